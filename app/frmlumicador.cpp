@@ -1,0 +1,156 @@
+#include "frmlumicador.h"
+
+#include "numberreader.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+// The layout is drawn in twips: 15 of them make a pixel at 96 dots per inch.
+constexpr int twips(int value)
+{
+    return value / 15;
+}
+
+void place(QWidget &control, int left, int top, int width, int height)
+{
+    control.setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+// Why a start was refused: which box, what was read in it, what fits.
+QString overflowMessage(const QString &field, const QString &text, double value)
+{
+    return FrmLumicador::tr("%1: o valor lido de \"%2\" é %3, que não cabe num inteiro de "
+                            "16 bits (de -32768 a 32767).\n\nO serviço não foi iniciado.")
+        .arg(field, text, QString::number(value, 'g', 15));
+}
+
+} // namespace
+
+FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint),
+      Label1(tr("Porta LPT"), this),
+      VPorta(QStringLiteral("378"), this),
+      Label4(tr("TimeOut"), this),
+      VTimeout(QStringLiteral("500"), this),
+      Label2(tr("Mensagem 1"), this),
+      VMsg1(QStringLiteral("Passe o Produto"), this),
+      Label3(tr("Mensagem 2"), this),
+      VMsg2(QStringLiteral("Quorlen Tecnologia"), this),
+      BtIniciar(QStringLiteral("Inicia"), this),
+      BtSair(tr("Sair"), this),
+      driver(std::move(driverCandidates))
+{
+    setWindowTitle(QStringLiteral("Lumicador de Preços "));
+    resize(twips(4110), twips(3765));
+    // The layout was drawn for an 8-point font, 11 pixels at 96 dpi; the default
+    // font's face at that size keeps every caption and text inside its control.
+    QFont drawnFor = font();
+    drawnFor.setPixelSize(11);
+    setFont(drawnFor);
+    placeControls();
+
+    TParalela.setInterval(10);
+    TMensagem.setInterval(1000);
+    connect(&TParalela, &QTimer::timeout, this, &FrmLumicador::TParalela_Timer);
+    connect(&TMensagem, &QTimer::timeout, this, &FrmLumicador::TMensagem_Timer);
+    connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
+    connect(&BtSair, &QPushButton::clicked, this, &FrmLumicador::BtSair_Click);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void FrmLumicador::placeControls()
+{
+    place(Label1, 240, 240, 975, 255);
+    place(VPorta, 240, 480, 735, 360);
+    place(Label4, 240, 1080, 855, 255);
+    place(VTimeout, 240, 1320, 735, 360);
+    place(Label2, 240, 2040, 1575, 255);
+    place(VMsg1, 240, 2280, 1695, 405);
+    place(Label3, 240, 2760, 1095, 255);
+    place(VMsg2, 240, 3000, 1695, 405);
+    place(BtIniciar, 2400, 1080, 1335, 375);
+    place(BtSair, 2400, 1440, 1335, 375);
+
+    // Labels stay behind the boxes they overlap by a twip.
+    for (QLabel *label : {&Label1, &Label2, &Label3, &Label4})
+        label->lower();
+
+    setTabOrder(&BtIniciar, &VPorta);
+    setTabOrder(&VPorta, &VMsg1);
+    setTabOrder(&VMsg1, &VMsg2);
+    setTabOrder(&VMsg2, &BtSair);
+    setTabOrder(&BtSair, &VTimeout);
+    BtIniciar.setFocus();
+}
+
+void FrmLumicador::BtIniciar_Click()
+{
+    if (BtIniciar.text() == QLatin1String("Inicia")) {
+        if (!Ginicia())
+            return;
+        TParalela.start();
+        TMensagem.start();
+        BtIniciar.setText(QStringLiteral("Termina"));
+    } else {
+        TParalela.stop();
+        TMensagem.stop();
+        BtIniciar.setText(QStringLiteral("Inicia"));
+    }
+}
+
+void FrmLumicador::BtSair_Click()
+{
+    TParalela.stop();
+    TMensagem.stop();
+    close();
+}
+
+// Reads the port and timeout, configures the port and resets terminals 0 and 1.
+// Refuses to start, with a message, when a value does not fit or the driver
+// cannot be loaded; nothing reaches the driver then.
+bool FrmLumicador::Ginicia()
+{
+    const double portRead = readNumber(QString(QLatin1String("&H") + VPorta.text()));
+    const double timeoutRead = readNumber(VTimeout.text());
+
+    const std::optional<qint16> timeout = roundToInt16(timeoutRead);
+    if (!timeout) {
+        showStartError(overflowMessage(Label4.text(), VTimeout.text(), timeoutRead));
+        return false;
+    }
+    const std::optional<qint16> port = roundToInt16(portRead);
+    if (!port) {
+        showStartError(overflowMessage(Label1.text(), VPorta.text(), portRead));
+        return false;
+    }
+    if (!driver.load()) {
+        showStartError(driver.errorString());
+        return false;
+    }
+
+    driver.configLpt(*port, *timeout);
+
+    for (int t = 0; t <= 1; ++t) {
+        ProxMsg[t] = 1;
+        TempoMsg[t] = 1;
+        Atualiza[t] = 0;
+        Estado[t] = 0;
+    }
+    return true;
+}
+
+// Window-modal and without a nested event loop: the service never runs inside it.
+void FrmLumicador::showStartError(const QString &message)
+{
+    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle().trimmed(), message,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

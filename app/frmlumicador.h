@@ -1,0 +1,95 @@
+#pragma once
+
+#include "link/ulmexlpt.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+
+// The control window and the whole terminal service behind it.
+//
+// One object holds everything: the operator's controls, the two timers that drive
+// the service, and the state of the terminals it serves, kept in parallel arrays
+// indexed by terminal number (three slots; terminals 0 and 1 are served). The
+// terminal operations act on the terminal named by `Terminal`. Everything runs on
+// the window's thread, one handler at a time.
+//
+// Controls and state are public: the service's parts read and write them
+// directly, and the tests look at them the same way.
+class FrmLumicador : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int SlotCount = 3;
+    using Flags = std::array<qint16, SlotCount>;
+    using Texts = std::array<QString, SlotCount>;
+
+    explicit FrmLumicador(QStringList driverCandidates = UlmexLpt::defaultCandidates(),
+                          QWidget *parent = nullptr);
+
+    // Controls: the four settings, each under its label, and the two buttons.
+    QLabel Label1;
+    QLineEdit VPorta;
+    QLabel Label4;
+    QLineEdit VTimeout;
+    QLabel Label2;
+    QLineEdit VMsg1;
+    QLabel Label3;
+    QLineEdit VMsg2;
+    QPushButton BtIniciar;
+    QPushButton BtSair;
+
+    QTimer TParalela; // polling pass, every 10 ms counted from the end of the last pass
+    QTimer TMensagem; // idle message countdown, every second
+
+    // The operation in progress.
+    qint16 Terminal = 0; // terminal being served; 2 between polling passes
+    QString Comando;     // frame of the last hand-over, as the driver left it
+    QString Tecla;       // last key read, or the character about to be echoed
+
+    // Terminal slots.
+    Flags ProxMsg{};  // next idle message: 1 = first, other = second
+    Flags TempoMsg{}; // message ticks left up to and including the next load
+    Texts Linha1;     // display line 1 at the next refresh
+    Texts Linha2;     // display line 2 at the next refresh
+    Flags Atualiza{}; // 1 = a display refresh is pending
+    Flags Editando{}; // 1 = an input field is open
+    Texts Entrada;    // characters accepted into the field
+    Texts Mascara;    // mask of the field
+    Flags Posicao{};  // 1-based mask position of the next character
+    Flags Estado{};   // 0 = open a field, 1 = read keys into it
+
+    void BtIniciar_Click();
+    void BtSair_Click();
+    bool Ginicia();
+
+    // Masked field input on terminal `Terminal`.
+    void ajusta_ponto();
+    qint16 Gget(QString formato);
+    qint16 Gtrtecla();
+
+    void TrataTerminais();
+
+    // Terminal link: every exchange with the display of terminal `Terminal`.
+    void Gclear();
+    void Gdisplay(const QString &Dados);
+    void Gecho();
+    void Gposcur(qint16 linha, qint16 coluna);
+
+    void TMensagem_Timer();
+    void TParalela_Timer();
+
+private:
+    void placeControls();
+    void showStartError(const QString &message);
+    qint16 entregaComando(char letra, const QString &dados);
+    qint16 consultaTecla();
+
+    UlmexLpt driver;
+};

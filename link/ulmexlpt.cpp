@@ -1,0 +1,80 @@
+#include "ulmexlpt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+constexpr auto baseName = "UlmexLpt";
+
+QString libraryFileName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("UlmexLpt.dll");
+#else
+    return QStringLiteral("libUlmexLpt.so");
+#endif
+}
+
+QString describeCandidate(const QString &candidate)
+{
+    return QDir::isAbsolutePath(candidate)
+        ? QDir::toNativeSeparators(candidate)
+        : QCoreApplication::translate("UlmexLpt", "as pastas de bibliotecas do sistema");
+}
+
+} // namespace
+
+QStringList UlmexLpt::defaultCandidates()
+{
+    return {QCoreApplication::applicationDirPath() + QLatin1Char('/') + libraryFileName(),
+            QString::fromLatin1(baseName)};
+}
+
+UlmexLpt::UlmexLpt(QStringList candidates) : m_candidates(std::move(candidates)) {}
+
+bool UlmexLpt::load()
+{
+    if (isLoaded())
+        return true;
+    m_error.clear();
+    if (!loadLibrary())
+        return false;
+    m_ready = resolveEntryPoints();
+    return m_ready;
+}
+
+bool UlmexLpt::loadLibrary()
+{
+    QStringList places;
+    QStringList reasons;
+    for (const QString &candidate : std::as_const(m_candidates)) {
+        m_library.setFileName(candidate);
+        if (m_library.load())
+            return true;
+        places << QStringLiteral("  ") + describeCandidate(candidate);
+        reasons << QStringLiteral("  ") + m_library.errorString();
+    }
+    m_error = QCoreApplication::translate("UlmexLpt",
+                                          "Não foi possível carregar o driver %1.\n\n"
+                                          "Procurado em:\n%2\n\nDetalhes:\n%3")
+                  .arg(libraryFileName(), places.join(QLatin1Char('\n')),
+                       reasons.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool UlmexLpt::resolveEntryPoints()
+{
+    auto resolve = [this](const char *name, auto &entry) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(m_library.resolve(name));
+        if (!entry) {
+            m_error = QCoreApplication::translate("UlmexLpt",
+                                                  "O driver %1 não tem a função %2.")
+                          .arg(QDir::toNativeSeparators(m_library.fileName()),
+                               QString::fromLatin1(name));
+        }
+        return entry != nullptr;
+    };
+    return resolve("ConfigLpt", m_configLpt) && resolve("Dll_Acesso", m_dllAcesso)
+           && resolve("Dll_Clear", m_dllClear) && resolve("Dll_PosCur", m_dllPosCur);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ulmexlpt_abi.h"
+
+#include <QLibrary>
+#include <QString>
+#include <QStringList>
+
+// Binding to the terminal port driver library, loaded at run time.
+// The library and all four entry points are resolved together before the first
+// call, so a missing piece is reported instead of failing half-way. Once loaded,
+// the library stays loaded until the program ends.
+class UlmexLpt
+{
+public:
+    // Where the library is looked for, in order: beside the program, then the
+    // system's library search path. Never the current working directory.
+    static QStringList defaultCandidates();
+
+    explicit UlmexLpt(QStringList candidates = defaultCandidates());
+
+    bool load();
+    bool isLoaded() const { return m_ready; }
+    QString errorString() const { return m_error; }
+
+    // Calls before a successful load() do nothing and answer 0.
+    int configLpt(short port, short timeout) const
+    {
+        return m_ready ? m_configLpt(port, timeout) : 0;
+    }
+    int acesso(char *frame) const { return m_ready ? m_dllAcesso(frame) : 0; }
+    int clear(unsigned char terminal) const { return m_ready ? m_dllClear(terminal) : 0; }
+    int posCur(unsigned char terminal, unsigned char line, unsigned char column) const
+    {
+        return m_ready ? m_dllPosCur(terminal, line, column) : 0;
+    }
+
+private:
+    bool loadLibrary();
+    bool resolveEntryPoints();
+
+    QStringList m_candidates;
+    QLibrary m_library;
+    QString m_error;
+    bool m_ready = false;
+    ConfigLptFn m_configLpt = nullptr;
+    DllAcessoFn m_dllAcesso = nullptr;
+    DllClearFn m_dllClear = nullptr;
+    DllPosCurFn m_dllPosCur = nullptr;
+};

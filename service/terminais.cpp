@@ -1,0 +1,67 @@
+// The terminal service: the polling pass that serves terminals 0 and 1, and the
+// message countdown that rotates the idle messages.
+
+#include "app/frmlumicador.h"
+
+namespace {
+
+const QString productCodeMask = QStringLiteral("99999999999999");
+
+} // namespace
+
+// One polling pass. The timer is off while it runs, so passes never overlap and
+// the next one comes a full interval after this one ends.
+void FrmLumicador::TParalela_Timer()
+{
+    TParalela.stop();
+    for (Terminal = 0; Terminal <= 1; ++Terminal)
+        TrataTerminais();
+    TParalela.start();
+}
+
+// One service step for terminal `Terminal`, then its pending display refresh.
+void FrmLumicador::TrataTerminais()
+{
+    const qint16 t = Terminal;
+    if (Estado[t] == 0) {
+        Gget(productCodeMask); // a field left open goes on as it was
+        Estado[t] = 1;
+    } else if (Estado[t] == 1 && Gtrtecla() == 1) {
+        Linha1[t] = QStringLiteral("Cod:") + Entrada[t];
+        Linha2[t] = QStringLiteral("Preco Item");
+        TempoMsg[t] = 3;
+        Atualiza[t] = 1;
+        Estado[t] = 0;
+    }
+
+    if (Atualiza[t] == 1) {
+        Atualiza[t] = 0; // cleared first: a write that fails is not repeated
+        Gclear();
+        Gdisplay(Linha1[t]);
+        Gposcur(1, 0);
+        Gdisplay(Linha2[t]);
+    }
+}
+
+// Counts every served terminal down; when a count runs out, loads its next idle
+// message and asks the polling pass for a refresh.
+void FrmLumicador::TMensagem_Timer()
+{
+    for (int i = 0; i <= 1; ++i) {
+        if (TempoMsg[i] >= 2) {
+            --TempoMsg[i];
+            continue;
+        }
+        Atualiza[i] = 1;
+        TempoMsg[i] = 3;
+        if (ProxMsg[i] == 1) {
+            Linha1[i] = VMsg1.text();
+            Linha2[i] = QStringLiteral(" ");
+            ProxMsg[i] = 2;
+        } else {
+            Linha1[i] = QStringLiteral(" ");
+            Linha2[i] = VMsg2.text();
+            ProxMsg[i] = 1;
+        }
+    }
+}

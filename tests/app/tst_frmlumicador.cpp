@@ -1,0 +1,315 @@
+#include "app/frmlumicador.h"
+#include "recorder/recorder.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFrmLumicador : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithInitialSettings();
+    void controlsSitWhereDrawn_data();
+    void controlsSitWhereDrawn();
+    void focusStartsOnStartButtonAndFollowsTabOrder();
+    void enterOrEscapeInTextBoxClicksNothing();
+
+    void startWithDefaultsConfiguresThePort();
+    void startStopStartConfiguresAtEachStart();
+    void startResetTouchesOnlyItsMembers();
+    void exitMakesNoCall();
+
+    void overflowingValueRefusesToStart_data();
+    void overflowingValueRefusesToStart();
+    void missingLibraryRefusesToStartAndIsRetried();
+    void missingEntryPointRefusesToStart();
+
+private:
+    static QString startErrorText(FrmLumicador &window);
+    static void verifyStopped(FrmLumicador &window);
+
+    Recorder recorder;
+    std::unique_ptr<FrmLumicador> window;
+};
+
+void TestFrmLumicador::init()
+{
+    recorder.reset();
+    window = std::make_unique<FrmLumicador>();
+}
+
+void TestFrmLumicador::cleanup()
+{
+    window.reset();
+}
+
+QString TestFrmLumicador::startErrorText(FrmLumicador &window)
+{
+    auto *box = window.findChild<QMessageBox *>();
+    if (!box)
+        return {};
+    const QString text = box->text();
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return text;
+}
+
+void TestFrmLumicador::verifyStopped(FrmLumicador &window)
+{
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+    QVERIFY(!window.TParalela.isActive());
+    QVERIFY(!window.TMensagem.isActive());
+}
+
+void TestFrmLumicador::opensWithInitialSettings()
+{
+    window->show();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Lumicador de Preços "));
+    QCOMPARE(window->size(), QSize(274, 251));
+    QCOMPARE(window->Label1.text(), QStringLiteral("Porta LPT"));
+    QCOMPARE(window->Label2.text(), QStringLiteral("Mensagem 1"));
+    QCOMPARE(window->Label3.text(), QStringLiteral("Mensagem 2"));
+    QCOMPARE(window->Label4.text(), QStringLiteral("TimeOut"));
+    QCOMPARE(window->VPorta.text(), QStringLiteral("378"));
+    QCOMPARE(window->VTimeout.text(), QStringLiteral("500"));
+    QCOMPARE(window->VMsg1.text(), QStringLiteral("Passe o Produto"));
+    QCOMPARE(window->VMsg2.text(), QStringLiteral("Quorlen Tecnologia"));
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Inicia"));
+    QCOMPARE(window->BtSair.text(), QStringLiteral("Sair"));
+
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred as placed before the frame's size is known: within a frame's width.
+    QVERIFY((window->geometry().center() - screen.center()).manhattanLength() <= 10);
+
+    QCOMPARE(window->TParalela.interval(), 10);
+    QCOMPARE(window->TMensagem.interval(), 1000);
+    verifyStopped(*window);
+    QVERIFY(recorder.calls().isEmpty());
+
+    QCOMPARE(window->Terminal, 0);
+    QVERIFY(window->Comando.isEmpty());
+    QVERIFY(window->Tecla.isEmpty());
+    for (int i = 0; i < FrmLumicador::SlotCount; ++i) {
+        for (const auto *flags : {&window->ProxMsg, &window->TempoMsg, &window->Atualiza,
+                                  &window->Editando, &window->Posicao, &window->Estado})
+            QCOMPARE((*flags)[i], 0);
+        for (const auto *texts : {&window->Linha1, &window->Linha2, &window->Entrada, &window->Mascara})
+            QVERIFY((*texts)[i].isEmpty());
+    }
+}
+
+void TestFrmLumicador::controlsSitWhereDrawn_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("Label1") << "Label1" << QRect(16, 16, 65, 17);
+    QTest::newRow("VPorta") << "VPorta" << QRect(16, 32, 49, 24);
+    QTest::newRow("Label4") << "Label4" << QRect(16, 72, 57, 17);
+    QTest::newRow("VTimeout") << "VTimeout" << QRect(16, 88, 49, 24);
+    QTest::newRow("Label2") << "Label2" << QRect(16, 136, 105, 17);
+    QTest::newRow("VMsg1") << "VMsg1" << QRect(16, 152, 113, 27);
+    QTest::newRow("Label3") << "Label3" << QRect(16, 184, 73, 17);
+    QTest::newRow("VMsg2") << "VMsg2" << QRect(16, 200, 113, 27);
+    QTest::newRow("BtIniciar") << "BtIniciar" << QRect(160, 72, 89, 25);
+    QTest::newRow("BtSair") << "BtSair" << QRect(160, 96, 89, 25);
+}
+
+void TestFrmLumicador::controlsSitWhereDrawn()
+{
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    const QHash<QString, QWidget *> controls{
+        {"Label1", &window->Label1}, {"VPorta", &window->VPorta},
+        {"Label4", &window->Label4}, {"VTimeout", &window->VTimeout},
+        {"Label2", &window->Label2}, {"VMsg1", &window->VMsg1},
+        {"Label3", &window->Label3}, {"VMsg2", &window->VMsg2},
+        {"BtIniciar", &window->BtIniciar}, {"BtSair", &window->BtSair}};
+    QWidget *widget = controls.value(control);
+    QCOMPARE(widget->geometry(), geometry);
+
+    // Nothing moves or scales with the window.
+    window->show();
+    window->resize(600, 500);
+    QCOMPARE(widget->geometry(), geometry);
+}
+
+void TestFrmLumicador::focusStartsOnStartButtonAndFollowsTabOrder()
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), &window->BtIniciar);
+
+    const QList<QWidget *> order{&window->VPorta, &window->VMsg1, &window->VMsg2,
+                                 &window->BtSair, &window->VTimeout, &window->BtIniciar};
+    for (QWidget *expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void TestFrmLumicador::enterOrEscapeInTextBoxClicksNothing()
+{
+    window->show();
+    for (QLineEdit *box : {&window->VPorta, &window->VTimeout, &window->VMsg1, &window->VMsg2}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Enter);
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
+    QVERIFY(window->isVisible());
+    verifyStopped(*window);
+    QVERIFY(recorder.calls().isEmpty());
+}
+
+void TestFrmLumicador::startWithDefaultsConfiguresThePort()
+{
+    QTest::mouseClick(&window->BtIniciar, Qt::LeftButton);
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(888,500)"});
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
+    QVERIFY(window->TParalela.isActive());
+    QVERIFY(window->TMensagem.isActive());
+}
+
+void TestFrmLumicador::startStopStartConfiguresAtEachStart()
+{
+    window->BtIniciar_Click();
+    window->VPorta.setText(QStringLiteral("3bc")); // taken at the next start only
+    window->VTimeout.setText(QStringLiteral("2.5"));
+    window->BtIniciar_Click();
+    verifyStopped(*window);
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(888,500)"});
+
+    window->BtIniciar_Click();
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(956,2)"});
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+void TestFrmLumicador::startResetTouchesOnlyItsMembers()
+{
+    FrmLumicador &w = *window;
+    auto fill = [&w](int i, qint16 n) {
+        w.ProxMsg[i] = w.TempoMsg[i] = w.Atualiza[i] = w.Editando[i] = w.Posicao[i] = w.Estado[i] = n;
+        w.Linha1[i] = w.Linha2[i] = w.Entrada[i] = w.Mascara[i] = QString::number(n);
+    };
+    fill(0, 7);
+    fill(1, 8);
+    w.Terminal = 2;
+    w.Tecla = QStringLiteral("k");
+    w.Comando = QStringLiteral("c");
+
+    w.BtIniciar_Click();
+    w.BtIniciar_Click(); // a stop resets nothing
+    for (int i = 0; i <= 1; ++i) {
+        const qint16 n = static_cast<qint16>(7 + i);
+        QCOMPARE(w.ProxMsg[i], 1);
+        QCOMPARE(w.TempoMsg[i], 1);
+        QCOMPARE(w.Atualiza[i], 0);
+        QCOMPARE(w.Estado[i], 0);
+        QCOMPARE(w.Editando[i], n);
+        QCOMPARE(w.Posicao[i], n);
+        for (const QString &kept : {w.Linha1[i], w.Linha2[i], w.Entrada[i], w.Mascara[i]})
+            QCOMPARE(kept, QString::number(n));
+    }
+    QCOMPARE(w.ProxMsg[2], 0);
+    QCOMPARE(w.TempoMsg[2], 0);
+    QCOMPARE(w.Terminal, 2);
+    QCOMPARE(w.Tecla, QStringLiteral("k"));
+    QCOMPARE(w.Comando, QStringLiteral("c"));
+}
+
+void TestFrmLumicador::exitMakesNoCall()
+{
+    window->show();
+    window->BtIniciar_Click();
+    recorder.reset();
+    QTest::mouseClick(&window->BtSair, Qt::LeftButton);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->TParalela.isActive());
+    QVERIFY(!window->TMensagem.isActive());
+    QVERIFY(recorder.calls().isEmpty());
+}
+
+void TestFrmLumicador::overflowingValueRefusesToStart_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QStringList>("mentions");
+    QTest::newRow("port 10000") << "10000" << "500" << QStringList{"Porta LPT", "\"10000\"", "65536", "-32768", "32767"};
+    QTest::newRow("timeout 40000") << "378" << "40000" << QStringList{"TimeOut", "\"40000\"", "40000"};
+    QTest::newRow("timeout 32767.5") << "378" << "32767.5" << QStringList{"TimeOut", "32767.5"};
+    QTest::newRow("both: timeout first") << "10000" << "1E9" << QStringList{"TimeOut", "\"1E9\""};
+}
+
+void TestFrmLumicador::overflowingValueRefusesToStart()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, timeout);
+    QFETCH(QStringList, mentions);
+
+    window->show();
+    window->VPorta.setText(port);
+    window->VTimeout.setText(timeout);
+    window->BtIniciar_Click();
+
+    const QString message = startErrorText(*window);
+    for (const QString &mention : mentions)
+        QVERIFY2(message.contains(mention), qPrintable(message));
+    verifyStopped(*window);
+    QVERIFY(recorder.calls().isEmpty());
+    QCOMPARE(window->VPorta.text(), port);
+    QCOMPARE(window->VTimeout.text(), timeout);
+    QCOMPARE(window->VMsg1.text(), QStringLiteral("Passe o Produto"));
+    QCOMPARE(window->ProxMsg[0], 0); // no start reset either
+
+    window->VPorta.setText(QStringLiteral("378"));
+    window->VTimeout.setText(QStringLiteral("500"));
+    window->BtIniciar_Click();
+    QCOMPARE(recorder.calls(), QStringList{"ConfigLpt(888,500)"});
+}
+
+void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("libUlmexLpt.so"));
+    FrmLumicador w({path});
+    w.show();
+    w.BtIniciar_Click();
+    const QString message = startErrorText(w);
+    QVERIFY2(message.contains("libUlmexLpt.so") && message.contains(folder.path()), qPrintable(message));
+    verifyStopped(w);
+
+    QVERIFY(QFile::copy(Recorder::besideTests(), path));
+    Recorder copy(path);
+    QVERIFY(copy.calls().isEmpty());
+    w.BtIniciar_Click();
+    QCOMPARE(startErrorText(w), QString());
+    QCOMPARE(copy.calls(), QStringList{"ConfigLpt(888,500)"});
+    QCOMPARE(w.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+void TestFrmLumicador::missingEntryPointRefusesToStart()
+{
+    const QString path = Recorder::besideTests(QStringLiteral("libUlmexLptSemPosCur.so"));
+    Recorder partial(path);
+    FrmLumicador w({path});
+    w.show();
+    w.BtIniciar_Click();
+    const QString message = startErrorText(w);
+    QVERIFY2(message.contains("Dll_PosCur") && message.contains(path), qPrintable(message));
+    verifyStopped(w);
+    QVERIFY(partial.calls().isEmpty());
+    QVERIFY(recorder.calls().isEmpty());
+}
+
+QTEST_MAIN(TestFrmLumicador)
+#include "tst_frmlumicador.moc"

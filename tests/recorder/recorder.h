@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QStringList>
+#include <QTest>
+
+// The tests' view of the recording driver that the program loads from beside the
+// test executable: the same library file, so the same records.
+class Recorder
+{
+public:
+    static QString besideTests(const QString &fileName = QStringLiteral("libUlmexLpt.so"))
+    {
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    }
+
+    explicit Recorder(const QString &path = besideTests()) : m_library(path)
+    {
+        if (!m_library.load())
+            qFatal("recording driver: %s", qPrintable(m_library.errorString()));
+        m_reset = resolve<void (*)()>("Rec_Reset");
+        m_clearCalls = resolve<void (*)()>("Rec_ClearCalls");
+        m_count = resolve<int (*)()>("Rec_Count");
+        m_call = resolve<const char *(*)(int)>("Rec_Call");
+        m_queueKey = resolve<void (*)(int)>("Rec_QueueKey");
+        m_overwrite = resolve<void (*)(const char *)>("Rec_OverwriteNextFrame");
+        reset();
+    }
+
+    void reset() { m_reset(); }
+    void queueKey(int code) { m_queueKey(code); }
+    void queueKeys(const QByteArray &codes)
+    {
+        for (const char code : codes)
+            queueKey(static_cast<unsigned char>(code));
+    }
+    void overwriteNextFrame(const char *bytes) { m_overwrite(bytes); }
+
+    QStringList calls() const
+    {
+        QStringList all;
+        for (int i = 0; i < m_count(); ++i)
+            all << QString::fromLatin1(m_call(i));
+        return all;
+    }
+    // Takes the calls recorded so far.
+    QStringList take()
+    {
+        const QStringList all = calls();
+        m_clearCalls();
+        return all;
+    }
+
+private:
+    template <typename Fn>
+    Fn resolve(const char *name)
+    {
+        auto fn = reinterpret_cast<Fn>(m_library.resolve(name));
+        if (!fn)
+            qFatal("recording driver lacks %s", name);
+        return fn;
+    }
+
+    QLibrary m_library;
+    void (*m_reset)() = nullptr;
+    void (*m_clearCalls)() = nullptr;
+    int (*m_count)() = nullptr;
+    const char *(*m_call)(int) = nullptr;
+    void (*m_queueKey)(int) = nullptr;
+    void (*m_overwrite)(const char *) = nullptr;
+};
