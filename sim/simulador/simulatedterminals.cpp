@@ -1,0 +1,101 @@
+#include "simulatedterminals.h"
+
+#include "link/windows1252.h"
+
+using SimProtocol::Kind;
+
+QString readableBytes(QByteArrayView bytes)
+{
+    const QString characters = fromWindows1252(bytes);
+    QString readable;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 || byte == 0x7F)
+            readable += QStringLiteral("⟨%1⟩").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+        else
+            readable += characters[i];
+    }
+    return readable;
+}
+
+qint16 SimulatedTerminals::apply(const SimProtocol::Message &request)
+{
+    TrafficEntry entry{QTime::currentTime(), request.terminal, {}, {}};
+    qint16 result = 0;
+    {
+        QMutexLocker locker(&m_mutex);
+        result = applyLocked(request, entry);
+    }
+    if (entry.command.isEmpty())
+        return result;
+    emit exchanged(entry);
+    if (request.kind == Kind::KeyPoll)
+        emit keysChanged(request.terminal);
+    else
+        emit displayChanged(request.terminal);
+    return result;
+}
+
+// Fills in the traffic entry for what changed anything or delivered a key.
+qint16 SimulatedTerminals::applyLocked(const SimProtocol::Message &request, TrafficEntry &entry)
+{
+    const int t = request.terminal;
+    if (!exists(t))
+        return 0;
+    switch (request.kind) {
+    case Kind::Display:
+        m_displays[t].write(request.payload);
+        entry.command = tr("Texto");
+        entry.payload = QLatin1Char('"') + readableBytes(request.payload) + QLatin1Char('"');
+        return 0;
+    case Kind::Clear:
+        m_displays[t].clear();
+        entry.command = tr("Limpa");
+        return 0;
+    case Kind::PosCur: {
+        const int line = static_cast<quint8>(request.payload[0]);
+        const int column = static_cast<quint8>(request.payload[1]);
+        m_displays[t].moveCursor(line, column);
+        entry.command = tr("Cursor");
+        entry.payload = tr("linha %1, coluna %2").arg(line).arg(column);
+        return 0;
+    }
+    case Kind::KeyPoll: {
+        const quint8 key = m_keys[t].pop();
+        if (key != 0) {
+            entry.command = tr("Tecla");
+            entry.payload = readableBytes(QByteArrayView(reinterpret_cast<const char *>(&key), 1))
+                            + QStringLiteral(" (%1)").arg(key);
+        }
+        return key;
+    }
+    case Kind::Answer:
+        return 0;
+    }
+    return 0;
+}
+
+bool SimulatedTerminals::pressKey(int terminal, quint8 code)
+{
+    if (!exists(terminal))
+        return false;
+    bool accepted = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        accepted = m_keys[terminal].push(code);
+    }
+    emit keysChanged(terminal);
+    return accepted;
+}
+
+TerminalDisplay SimulatedTerminals::display(int terminal) const
+{
+    QMutexLocker locker(&m_mutex);
+    return exists(terminal) ? m_displays[terminal] : TerminalDisplay();
+}
+
+int SimulatedTerminals::queuedKeys(int terminal) const
+{
+    QMutexLocker locker(&m_mutex);
+    return exists(terminal) ? m_keys[terminal].size() : 0;
+}

@@ -1,0 +1,103 @@
+#include "terminalpanel.h"
+
+#include "lcdwidget.h"
+#include "simulatedterminals.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct KeypadKey
+{
+    const char *label;
+    quint8 code;
+    const char *hint;
+    int row, column, rowSpan;
+};
+
+constexpr KeypadKey keypad[] = {
+    {"7", '7', nullptr, 0, 0, 1}, {"8", '8', nullptr, 0, 1, 1}, {"9", '9', nullptr, 0, 2, 1},
+    {"4", '4', nullptr, 1, 0, 1}, {"5", '5', nullptr, 1, 1, 1}, {"6", '6', nullptr, 1, 2, 1},
+    {"1", '1', nullptr, 2, 0, 1}, {"2", '2', nullptr, 2, 1, 1}, {"3", '3', nullptr, 2, 2, 1},
+    {"0", '0', nullptr, 3, 0, 1}, {".", '.', nullptr, 3, 1, 1}, {"/", '/', nullptr, 3, 2, 1},
+    {"⌫ Apaga", 8, QT_TRANSLATE_NOOP("TerminalPanel", "Apaga o último dígito (código 8)"), 0, 3, 1},
+    {"Limpa", 127, QT_TRANSLATE_NOOP("TerminalPanel", "Limpa o campo (código 127)"), 1, 3, 1},
+    {"Entra ↵", 13, QT_TRANSLATE_NOOP("TerminalPanel", "Termina a digitação (código 13)"), 2, 3, 2},
+};
+
+constexpr int refusalShownMs = 2500;
+
+} // namespace
+
+TerminalPanel::TerminalPanel(SimulatedTerminals &terminals, int terminal, QWidget *parent)
+    : QGroupBox(tr("Terminal %1").arg(terminal), parent),
+      m_terminals(terminals),
+      m_terminal(terminal),
+      m_lcd(new LcdWidget(this)),
+      m_queueLabel(new QLabel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_lcd, 0, Qt::AlignHCenter);
+    auto *grid = new QGridLayout;
+    addKeypad(grid);
+    layout->addLayout(grid);
+    layout->addWidget(m_queueLabel);
+
+    m_refusalShown.setSingleShot(true);
+    m_refusalShown.setInterval(refusalShownMs);
+    connect(&m_refusalShown, &QTimer::timeout, this, &TerminalPanel::refreshQueue);
+    connect(m_lcd, &LcdWidget::keyTyped, this, &TerminalPanel::press);
+    connect(&m_terminals, &SimulatedTerminals::displayChanged, this, [this](int changed) {
+        if (changed == m_terminal)
+            refreshDisplay();
+    });
+    connect(&m_terminals, &SimulatedTerminals::keysChanged, this, [this](int changed) {
+        if (changed == m_terminal && !m_refusalShown.isActive())
+            refreshQueue();
+    });
+    refreshDisplay();
+    refreshQueue();
+}
+
+void TerminalPanel::addKeypad(QGridLayout *grid)
+{
+    for (const KeypadKey &key : keypad) {
+        auto *button = new QPushButton(QString::fromUtf8(key.label), this);
+        button->setFocusPolicy(Qt::NoFocus); // the display keeps the keyboard
+        button->setMinimumHeight(30);
+        if (key.hint)
+            button->setToolTip(tr(key.hint));
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        const quint8 code = key.code;
+        connect(button, &QPushButton::clicked, this, [this, code] {
+            m_lcd->setFocus();
+            press(code);
+        });
+        grid->addWidget(button, key.row, key.column, key.rowSpan, 1);
+    }
+}
+
+void TerminalPanel::press(quint8 code)
+{
+    if (m_terminals.pressKey(m_terminal, code))
+        return;
+    m_queueLabel->setText(tr("<b style='color:#c0392b'>Fila cheia: tecla recusada.</b> "
+                             "Aguarde o Lumicador ler as teclas."));
+    m_refusalShown.start();
+}
+
+void TerminalPanel::refreshDisplay()
+{
+    m_lcd->setDisplay(m_terminals.display(m_terminal));
+}
+
+void TerminalPanel::refreshQueue()
+{
+    const int queued = m_terminals.queuedKeys(m_terminal);
+    m_queueLabel->setText(queued == 0 ? tr("Nenhuma tecla à espera do Lumicador.")
+                                      : tr("Teclas à espera do Lumicador: %1 de %2.")
+                                            .arg(queued)
+                                            .arg(KeyQueue::Capacity));
+}
