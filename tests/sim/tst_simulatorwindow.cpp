@@ -1,0 +1,103 @@
+#include "sim/simulador/lcdwidget.h"
+#include "sim/simulador/simulatorwindow.h"
+#include "sim/simulador/terminalpanel.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+class TestSimulatorWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyCodes_data();
+    void keyCodes();
+    void typingAndKeypadQueueKeysOnThatTerminal();
+    void fullQueueRefusesVisibly();
+    void trafficPaneTogglesAndStaysBounded();
+};
+
+void TestSimulatorWindow::keyCodes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << 8;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << "\x7f" << 127;
+    QTest::newRow("return") << int(Qt::Key_Return) << "\r" << 13;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << "\r" << 13;
+    QTest::newRow("digit") << int(Qt::Key_7) << "7" << int('7');
+    QTest::newRow("lower-case letter") << int(Qt::Key_A) << "a" << int('a');
+    QTest::newRow("c cedilla") << int(Qt::Key_Ccedilla) << "ç" << 231;
+    QTest::newRow("euro sign") << 0 << "€" << 0x80;
+    QTest::newRow("question mark") << int(Qt::Key_Question) << "?" << int('?');
+    QTest::newRow("not in the code page") << 0 << "Ω" << 0;
+    QTest::newRow("shift alone") << int(Qt::Key_Shift) << "" << 0;
+}
+
+void TestSimulatorWindow::keyCodes()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QCOMPARE(LcdWidget::keyCode(key, text), code);
+}
+
+void TestSimulatorWindow::typingAndKeypadQueueKeysOnThatTerminal()
+{
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.show();
+    LcdWidget *lcd = window.panel(1)->lcd();
+    QTest::keyClicks(lcd, QStringLiteral("12"));
+    QTest::keyClick(lcd, Qt::Key_Backspace);
+    const auto buttons = window.panel(1)->findChildren<QPushButton *>();
+    const auto clear = std::find_if(buttons.begin(), buttons.end(),
+                                    [](QPushButton *b) { return b->text() == QStringLiteral("Limpa"); });
+    QVERIFY(clear != buttons.end());
+    QTest::mouseClick(*clear, Qt::LeftButton);
+
+    QCOMPARE(terminals.queuedKeys(0), 0);
+    const SimProtocol::Message poll{SimProtocol::Kind::KeyPoll, 1, {}};
+    for (const int expected : {int('1'), int('2'), 8, 127, 0})
+        QCOMPARE(terminals.apply(poll), expected);
+}
+
+void TestSimulatorWindow::fullQueueRefusesVisibly()
+{
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.show();
+    LcdWidget *lcd = window.panel(0)->lcd();
+    for (int i = 0; i < KeyQueue::Capacity + 1; ++i)
+        QTest::keyClick(lcd, Qt::Key_5);
+    QCOMPARE(terminals.queuedKeys(0), KeyQueue::Capacity);
+    QCoreApplication::processEvents();
+    const auto labels = window.panel(0)->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [](QLabel *l) { return l->text().contains(QStringLiteral("Fila cheia")); }));
+}
+
+void TestSimulatorWindow::trafficPaneTogglesAndStaysBounded()
+{
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.show();
+    QVERIFY(!window.traffic()->isVisible());
+    window.trafficToggle()->click();
+    QVERIFY(window.traffic()->isVisible());
+
+    for (int i = 0; i < SimulatorWindow::TrafficLines + 100; ++i)
+        terminals.apply({SimProtocol::Kind::Display, 0, QByteArray("a\bb")});
+    terminals.apply({SimProtocol::Kind::KeyPoll, 0, {}}); // no key: not listed
+    QCoreApplication::processEvents();
+    QCOMPARE(window.traffic()->blockCount(), SimulatorWindow::TrafficLines);
+    QVERIFY(window.traffic()->toPlainText().endsWith(QStringLiteral("T0  Texto   \"a⟨08⟩b\"")));
+
+    window.trafficToggle()->click();
+    QVERIFY(!window.traffic()->isVisible());
+}
+
+QTEST_MAIN(TestSimulatorWindow)
+#include "tst_simulatorwindow.moc"
