@@ -27,7 +27,10 @@ QString describeCandidate(const QString &candidate)
 
 QStringList UlmexLpt::defaultCandidates()
 {
-    return {QCoreApplication::applicationDirPath() + QLatin1Char('/') + libraryFileName(),
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    return {programDir.filePath(libraryFileName()),
+            QDir::cleanPath(programDir.filePath(QStringLiteral(LUMICADOR_DRIVER_DIR_FROM_BIN "/")
+                                                + libraryFileName())),
             QString::fromLatin1(baseName)};
 }
 

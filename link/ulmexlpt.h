@@ -13,8 +13,9 @@
 class UlmexLpt
 {
 public:
-    // Where the library is looked for, in order: beside the program, then the
-    // system's library search path. Never the current working directory.
+    // Where the library is looked for, in order: beside the program, in the
+    // installed stand-in's folder, then the system's library search path. Never
+    // the current working directory.
     static QStringList defaultCandidates();
 
     explicit UlmexLpt(QStringList candidates = defaultCandidates());
@@ -22,6 +23,7 @@ public:
     bool load();
     bool isLoaded() const { return m_ready; }
     QString errorString() const { return m_error; }
+    QString fileName() const { return m_library.fileName(); } // as found among the candidates
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const

@@ -6,6 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core)
+PACKAGING_PACKAGES=(dpkg-dev file)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {

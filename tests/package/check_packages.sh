@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the two Debian packages from this build tree, unpacks them into scratch
+# roots and checks what a user installing them gets.
+# Usage: check_packages.sh BUILD_DIR PROBE RECORDING_DRIVER
+set -euo pipefail
+build=$1 probe=$2 recording=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "PASS: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log"; exit 1; }
+program=$(ls "$work"/packages/lumicador_*.deb)
+simulator=$(ls "$work"/packages/lumicador-simulador_*.deb)
+
+check "program package declares Qt Widgets" grep -q libqt6widgets6 <(dpkg-deb -f "$program" Depends)
+check "simulator package declares Qt Network" grep -q libqt6network6 <(dpkg-deb -f "$simulator" Depends)
+
+both="$work/both" alone="$work/alone"
+dpkg -x "$program" "$both"; dpkg -x "$simulator" "$both"
+dpkg -x "$program" "$alone"
+for root in "$both" "$alone"; do cp "$probe" "$root/usr/bin/"; done
+check "desktop entries and icons" test -f "$both/usr/share/applications/lumicador.desktop" \
+    -a -f "$both/usr/share/applications/lumicador-simulador.desktop" \
+    -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
+
+found=$("$both/usr/bin/installed_driver_probe" || true)
+check "with both packages the stand-in driver is found" \
+    grep -q "loaded: $both/usr/lib/.*lumicador/libUlmexLpt.so" <<<"$found"
+
+found=$("$alone/usr/bin/installed_driver_probe" || true)
+check "program alone, no driver: the places searched are named" \
+    grep -q "$alone/usr/bin/libUlmexLpt.so" <<<"$found"
+
+mkdir "$work/system"; cp "$recording" "$work/system/libUlmexLpt.so"
+found=$(LD_LIBRARY_PATH="$work/system" "$alone/usr/bin/installed_driver_probe" || true)
+check "program alone: a driver in the system's library path is found" \
+    grep -qE "^loaded: (lib)?UlmexLpt(\.so)?$" <<<"$found"
+
+status=0
+QT_QPA_PLATFORM=offscreen timeout 3 "$both/usr/bin/lumicador" >"$work/run.log" 2>&1 || status=$?
+check "installed program starts and keeps running offscreen" test "$status" -eq 124
+[ "$status" -eq 124 ] || cat "$work/run.log"
+
+echo "$((6 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
