@@ -7,6 +7,7 @@ cd "$ROOT"
 
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core)
 PACKAGING_PACKAGES=(dpkg-dev file)
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {

@@ -1,0 +1,18 @@
+# The recording driver: a driver library under the real driver's file name that
+# records every call and answers scripted key codes. Built for the tests, the
+# benchmarks and the fuzz targets, each in a folder of its own.
+function(add_recording_driver target output_dir)
+    cmake_parse_arguments(ARG "WITHOUT_POSCUR" "OUTPUT_NAME" "" ${ARGN})
+    if(NOT ARG_OUTPUT_NAME)
+        set(ARG_OUTPUT_NAME UlmexLpt)
+    endif()
+    add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/tests/recorder/recordingdriver.cpp)
+    set_target_properties(${target} PROPERTIES
+        OUTPUT_NAME ${ARG_OUTPUT_NAME}
+        LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+        CXX_VISIBILITY_PRESET hidden)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    if(ARG_WITHOUT_POSCUR)
+        target_compile_definitions(${target} PRIVATE RECORDER_WITHOUT_POSCUR)
+    endif()
+endfunction()
