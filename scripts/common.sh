@@ -8,6 +8,7 @@ cd "$ROOT"
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core)
 PACKAGING_PACKAGES=(dpkg-dev file)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+MEMCHECK_PACKAGES=(valgrind)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {

@@ -1,0 +1,39 @@
+// Start, a few seconds of service with keys typed and a query shown, stop and
+// exit: the control window with the stand-in driver and a simulator in the same
+// process, for a memory checker to watch.
+
+#include "app/frmlumicador.h"
+#include "sim/simulador/simulatorserver.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    QApplication app(argc, argv);
+
+    SimulatedTerminals terminals;
+    SimulatorServer server(terminals);
+    if (!server.start(0x378).isEmpty())
+        return 2;
+
+    FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
+    window.show();
+    QTimer::singleShot(0, &window.BtIniciar, &QPushButton::click);
+    QTimer::singleShot(500, &terminals, [&terminals] {
+        for (const char key : QByteArray("12345678901234"))
+            terminals.pressKey(0, static_cast<quint8>(key));
+        terminals.pressKey(1, 13);
+    });
+    QTimer::singleShot(4000, &window.BtIniciar, &QPushButton::click);
+    QTimer::singleShot(4200, &window.BtSair, &QPushButton::click);
+    const int status = app.exec();
+
+    const bool queryShown = terminals.display(0).line(1).startsWith(QStringLiteral("Preco Item"))
+                            || terminals.display(0).line(0).startsWith(QStringLiteral("Passe"))
+                            || terminals.display(0).line(1).startsWith(QStringLiteral("Quorlen"));
+    return status == 0 && queryShown && window.BtIniciar.text() == QStringLiteral("Inicia") ? 0 : 3;
+}
