@@ -1,0 +1,141 @@
+// The performance report: each figure measured in this run beside its baseline.
+//   - polling pass: against the stand-in driver and a simulator, and the
+//     program's own share (against a driver that costs nothing);
+//   - CPU per second of service with both terminals idle, against the window
+//     open with the service stopped;
+//   - peak memory and time from launch to the window shown, against a bare
+//     Qt window program.
+// Everything runs on the offscreen platform, with a runtime folder of its own.
+
+#include "polling.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <time.h>
+
+namespace {
+
+constexpr quint16 simulatedPort = 0x378;
+constexpr int serviceSeconds = 5;
+constexpr int launches = 11;
+
+qint64 wallClockNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+QString binary(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+// Runs the window program once and collects what it tells, keyed by its words.
+struct WindowRun
+{
+    double launchToShownMs = 0;
+    QHash<QString, double> figures;
+};
+
+WindowRun runWindow(const QStringList &arguments)
+{
+    QProcess child;
+    const qint64 launched = wallClockNs();
+    child.start(binary(QStringLiteral("bench_window")), arguments);
+    child.waitForFinished(60000);
+    WindowRun run;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 2)
+            continue;
+        if (words[0] == "shown")
+            run.launchToShownMs = (words[1].toLongLong() - launched) / 1e6;
+        else
+            run.figures.insert(QString::fromLatin1(words[0]), words[1].toDouble());
+    }
+    return run;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv); // the polling benchmark opens windows
+
+    const std::optional<PollingFigures> polling = measurePolling(simulatedPort);
+    if (!polling) {
+        std::fprintf(stderr, "the polling benchmark could not start its simulator\n");
+        return 1;
+    }
+
+    QProcess simulator;
+    simulator.start(binary(QStringLiteral("simulador")), {QStringLiteral("--porta"), QStringLiteral("378")});
+    const QString socket = runtimeDir.filePath(QStringLiteral("lumicador-lpt-378"));
+    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
+        QThread::msleep(50);
+    const WindowRun service = runWindow({QStringLiteral("--service"), QString::number(serviceSeconds)});
+    simulator.kill();
+    simulator.waitForFinished();
+
+    QList<double> programShown, bareShown, barePeak;
+    for (int i = 0; i < launches; ++i) {
+        programShown << runWindow({}).launchToShownMs;
+        const WindowRun bare = runWindow({QStringLiteral("--bare")});
+        bareShown << bare.launchToShownMs;
+        barePeak << bare.figures.value(QStringLiteral("peak-kb"));
+    }
+
+    const double passUs = polling->withSimulator.medianUs;
+    const double ownUs = polling->ownShare.medianUs;
+    const double share = 100.0 * ownUs / passUs;
+    const double cpuService = service.figures.value(QStringLiteral("cpu-service"));
+    const double cpuStopped = service.figures.value(QStringLiteral("cpu-stopped"));
+    const double cpuPercent = cpuService / 10.0; // ms per second to % of one core
+    const double programPeakMb = service.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    const double barePeakMb = median(barePeak) / 1024.0;
+    const double programStart = median(programShown);
+    const double bareStart = median(bareShown);
+
+    std::printf("| measure | Lumicador | baseline | target | |\n|---|---|---|---|---|\n");
+    std::printf("| polling pass, stand-in driver and simulator (median, 90th pct.) | %.1f us, %.1f us | "
+                "program's own share: %.2f us | | |\n",
+                passUs, polling->withSimulator.p90Us, ownUs);
+    std::printf("| program's own share of a pass | %.1f %% | | under 10 %% | %s |\n", share, verdict(share < 10));
+    std::printf("| driver calls per pass (no key) / per refresh | %d / %d | least possible: 2 / 4 | 2 / 4 | %s |\n",
+                polling->callsPerPass, polling->callsPerRefresh,
+                verdict(polling->callsPerPass == 2 && polling->callsPerRefresh == 4));
+    std::printf("| CPU per second of service, both terminals idle | %.2f ms (%.2f %% of a core) | "
+                "service stopped: %.2f ms | under 1 %% of a core | %s |\n",
+                cpuService, cpuPercent, cpuStopped, verdict(cpuPercent < 1));
+    std::printf("| peak memory | %.1f MB (after %d s of service) | bare Qt window: %.1f MB | "
+                "within 1.2 x (%.2f x) | %s |\n",
+                programPeakMb, serviceSeconds, barePeakMb, programPeakMb / barePeakMb,
+                verdict(programPeakMb <= 1.2 * barePeakMb));
+    std::printf("| launch to window shown (median of %d) | %.1f ms | bare Qt window: %.1f ms | "
+                "within 1.2 x (%.2f x) | %s |\n",
+                launches, programStart, bareStart, programStart / bareStart,
+                verdict(programStart <= 1.2 * bareStart));
+    return 0;
+}

@@ -1,0 +1,100 @@
+// A child of the performance report. Opens either the control window, as the
+// program does, or a bare Qt window as the floor to compare it with, and tells
+// on its standard output:
+//   shown <ns>        wall clock (CLOCK_REALTIME) when the window was first exposed
+//   cpu-stopped <ms>  CPU time per second with the window open, service stopped
+//   cpu-service <ms>  CPU time per second of service (with --service SECONDS)
+//   peak-kb <kB>      peak resident memory, at exit
+
+#include "app/frmlumicador.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdio>
+
+namespace {
+
+double cpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+// CPU time per second spent while the event loop runs for `seconds`.
+double cpuPerSecond(int seconds)
+{
+    const double before = cpuMilliseconds();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return (cpuMilliseconds() - before) / seconds;
+}
+
+class FirstExpose : public QObject
+{
+public:
+    using QObject::QObject;
+    std::function<void()> onShown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && onShown) {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("shown %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            QTimer::singleShot(0, std::exchange(onShown, nullptr));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const bool bare = arguments.contains(QStringLiteral("--bare"));
+    const int serviceSeconds = arguments.value(arguments.indexOf(QStringLiteral("--service")) + 1).toInt();
+
+    std::unique_ptr<QWidget> window;
+    if (bare) {
+        window = std::make_unique<QWidget>();
+        window->resize(274, 251);
+    } else {
+        window = std::make_unique<FrmLumicador>();
+    }
+
+    FirstExpose watcher;
+    watcher.onShown = [&] {
+        if (serviceSeconds > 0 && !bare) {
+            auto *control = static_cast<FrmLumicador *>(window.get());
+            std::printf("cpu-stopped %.3f\n", cpuPerSecond(serviceSeconds));
+            control->BtIniciar_Click();
+            QEventLoop settle; // the first message load and its refresh
+            QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+            settle.exec();
+            std::printf("cpu-service %.3f\n", cpuPerSecond(serviceSeconds));
+            control->BtIniciar_Click();
+        }
+        QTimer::singleShot(200, &app, &QApplication::quit);
+    };
+    window->winId(); // the native window exists before it is shown
+    window->windowHandle()->installEventFilter(&watcher);
+    window->show();
+
+    const int status = app.exec();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak-kb %ld\n", usage.ru_maxrss);
+    return status;
+}
