@@ -23,7 +23,7 @@
 namespace {
 
 constexpr quint16 simulatedPort = 0x378;
-constexpr int serviceSeconds = 5;
+constexpr int serviceSeconds = 10;
 constexpr int launches = 11;
 
 qint64 wallClockNs()
@@ -99,12 +99,13 @@ int main(int argc, char *argv[])
     simulator.kill();
     simulator.waitForFinished();
 
-    QList<double> programShown, bareShown, barePeak;
+    QList<double> programShown, bareShown, barePeak, textShown;
     for (int i = 0; i < launches; ++i) {
         programShown << runWindow({}).launchToShownMs;
         const WindowRun bare = runWindow({QStringLiteral("--bare")});
         bareShown << bare.launchToShownMs;
         barePeak << bare.figures.value(QStringLiteral("peak-kb"));
+        textShown << runWindow({QStringLiteral("--bare-text")}).launchToShownMs;
     }
 
     const double passUs = polling->withSimulator.medianUs;
@@ -117,6 +118,7 @@ int main(int argc, char *argv[])
     const double barePeakMb = median(barePeak) / 1024.0;
     const double programStart = median(programShown);
     const double bareStart = median(bareShown);
+    const double textStart = median(textShown);
 
     std::printf("| measure | Lumicador | baseline | target | |\n|---|---|---|---|---|\n");
     std::printf("| polling pass, stand-in driver and simulator (median, 90th pct.) | %.1f us, %.1f us | "
@@ -137,5 +139,8 @@ int main(int argc, char *argv[])
                 "within 1.2 x (%.2f x) | %s |\n",
                 launches, programStart, bareStart, programStart / bareStart,
                 verdict(programStart <= 1.2 * bareStart));
+    std::printf("| launch to window shown, against a bare window with one label | %.1f ms | "
+                "bare window with one label: %.1f ms | within 1.2 x (%.2f x) | %s |\n",
+                programStart, textStart, programStart / textStart, verdict(programStart <= 1.2 * textStart));
     return 0;
 }

@@ -1,6 +1,7 @@
 // A child of the performance report. Opens either the control window, as the
-// program does, or a bare Qt window as the floor to compare it with, and tells
-// on its standard output:
+// program does, or a bare Qt window as the floor to compare it with (--bare;
+// --bare-text adds one label, so that fonts are loaded), and tells on its
+// standard output:
 //   shown <ns>        wall clock (CLOCK_REALTIME) when the window was first exposed
 //   cpu-stopped <ms>  CPU time per second with the window open, service stopped
 //   cpu-service <ms>  CPU time per second of service (with --service SECONDS)
@@ -9,6 +10,7 @@
 #include "app/frmlumicador.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWindow>
 
@@ -63,13 +65,16 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const bool bare = arguments.contains(QStringLiteral("--bare"));
+    const bool withText = arguments.contains(QStringLiteral("--bare-text"));
+    const bool bare = withText || arguments.contains(QStringLiteral("--bare"));
     const int serviceSeconds = arguments.value(arguments.indexOf(QStringLiteral("--service")) + 1).toInt();
 
     std::unique_ptr<QWidget> window;
     if (bare) {
         window = std::make_unique<QWidget>();
         window->resize(274, 251);
+        if (withText)
+            new QLabel(QStringLiteral("Porta LPT"), window.get());
     } else {
         window = std::make_unique<FrmLumicador>();
     }

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,7 +24,7 @@ std::optional<qint16> SimulatorLink::exchange(const SimProtocol::Message &reques
     QElapsedTimer clock;
     clock.start();
     std::optional<qint16> result;
-    if (send(SimProtocol::encode(request), clock))
+    if (send(SimProtocol::encode(request)))
         result = readAnswer(clock);
     if (!result)
         drop(); // a late answer must not be taken for the next request's
@@ -54,8 +52,14 @@ bool SimulatorLink::connectSocket()
         return false;
     std::memcpy(address.sun_path, m_path.constData(), m_path.size());
 
-    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_socket < 0)
+        return false;
+    // Every blocking call, the connect included, gives up after the timeout.
+    const timeval timeout{m_timeoutMs / 1000, (m_timeoutMs % 1000) * 1000};
+    if (::setsockopt(m_socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0
+        || ::setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0
+        || ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
         return false;
     // Only a simulator of the same user may stand for the terminals.
     ucred peer{};
@@ -63,7 +67,7 @@ bool SimulatorLink::connectSocket()
     return ::getsockopt(m_socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::getuid();
 }
 
-bool SimulatorLink::send(const QByteArray &bytes, const QElapsedTimer &clock)
+bool SimulatorLink::send(const QByteArray &bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
@@ -72,10 +76,8 @@ bool SimulatorLink::send(const QByteArray &bytes, const QElapsedTimer &clock)
             sent += written;
         else if (written < 0 && errno == EINTR)
             continue;
-        else if (written < 0 && errno == EAGAIN && waitFor(POLLOUT, clock))
-            continue;
         else
-            return false;
+            return false; // failed, or timed out
     }
     return true;
 }
@@ -88,29 +90,14 @@ std::optional<qint16> SimulatorLink::readAnswer(const QElapsedTimer &clock)
             if (const std::optional<qint16> value = SimProtocol::answerValue(*message))
                 return value;
         }
-        if (!waitFor(POLLIN, clock))
+        if (clock.elapsed() >= m_timeoutMs)
             return std::nullopt;
         const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, 0);
-        if (received < 0 && (errno == EINTR || errno == EAGAIN))
+        if (received < 0 && errno == EINTR)
             continue;
         if (received <= 0)
-            return std::nullopt; // closed by the simulator, or failed
+            return std::nullopt; // closed by the simulator, failed, or timed out
         m_reader.append(QByteArray(buffer, received));
-    }
-}
-
-bool SimulatorLink::waitFor(short events, const QElapsedTimer &clock) const
-{
-    for (;;) {
-        const int left = m_timeoutMs - static_cast<int>(clock.elapsed());
-        if (left <= 0)
-            return false;
-        pollfd watched{m_socket, events, 0};
-        const int ready = ::poll(&watched, 1, left);
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
     }
 }
 

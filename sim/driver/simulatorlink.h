@@ -11,8 +11,8 @@
 // connect a second, and a simulator started later is picked up.
 //
 // It runs inside the host's polling pass a hundred times a second, so it talks
-// to the socket with plain system calls, three an exchange, and leaves the
-// host's event loop alone.
+// to the socket with plain blocking system calls bounded by the timeout, two an
+// exchange, and leaves the host's event loop alone.
 class SimulatorLink
 {
 public:
@@ -34,9 +34,8 @@ public:
 private:
     bool ensureConnected();
     bool connectSocket();
-    bool send(const QByteArray &bytes, const QElapsedTimer &clock);
+    bool send(const QByteArray &bytes);
     std::optional<qint16> readAnswer(const QElapsedTimer &clock);
-    bool waitFor(short events, const QElapsedTimer &clock) const;
     void drop();
 
     int m_socket = -1;
