@@ -88,11 +88,13 @@ void TestFaults::simulatorKilledAndReplaced()
     QCOMPARE(readLine(replacement), QStringLiteral("ready"));
 
     // Picked up: the next message load reaches the new simulator.
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        replacement.write("line 0 0\n");
-        return readLine(replacement).startsWith(QStringLiteral("Passe o Produto"))
-               || (replacement.write("line 0 1\n"), readLine(replacement).startsWith(QStringLiteral("Quorlen")));
-    }()), 8000);
+    auto idleMessageShown = [&replacement] {
+        replacement.write("line 0 0\nline 0 1\n");
+        const QString line1 = readLine(replacement);
+        const QString line2 = readLine(replacement);
+        return line1.startsWith(QStringLiteral("Passe o Produto")) || line2.startsWith(QStringLiteral("Quorlen"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(idleMessageShown(), 8000);
 
     QByteArray keys;
     QRandomGenerator random(1000);
