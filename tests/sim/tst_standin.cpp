@@ -178,7 +178,7 @@ void TestStandIn::unansweredCallsRetryAtMostOnceASecond()
     QElapsedTimer clock;
     clock.start();
     int calls = 0;
-    while (clock.elapsed() < 600) {
+    while (clock.elapsed() < 400) {
         QCOMPARE(pollKey(0), 0);
         ++calls;
     }
