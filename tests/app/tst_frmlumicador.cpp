@@ -25,6 +25,7 @@ private slots:
     void startStopStartConfiguresAtEachStart();
     void startResetTouchesOnlyItsMembers();
     void exitMakesNoCall();
+    void closingFromTheFrameWhileRunningMakesNoCall();
 
     void overflowingValueRefusesToStart_data();
     void overflowingValueRefusesToStart();
@@ -236,6 +237,20 @@ void TestFrmLumicador::exitMakesNoCall()
     QVERIFY(!window->isVisible());
     QVERIFY(!window->TParalela.isActive());
     QVERIFY(!window->TMensagem.isActive());
+    QVERIFY(recorder.calls().isEmpty());
+}
+
+// Opened as the program opens it: closing deletes the window with its timers.
+void TestFrmLumicador::closingFromTheFrameWhileRunningMakesNoCall()
+{
+    QPointer<FrmLumicador> opened = new FrmLumicador;
+    opened->setAttribute(Qt::WA_DeleteOnClose);
+    opened->show();
+    opened->BtIniciar_Click();
+    recorder.reset();
+    QVERIFY(opened->close());
+    QTRY_VERIFY(opened.isNull());
+    QTest::qWait(50);
     QVERIFY(recorder.calls().isEmpty());
 }
 
