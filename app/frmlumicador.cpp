@@ -117,7 +117,7 @@ void FrmLumicador::BtSair_Click()
 // cannot be loaded; nothing reaches the driver then.
 bool FrmLumicador::Ginicia()
 {
-    const double portRead = readNumber(QString(QLatin1String("&H") + VPorta.text()));
+    const double portRead = readPortNumber(VPorta.text());
     const double timeoutRead = readNumber(VTimeout.text());
 
     const std::optional<qint16> timeout = roundToInt16(timeoutRead);

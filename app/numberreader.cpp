@@ -109,6 +109,11 @@ double readNumber(QStringView text)
     return readDecimal(kept);
 }
 
+double readPortNumber(QStringView text)
+{
+    return readNumber(QStringLiteral("&H") + text.toString());
+}
+
 std::optional<qint16> roundToInt16(double value)
 {
     if (!std::isfinite(value))

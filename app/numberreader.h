@@ -17,5 +17,8 @@
 //   text that does not begin with one reads as 0.
 double readNumber(QStringView text);
 
+// Reads a port box: the text as hexadecimal digits, as if "&H" stood before it.
+double readPortNumber(QStringView text);
+
 // Rounds half to even; empty when the result does not fit a 16-bit signed integer.
 std::optional<qint16> roundToInt16(double value);

@@ -11,7 +11,7 @@ namespace {
 // The port as the control window reads it: hexadecimal, 16 bits.
 std::optional<quint16> parsePort(const QString &text)
 {
-    const std::optional<qint16> port = roundToInt16(readNumber(QString(QLatin1String("&H") + text)));
+    const std::optional<qint16> port = roundToInt16(readPortNumber(text));
     if (!port)
         return std::nullopt;
     return static_cast<quint16>(*port);
