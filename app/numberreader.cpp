@@ -2,10 +2,12 @@
 
 #include <QString>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include <locale.h> // newlocale, for strtod_l
+#include <stdlib.h>
 
 namespace {
 
@@ -76,12 +78,10 @@ double readDecimal(QStringView text)
     if (mantissaDigits == 0)
         return 0;
 
-    bool negativeExponent = false;
     if (at < text.size() && (text[at] == u'E' || text[at] == u'e')) {
         qsizetype exponentAt = at + 1;
         std::string exponent = "e";
         if (exponentAt < text.size() && (text[exponentAt] == u'+' || text[exponentAt] == u'-')) {
-            negativeExponent = text[exponentAt] == u'-';
             exponent.push_back(static_cast<char>(text[exponentAt].unicode()));
             ++exponentAt;
         }
@@ -89,14 +89,10 @@ double readDecimal(QStringView text)
             number += exponent;
     }
 
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    Q_UNUSED(end);
-    if (error == std::errc::result_out_of_range) {
-        const double magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
-        return number.front() == '-' ? -magnitude : magnitude;
-    }
-    return value;
+    // Too large a number reads as infinity, too small a one as zero, as the C
+    // library's reading of the same digits in the "C" locale says.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 } // namespace

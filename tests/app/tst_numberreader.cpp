@@ -67,6 +67,10 @@ void TestNumberReader::reads_data()
     QTest::newRow("other exponent letter") << "1D3" << 1.0 << true << 1;
     QTest::newRow("huge exponent") << "1E400" << inf << false << 0;
     QTest::newRow("tiny exponent") << "1E-400" << 0.0 << true << 0;
+    QTest::newRow("tiny decimal") << "0." + QString(323, u'0') + "1" << 0.0 << true << 0;
+    QTest::newRow("tiny negative decimal") << "-0." + QString(400, u'0') + "5" << -0.0 << true << 0;
+    QTest::newRow("long integer part") << "1" + QString(400, u'0') + ".5" << inf << false << 0;
+    QTest::newRow("long integer, big negative exponent") << "1" + QString(400, u'0') + "E-399" << 10.0 << true << 10;
     QTest::newRow("minus stops") << "5-3" << 5.0 << true << 5;
     QTest::newRow("comma stops") << "2,5" << 2.0 << true << 2;
 }
