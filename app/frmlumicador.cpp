@@ -27,6 +27,19 @@ QString overflowMessage(const QString &field, const QString &text, double value)
         .arg(field, text, QString::number(value, 'g', 15));
 }
 
+// A button's caption as shown: some desktops insert "&" accelerator marks into
+// it, and "&&" stands for one "&".
+QString withoutAcceleratorMarks(const QString &caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 } // namespace
 
 FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
@@ -56,6 +69,7 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 
     TParalela.setInterval(10);
     TMensagem.setInterval(1000);
+    TMensagem.setTimerType(Qt::PreciseTimer);
     connect(&TParalela, &QTimer::timeout, this, &FrmLumicador::TParalela_Timer);
     connect(&TMensagem, &QTimer::timeout, this, &FrmLumicador::TMensagem_Timer);
     connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
@@ -88,11 +102,14 @@ void FrmLumicador::placeControls()
     setTabOrder(&VMsg2, &BtSair);
     setTabOrder(&BtSair, &VTimeout);
     BtIniciar.setFocus();
+    // Enter or Return on a focused button clicks it; in a text box it clicks nothing.
+    BtIniciar.setAutoDefault(true);
+    BtSair.setAutoDefault(true);
 }
 
 void FrmLumicador::BtIniciar_Click()
 {
-    if (BtIniciar.text() == QLatin1String("Inicia")) {
+    if (withoutAcceleratorMarks(BtIniciar.text()) == QLatin1String("Inicia")) {
         if (!Ginicia())
             return;
         TParalela.start();

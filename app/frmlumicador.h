@@ -65,29 +65,42 @@ public:
     Flags Posicao{};  // 1-based mask position of the next character
     Flags Estado{};   // 0 = open a field, 1 = read keys into it
 
+    // Start, stop and exit: app/frmlumicador.cpp.
     void BtIniciar_Click();
     void BtSair_Click();
     bool Ginicia();
 
-    // Masked field input on terminal `Terminal`.
+    // Masked field input on terminal `Terminal`: input/campo.cpp.
     void ajusta_ponto();
     qint16 Gget(QString formato);
     qint16 Gtrtecla();
 
+    // The polling pass: service/terminais.cpp.
     void TrataTerminais();
 
-    // Terminal link: every exchange with the display of terminal `Terminal`.
+    // Terminal link, every exchange with the display of terminal `Terminal`:
+    // link/comando.cpp.
     void Gclear();
     void Gdisplay(const QString &Dados);
     void Gecho();
     void Gposcur(qint16 linha, qint16 coluna);
 
+    // The two timers' handlers: service/terminais.cpp.
     void TMensagem_Timer();
     void TParalela_Timer();
 
 private:
+    // app/frmlumicador.cpp
     void placeControls();
     void showStartError(const QString &message);
+
+    // input/campo.cpp
+    qint16 limpaCampo();
+    void apagaCaractere();
+    void guardaTecla(const QString &eco);
+    qint16 completaOuSalta();
+
+    // link/comando.cpp
     qint16 entregaComando(char letra, const QString &dados);
     qint16 consultaTecla();
 

@@ -57,91 +57,117 @@ qint16 FrmLumicador::Gget(QString formato)
 qint16 FrmLumicador::Gtrtecla()
 {
     const qint16 t = Terminal;
-    QString &entrada = Entrada[t];
-    qint16 &posicao = Posicao[t];
-    const QString &mascara = Mascara[t];
-
     const qint16 key = consultaTecla();
     switch (key) {
     case noKey:
         return 0;
     case clearKey:
-        if (posicao == 1) {
-            entrada = QString(QChar(clearKey));
-            Editando[t] = 0;
-            return 1;
-        }
-        while (posicao > 1) {
-            Tecla = QChar(backspaceKey);
-            Gecho();
-            --posicao;
-        }
-        entrada.clear();
-        return 0;
+        return limpaCampo();
     case backspaceKey:
-        if (posicao <= 1)
-            return 0;
-        if (isSeparator(maskAt(mascara, posicao - 1))) {
-            Gecho();
-            --posicao;
-        }
-        --posicao;
-        // The position stepped back over held a character of the entry.
-        if (!isSeparator(maskAt(mascara, posicao)))
-            entrada.chop(1);
-        Gecho();
+        apagaCaractere();
         return 0;
     case enterKey:
         Editando[t] = 0;
         return 1;
     }
 
-    const QChar mask = maskAt(mascara, posicao);
-    if (mask == QChar(endOfRun)) {
+    switch (maskAt(Mascara[t], Posicao[t]).unicode()) {
+    case endOfRun:
         if (key == endOfRun) {
             Editando[t] = 0;
             return 1;
         }
         if (key != dropKey)
-            entrada += Tecla;
+            Entrada[t] += Tecla;
         return 0;
-    }
-    if (mask == u'X') {
-        entrada += Tecla;
-        ++posicao;
-        Gecho();
-    } else if (mask == u'9') {
-        if (isDigit(key) || key == '/') {
-            entrada += Tecla;
-            ++posicao;
-        } else if (key == '.') {
+    case u'X':
+        guardaTecla(Tecla);
+        break;
+    case u'9':
+        if (isDigit(key) || key == '/')
+            guardaTecla(QString());
+        else if (key == '.')
             ajusta_ponto();
-        }
-    } else if (mask == u'A') {
-        if (isCapital(key)) {
-            entrada += Tecla;
-            ++posicao;
-            Gecho();
-        }
-    } else if (mask == u'*') {
-        if (isDigit(key)) {
-            entrada += Tecla;
-            ++posicao;
-            Tecla = QStringLiteral("*");
-            Gecho();
-        }
-    } else {
+        break;
+    case u'A':
+        if (isCapital(key))
+            guardaTecla(Tecla);
+        break;
+    case u'*':
+        if (isDigit(key))
+            guardaTecla(QStringLiteral("*"));
+        break;
+    default:
         return 0; // a separator, an unknown mask character or past the end: no key fits
     }
+    return completaOuSalta();
+}
 
-    if (posicao == mascara.size() + 1) {
+// Clear: on position 1 it closes the field with the clear key as its entry;
+// elsewhere it steps the display back to the field's start and empties it.
+qint16 FrmLumicador::limpaCampo()
+{
+    const qint16 t = Terminal;
+    if (Posicao[t] == 1) {
+        Entrada[t] = QString(QChar(clearKey));
         Editando[t] = 0;
         return 1;
     }
-    const QChar next = maskAt(mascara, posicao);
+    for (; Posicao[t] > 1; --Posicao[t]) {
+        Tecla = QChar(backspaceKey);
+        Gecho();
+    }
+    Entrada[t].clear();
+    return 0;
+}
+
+// Backspace: one position back, and over a separator standing before it. Without
+// separators the entry keeps what lies before the cursor; with them, where the
+// entry holds fewer characters than positions, the last character goes.
+void FrmLumicador::apagaCaractere()
+{
+    const qint16 t = Terminal;
+    const QString &mascara = Mascara[t];
+    qint16 &posicao = Posicao[t];
+    if (posicao <= 1)
+        return;
+    if (isSeparator(maskAt(mascara, posicao - 1))) {
+        Gecho();
+        --posicao;
+    }
+    --posicao;
+    if (!mascara.contains(u'/') && !mascara.contains(u'.'))
+        Entrada[t].truncate(posicao - 1);
+    else if (!isSeparator(maskAt(mascara, posicao)))
+        Entrada[t].chop(1);
+    Gecho();
+}
+
+// Stores the key just read and moves the cursor on; `eco`, when not empty, is
+// what the display shows for it.
+void FrmLumicador::guardaTecla(const QString &eco)
+{
+    Entrada[Terminal] += Tecla;
+    ++Posicao[Terminal];
+    if (eco.isEmpty())
+        return;
+    Tecla = eco;
+    Gecho();
+}
+
+// After a key at a character position: closes the field once the cursor is past
+// the mask's end, or steps over one separator.
+qint16 FrmLumicador::completaOuSalta()
+{
+    const qint16 t = Terminal;
+    if (Posicao[t] == Mascara[t].size() + 1) {
+        Editando[t] = 0;
+        return 1;
+    }
+    const QChar next = maskAt(Mascara[t], Posicao[t]);
     if (isSeparator(next)) {
         Tecla = next;
-        ++posicao;
+        ++Posicao[t];
         Gecho();
     }
     return 0;

@@ -20,9 +20,13 @@ private slots:
     void controlsSitWhereDrawn();
     void focusStartsOnStartButtonAndFollowsTabOrder();
     void enterOrEscapeInTextBoxClicksNothing();
+    void enterOnAFocusedButtonClicksIt_data();
+    void enterOnAFocusedButtonClicksIt();
 
     void startWithDefaultsConfiguresThePort();
     void startStopStartConfiguresAtEachStart();
+    void captionIsReadWithoutAcceleratorMarks_data();
+    void captionIsReadWithoutAcceleratorMarks();
     void startResetTouchesOnlyItsMembers();
     void exitMakesNoCall();
     void closingFromTheFrameWhileRunningMakesNoCall();
@@ -94,6 +98,7 @@ void TestFrmLumicador::opensWithInitialSettings()
 
     QCOMPARE(window->TParalela.interval(), 10);
     QCOMPARE(window->TMensagem.interval(), 1000);
+    QCOMPARE(window->TMensagem.timerType(), Qt::PreciseTimer); // ticks a second apart, not 5 % off
     verifyStopped(*window);
     QVERIFY(recorder.calls().isEmpty());
 
@@ -172,6 +177,31 @@ void TestFrmLumicador::enterOrEscapeInTextBoxClicksNothing()
     QVERIFY(recorder.calls().isEmpty());
 }
 
+void TestFrmLumicador::enterOnAFocusedButtonClicksIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestFrmLumicador::enterOnAFocusedButtonClicksIt()
+{
+    QFETCH(int, key);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), &window->BtIniciar);
+    QTest::keyClick(&window->BtIniciar, Qt::Key(key));
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(888,500)"});
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
+    QTest::keyClick(&window->BtIniciar, Qt::Key(key));
+    verifyStopped(*window);
+
+    window->BtSair.setFocus();
+    QTest::keyClick(&window->BtSair, Qt::Key(key));
+    QVERIFY(!window->isVisible());
+    QVERIFY(recorder.calls().isEmpty());
+}
+
 void TestFrmLumicador::startWithDefaultsConfiguresThePort()
 {
     QTest::mouseClick(&window->BtIniciar, Qt::LeftButton);
@@ -193,6 +223,30 @@ void TestFrmLumicador::startStopStartConfiguresAtEachStart()
     window->BtIniciar_Click();
     QCOMPARE(recorder.take(), QStringList{"ConfigLpt(956,2)"});
     QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// Some desktops put accelerator marks into button texts.
+void TestFrmLumicador::captionIsReadWithoutAcceleratorMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("Inicia") << "Inicia" << true;
+    QTest::newRow("&Inicia") << "&Inicia" << true;
+    QTest::newRow("Ini&cia") << "Ini&cia" << true;
+    QTest::newRow("&&Inicia, a literal ampersand") << "&&Inicia" << false;
+    QTest::newRow("inicia") << "inicia" << false;
+    QTest::newRow("&Termina") << "&Termina" << false;
+}
+
+void TestFrmLumicador::captionIsReadWithoutAcceleratorMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, starts);
+    window->BtIniciar.setText(caption);
+    window->BtIniciar_Click();
+    QCOMPARE(recorder.take().size(), starts ? 1 : 0);
+    QCOMPARE(window->BtIniciar.text(), starts ? QStringLiteral("Termina") : QStringLiteral("Inicia"));
+    QCOMPARE(window->TParalela.isActive(), starts);
 }
 
 void TestFrmLumicador::startResetTouchesOnlyItsMembers()

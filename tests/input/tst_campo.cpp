@@ -78,6 +78,8 @@ void TestCampo::keySequences_data()
         << QString(QChar(3)) << QByteArray("ab\x7f") << "001" << "\x7f" << 1 << QByteArray();
     QTest::newRow("lower-case x is no mask character")
         << "x9" << QByteArray("1a") << "00" << "" << 1 << QByteArray();
+    QTest::newRow("backspace after a run of code 3 cuts to the cursor")
+        << "99" + QString(QChar(3)) << QByteArray("12xyz\b") << "000000" << "1" << 2 << QByteArray("\b");
     QTest::newRow("mask starting with a separator waits for enter")
         << "/99" << QByteArray("12\r") << "001" << "" << 1 << QByteArray();
 }
