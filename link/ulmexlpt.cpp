@@ -1,7 +1,10 @@
 #include "ulmexlpt.h"
 
+#include "trustedpath.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -25,12 +28,12 @@ QString describeCandidate(const QString &candidate)
 
 } // namespace
 
-QStringList UlmexLpt::defaultCandidates()
+QStringList UlmexLpt::defaultCandidates(const QString &programFolder)
 {
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    return {programDir.filePath(libraryFileName()),
-            QDir::cleanPath(programDir.filePath(QStringLiteral(LUMICADOR_DRIVER_DIR_FROM_BIN "/")
-                                                + libraryFileName())),
+    const QDir programDir(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                  : programFolder);
+    const QDir installedStandIn(QStringLiteral(LUMICADOR_DRIVER_DIR));
+    return {programDir.filePath(libraryFileName()), installedStandIn.filePath(libraryFileName()),
             QString::fromLatin1(baseName)};
 }
 
@@ -52,10 +55,18 @@ bool UlmexLpt::loadLibrary()
     QStringList places;
     QStringList reasons;
     for (const QString &candidate : std::as_const(m_candidates)) {
+        places << QStringLiteral("  ") + describeCandidate(candidate);
+        if (QDir::isAbsolutePath(candidate) && QFileInfo::exists(candidate)) {
+            if (const QString unsafe = untrustedReason(candidate); !unsafe.isEmpty()) {
+                reasons << QStringLiteral("  ")
+                               + QCoreApplication::translate("UlmexLpt", "%1: ignorado, pois %2.")
+                                     .arg(QDir::toNativeSeparators(candidate), unsafe);
+                continue;
+            }
+        }
         m_library.setFileName(candidate);
         if (m_library.load())
             return true;
-        places << QStringLiteral("  ") + describeCandidate(candidate);
         reasons << QStringLiteral("  ") + m_library.errorString();
     }
     m_error = QCoreApplication::translate("UlmexLpt",

@@ -29,8 +29,10 @@ check "desktop entries and icons" test -f "$both/usr/share/applications/lumicado
     -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
 
 found=$("$both/usr/bin/installed_driver_probe" || true)
-check "with both packages the stand-in driver is found" \
-    grep -q "loaded: $both/usr/lib/.*lumicador/libUlmexLpt.so" <<<"$found"
+# The stand-in's folder is a fixed absolute path, looked for second.
+standin=$(sed -n '2s/^candidate: //p' <<<"$found")
+check "the stand-in driver is installed where the program looks for it" \
+    test -f "$both$standin" -a "${standin#/usr/lib/}" != "$standin"
 
 found=$("$alone/usr/bin/installed_driver_probe" || true)
 check "program alone, no driver: the places searched are named" \

@@ -1,5 +1,5 @@
-// Copied beside an installed program, tells which driver library the program's
-// own search finds from there.
+// Copied beside an installed program, tells where the program's own search looks
+// for the driver library from there, and which one it finds.
 
 #include "link/ulmexlpt.h"
 
@@ -11,6 +11,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     UlmexLpt driver;
     QTextStream out(stdout);
+    for (const QString &candidate : UlmexLpt::defaultCandidates())
+        out << "candidate: " << candidate << '\n';
     if (!driver.load()) {
         out << "error: " << driver.errorString() << '\n';
         return 1;

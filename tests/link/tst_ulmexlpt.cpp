@@ -1,0 +1,119 @@
+#include "link/ulmexlpt.h"
+#include "recorder/recorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+// Where the driver library is looked for, and what is never loaded.
+class TestUlmexLpt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsOnlyWhatNoOtherUserCouldPlace_data();
+    void loadsOnlyWhatNoOtherUserCouldPlace();
+    void libraryPlantedBesideACopiedProgramIsNeverLoaded();
+
+private:
+    static void makeFolder(const QString &path, int mode);
+    static void plantDriver(const QString &path, int mode = 0644);
+    static bool isMapped(const QString &path);
+};
+
+void TestUlmexLpt::makeFolder(const QString &path, int mode)
+{
+    QVERIFY(QDir().mkpath(path));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+void TestUlmexLpt::plantDriver(const QString &path, int mode)
+{
+    QVERIFY(QFile::copy(Recorder::besideTests(), path));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+bool TestUlmexLpt::isMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFile::encodeName(path));
+}
+
+void TestUlmexLpt::loadsOnlyWhatNoOtherUserCouldPlace_data()
+{
+    QTest::addColumn<int>("outerMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<QString>("blamed"); // empty: loaded
+
+    QTest::newRow("private folders") << 0755 << 0755 << 0644 << "";
+    QTest::newRow("shared parent with the sticky bit, as /tmp") << 01777 << 0755 << 0755 << "";
+    QTest::newRow("parent writable by others") << 0777 << 0755 << 0644 << "outer";
+    QTest::newRow("program folder writable by others") << 0755 << 0777 << 0644 << "outer/bin";
+    QTest::newRow("program folder shared with the sticky bit") << 0755 << 01777 << 0644 << "outer/bin";
+    QTest::newRow("file writable by others") << 0755 << 0755 << 0666 << "outer/bin/libUlmexLpt.so";
+    QTest::newRow("file writable by its group") << 0755 << 0755 << 0664 << "outer/bin/libUlmexLpt.so";
+}
+
+void TestUlmexLpt::loadsOnlyWhatNoOtherUserCouldPlace()
+{
+    QFETCH(int, outerMode);
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(QString, blamed);
+
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("outer/bin"));
+    const QString library = folder + QStringLiteral("/libUlmexLpt.so");
+    makeFolder(folder, folderMode);
+    makeFolder(root.filePath(QStringLiteral("outer")), outerMode);
+    plantDriver(library, fileMode);
+
+    UlmexLpt driver({library});
+    QCOMPARE(driver.load(), blamed.isEmpty());
+    QCOMPARE(isMapped(library), blamed.isEmpty());
+    if (!blamed.isEmpty()) {
+        const QString message = driver.errorString();
+        QVERIFY2(message.contains(library + QStringLiteral(": ignorado"))
+                     && message.contains(root.filePath(blamed) + QStringLiteral(" pode ser alterado")),
+                 qPrintable(message));
+    }
+}
+
+// A program copied to a folder under a parent anyone can write: the places it
+// searches are its own folder and fixed ones, never one relative to it.
+void TestUlmexLpt::libraryPlantedBesideACopiedProgramIsNeverLoaded()
+{
+    QTemporaryDir root;
+    const QString shared = root.filePath(QStringLiteral("shared"));
+    makeFolder(shared + QStringLiteral("/bin"), 0755);
+    QStringList planted;
+    for (const QString &folder : {QStringLiteral("/lib/lumicador"), QStringLiteral("/lib/x86_64-linux-gnu/lumicador"),
+                                  QStringLiteral("/lib64/lumicador")}) {
+        makeFolder(shared + folder, 0777);
+        planted << shared + folder + QStringLiteral("/libUlmexLpt.so");
+        plantDriver(planted.last());
+    }
+    // Even in the program's own folder: another user could have swapped the folder.
+    planted << shared + QStringLiteral("/bin/libUlmexLpt.so");
+    plantDriver(planted.last());
+    makeFolder(shared, 0777);
+
+    const QStringList candidates = UlmexLpt::defaultCandidates(shared + QStringLiteral("/bin"));
+    QCOMPARE(candidates.first(), shared + QStringLiteral("/bin/libUlmexLpt.so"));
+    QVERIFY2(candidates.filter(root.path()).size() == 1, qPrintable(candidates.join(u' ')));
+    QVERIFY(QDir::isAbsolutePath(candidates[1]));
+
+    UlmexLpt driver(candidates.mid(0, 2)); // the system's own search path left out
+    QVERIFY(!driver.load());
+    for (const QString &path : planted)
+        QVERIFY2(!isMapped(path), qPrintable(path));
+    QVERIFY2(driver.errorString().contains(shared + QStringLiteral(" pode ser alterado")),
+             qPrintable(driver.errorString()));
+}
+
+QTEST_MAIN(TestUlmexLpt)
+#include "tst_ulmexlpt.moc"
