@@ -118,6 +118,7 @@ void FrmLumicador::BtIniciar_Click()
     } else {
         TParalela.stop();
         TMensagem.stop();
+        portLock.release();
         BtIniciar.setText(QStringLiteral("Inicia"));
     }
 }
@@ -126,6 +127,7 @@ void FrmLumicador::BtSair_Click()
 {
     TParalela.stop();
     TMensagem.stop();
+    portLock.release();
     close();
 }
 
@@ -149,6 +151,10 @@ bool FrmLumicador::Ginicia()
     }
     if (!driver.load()) {
         showStartError(driver.errorString());
+        return false;
+    }
+    if (const QString taken = portLock.take(static_cast<quint16>(*port)); !taken.isEmpty()) {
+        showStartError(taken + tr("\n\nO serviço não foi iniciado."));
         return false;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/portlock.h"
 #include "link/ulmexlpt.h"
 
 #include <QLabel>
@@ -105,4 +106,5 @@ private:
     qint16 consultaTecla();
 
     UlmexLpt driver;
+    PortLock portLock; // held while the service runs
 };

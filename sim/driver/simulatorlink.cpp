@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@ void SimulatorLink::configure(quint16 port, int timeoutMs)
     drop();
     m_path = QFile::encodeName(SimProtocol::socketPath(port));
     m_timeoutMs = timeoutMs > 0 ? timeoutMs : DefaultTimeoutMs;
+    m_lateKeys.clear(); // keys of another port's terminals
     m_lastAttempt.invalidate();
     ensureConnected();
 }
@@ -21,14 +23,39 @@ std::optional<qint16> SimulatorLink::exchange(const SimProtocol::Message &reques
 {
     if (!ensureConnected())
         return std::nullopt;
+    if (m_unanswered.size() >= MaxUnanswered || !send(SimProtocol::encode(request))) {
+        drop(); // the simulator stopped answering, or the socket failed
+        return std::nullopt;
+    }
+    // While an earlier request is still unanswered the simulator is behind: take
+    // what has come, but do not wait on it again.
+    const int waitMs = m_unanswered.empty() ? m_timeoutMs : 0;
+    m_unanswered.push_back({request.kind, request.terminal, {}});
     QElapsedTimer clock;
     clock.start();
-    std::optional<qint16> result;
-    if (send(SimProtocol::encode(request)))
-        result = readAnswer(clock);
-    if (!result)
-        drop(); // a late answer must not be taken for the next request's
-    return result;
+    qint16 value = 0;
+    switch (readAnswers(clock, waitMs, value)) {
+    case Wait::Answered:
+        return value;
+    case Wait::TimedOut:
+        return std::nullopt; // its answer is matched when it comes
+    case Wait::Failed:
+        drop();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+qint16 SimulatorLink::pollKey(quint8 terminal)
+{
+    std::deque<qint16> &late = m_lateKeys[terminal];
+    if (const std::optional<qint16> key = exchange({SimProtocol::Kind::KeyPoll, terminal, {}}); key && *key != 0)
+        late.push_back(*key);
+    if (late.empty())
+        return 0;
+    const qint16 key = late.front();
+    late.pop_front();
+    return key;
 }
 
 bool SimulatorLink::ensureConnected()
@@ -51,6 +78,11 @@ bool SimulatorLink::connectSocket()
     if (m_path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
         return false;
     std::memcpy(address.sun_path, m_path.constData(), m_path.size());
+
+    // Never through a link: only a socket the simulator made itself.
+    struct stat info{};
+    if (::lstat(m_path.constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return false;
 
     m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_socket < 0)
@@ -82,21 +114,33 @@ bool SimulatorLink::send(const QByteArray &bytes)
     return true;
 }
 
-std::optional<qint16> SimulatorLink::readAnswer(const QElapsedTimer &clock)
+// Reads answers until the one to the latest request has come. Each answer
+// belongs to the oldest request still unanswered; keys in late ones are kept.
+SimulatorLink::Wait SimulatorLink::readAnswers(const QElapsedTimer &clock, int waitMs, qint16 &value)
 {
     char buffer[256];
     for (;;) {
         while (const std::optional<SimProtocol::Message> message = m_reader.next()) {
-            if (const std::optional<qint16> value = SimProtocol::answerValue(*message))
-                return value;
+            const std::optional<qint16> answer = SimProtocol::answerValue(*message);
+            if (!answer || m_unanswered.empty())
+                continue;
+            const SimProtocol::Message request = m_unanswered.front();
+            m_unanswered.pop_front();
+            if (m_unanswered.empty()) {
+                value = *answer;
+                return Wait::Answered;
+            }
+            if (request.kind == SimProtocol::Kind::KeyPoll && *answer != 0)
+                m_lateKeys[request.terminal].push_back(*answer);
         }
-        if (clock.elapsed() >= m_timeoutMs)
-            return std::nullopt;
-        const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, 0);
+        const int flags = clock.elapsed() < waitMs ? 0 : MSG_DONTWAIT;
+        const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, flags);
         if (received < 0 && errno == EINTR)
             continue;
+        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Wait::TimedOut;
         if (received <= 0)
-            return std::nullopt; // closed by the simulator, failed, or timed out
+            return Wait::Failed; // closed by the simulator, or failed
         m_reader.append(QByteArray(buffer, received));
     }
 }
@@ -107,4 +151,5 @@ void SimulatorLink::drop()
         ::close(m_socket);
     m_socket = -1;
     m_reader = {};
+    m_unanswered.clear(); // keys already received stay in m_lateKeys
 }

@@ -4,11 +4,19 @@
 
 #include <QElapsedTimer>
 
+#include <deque>
+#include <map>
+
 // The stand-in driver's connection to the simulator serving its port. Every
-// exchange is synchronous: one request, then one answer within the timeout.
-// A failed exchange drops the connection, and a new one is tried at most once a
-// second, so a missing simulator costs a polling pass no more than one failed
-// connect a second, and a simulator started later is picked up.
+// exchange is synchronous: one request, then its answer within the timeout.
+// The simulator answers every request, in order, so an answer that comes after
+// its request gave up is still matched to it on a later exchange: a key it
+// carries is handed out by the next key poll of that terminal, never lost.
+// While the simulator is behind, calls take what has come without waiting again.
+// A connection that fails, or whose simulator falls far behind, is dropped,
+// and a new one is tried at most once a second, so a missing simulator costs a
+// polling pass no more than one failed connect a second, and a simulator
+// started later is picked up.
 //
 // It runs inside the host's polling pass a hundred times a second, so it talks
 // to the socket with plain blocking system calls bounded by the timeout, two an
@@ -28,18 +36,28 @@ public:
     void configure(quint16 port, int timeoutMs);
     bool isConfigured() const { return !m_path.isEmpty(); }
 
-    // The answer to the request, or nothing when the simulator could not be reached.
+    // The answer to the request, or nothing when it did not come in time or the
+    // simulator could not be reached.
     std::optional<qint16> exchange(const SimProtocol::Message &request);
 
+    // The terminal's next key, 0 when none: first the keys of answers that came
+    // late, in order, then the one this poll brings.
+    qint16 pollKey(quint8 terminal);
+
 private:
+    static constexpr std::size_t MaxUnanswered = 256;
+
     bool ensureConnected();
     bool connectSocket();
     bool send(const QByteArray &bytes);
-    std::optional<qint16> readAnswer(const QElapsedTimer &clock);
+    enum class Wait { Answered, TimedOut, Failed };
+    Wait readAnswers(const QElapsedTimer &clock, int waitMs, qint16 &value);
     void drop();
 
     int m_socket = -1;
     SimProtocol::Reader m_reader;
+    std::deque<SimProtocol::Message> m_unanswered; // requests sent, oldest first
+    std::map<quint8, std::deque<qint16>> m_lateKeys;
     QByteArray m_path;
     int m_timeoutMs = DefaultTimeoutMs;
     QElapsedTimer m_lastAttempt;

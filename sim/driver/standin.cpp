@@ -60,7 +60,7 @@ int ULMEX_CALL Dll_Acesso(char *frame)
 
     switch (frame[3]) {
     case 'K':
-        return payloadLength == 0 ? send(Kind::KeyPoll, terminal) : 0;
+        return payloadLength == 0 ? link().pollKey(static_cast<quint8>(terminal)) : 0;
     case 'D':
         // Long text goes in pieces; an empty frame still reaches the terminal.
         for (std::size_t at = 0; at == 0 || at < payloadLength; at += SimProtocol::MaxPayload) {

@@ -1,7 +1,7 @@
 #include "protocol.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "base/runtimefolder.h"
+
 #include <QtEndian>
 
 namespace SimProtocol {
@@ -96,12 +96,14 @@ std::optional<Message> Reader::next()
     }
 }
 
-QString socketPath(quint16 port)
+QString socketPath(quint16 port, QString *error)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/lumicador-lpt-") + QString::number(port, 16);
+    const RuntimeFolder folder = RuntimeFolder::find();
+    if (error)
+        *error = folder.error;
+    if (folder.path.isEmpty())
+        return {};
+    return folder.path + QStringLiteral("/lumicador-lpt-") + QString::number(port, 16);
 }
 
 } // namespace SimProtocol

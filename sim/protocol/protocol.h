@@ -60,7 +60,8 @@ private:
     int m_dropped = 0;
 };
 
-// The socket that serves the simulated port, in the user's runtime directory.
-QString socketPath(quint16 port);
+// The socket that serves the simulated port, in the user's private runtime
+// folder; empty, with the reason in `error`, when that folder is refused.
+QString socketPath(quint16 port, QString *error = nullptr);
 
 } // namespace SimProtocol

@@ -53,6 +53,8 @@ int main(int argc, char *argv[])
     SimulatorWindow window(terminals, *port);
     QObject::connect(server.listener(), &PortListener::clientsChanged, &window,
                      &SimulatorWindow::setClientCount);
+    QObject::connect(server.listener(), &PortListener::problemChanged, &window,
+                     &SimulatorWindow::setProblem);
     window.show();
     return app.exec();
 }

@@ -20,20 +20,44 @@ QString readableBytes(QByteArrayView bytes)
 
 qint16 SimulatedTerminals::apply(const SimProtocol::Message &request)
 {
-    TrafficEntry entry{QTime::currentTime(), request.terminal, {}, {}};
+    TrafficEntry entry{{}, request.terminal, {}, {}};
     qint16 result = 0;
+    bool tell = false;
     {
         QMutexLocker locker(&m_mutex);
         result = applyLocked(request, entry);
+        if (entry.command.isEmpty())
+            return result; // a key poll that found no key changes nothing
+        entry.time = QTime::currentTime();
+        m_traffic.push_back(std::move(entry));
+        if (m_traffic.size() > MaxPendingTraffic) {
+            m_traffic.pop_front();
+            ++m_update.discarded;
+        }
+        auto &changedTerminals = request.kind == Kind::KeyPoll ? m_update.keys : m_update.displays;
+        changedTerminals[request.terminal] = true;
+        tell = noteLocked();
     }
-    if (entry.command.isEmpty())
-        return result;
-    emit exchanged(entry);
-    if (request.kind == Kind::KeyPoll)
-        emit keysChanged(request.terminal);
-    else
-        emit displayChanged(request.terminal);
+    if (tell)
+        emit changed();
     return result;
+}
+
+bool SimulatedTerminals::noteLocked()
+{
+    const bool tell = !m_told;
+    m_told = true;
+    return tell;
+}
+
+SimulatedTerminals::Update SimulatedTerminals::takeUpdate()
+{
+    QMutexLocker locker(&m_mutex);
+    Update update = std::exchange(m_update, {});
+    update.traffic.assign(std::make_move_iterator(m_traffic.begin()), std::make_move_iterator(m_traffic.end()));
+    m_traffic.clear();
+    m_told = false;
+    return update;
 }
 
 // Fills in the traffic entry for what changed anything or delivered a key.
@@ -80,11 +104,15 @@ bool SimulatedTerminals::pressKey(int terminal, quint8 code)
     if (!exists(terminal))
         return false;
     bool accepted = false;
+    bool tell = false;
     {
         QMutexLocker locker(&m_mutex);
         accepted = m_keys[terminal].push(code);
+        m_update.keys[terminal] = true;
+        tell = noteLocked();
     }
-    emit keysChanged(terminal);
+    if (tell)
+        emit changed();
     return accepted;
 }
 

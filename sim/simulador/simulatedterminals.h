@@ -9,6 +9,8 @@
 #include <QTime>
 
 #include <array>
+#include <deque>
+#include <vector>
 
 // One line of the traffic pane.
 struct TrafficEntry
@@ -26,12 +28,25 @@ QString readableBytes(QByteArrayView bytes);
 // Terminals 0 and 1 of the simulated port: their displays and key queues.
 // The server thread applies the driver's requests while the window presses keys
 // and repaints, so every access goes through one lock.
+//
+// The window is told of changes once, and then takes everything that changed
+// since in one go, however fast requests come: what waits for it is bounded.
 class SimulatedTerminals : public QObject
 {
     Q_OBJECT
 
 public:
     static constexpr int Count = 2;
+    static constexpr int MaxPendingTraffic = 500;
+
+    // What changed since the window last took an update.
+    struct Update
+    {
+        std::vector<TrafficEntry> traffic; // oldest first
+        int discarded = 0;                 // older entries dropped to keep the bound
+        std::array<bool, Count> displays{};
+        std::array<bool, Count> keys{};
+    };
 
     // Carries out one request of the driver and gives its answer. Requests for
     // terminals that do not exist have no effect.
@@ -43,17 +58,24 @@ public:
     TerminalDisplay display(int terminal) const;
     int queuedKeys(int terminal) const;
 
+    // Takes what changed; the next change signals again.
+    Update takeUpdate();
+
 signals:
-    void displayChanged(int terminal);
-    void keysChanged(int terminal);
-    // Every request but the key polls that found no key, which come 100 times a second.
-    void exchanged(const TrafficEntry &entry);
+    // Something changed, and nobody has taken an update since. Traffic lists
+    // every request but the key polls that found no key (100 a second).
+    void changed();
 
 private:
     static bool exists(int terminal) { return terminal >= 0 && terminal < Count; }
     qint16 applyLocked(const SimProtocol::Message &request, TrafficEntry &entry);
+    // Called with the lock held; true when the window must be told.
+    bool noteLocked();
 
     mutable QMutex m_mutex;
     std::array<TerminalDisplay, Count> m_displays;
     std::array<KeyQueue, Count> m_keys;
+    std::deque<TrafficEntry> m_traffic;
+    Update m_update;
+    bool m_told = false;
 };

@@ -1,53 +1,85 @@
 #include "simulatorserver.h"
 
+#include <QFile>
 #include <QLocalSocket>
 
 #include <memory>
 
-#if defined(Q_OS_LINUX)
-#  include <sys/socket.h>
-#  include <unistd.h>
-#endif
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Only the simulator's own user may drive its terminals.
 bool isSameUser(const QLocalSocket &client)
 {
-#if defined(Q_OS_LINUX)
     ucred credentials{};
     socklen_t size = sizeof credentials;
     if (getsockopt(static_cast<int>(client.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
                    &credentials, &size) != 0)
         return false;
     return credentials.uid == getuid();
-#else
-    Q_UNUSED(client);
-    return true; // the socket's access rights keep other users out
-#endif
 }
 
-constexpr int probeTimeoutMs = 300;
+constexpr qint64 answerBytes = SimProtocol::HeaderSize + SimProtocol::BodyPrefixSize + 2;
 
 } // namespace
 
-PortListener::PortListener(SimulatedTerminals &terminals) : m_terminals(terminals), m_server(this)
+PortListener::PortListener(SimulatedTerminals &terminals)
+    : m_terminals(terminals), m_server(this), m_watch(this)
 {
     connect(&m_server, &QLocalServer::newConnection, this, &PortListener::acceptClients);
+    m_watch.setInterval(RelistenIntervalMs);
+    connect(&m_watch, &QTimer::timeout, this, &PortListener::keepListening);
 }
 
 QString PortListener::listen(const QString &path)
 {
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(probeTimeoutMs))
-        return tr("Outro simulador já atende esta porta (%1).").arg(path);
-
-    QLocalServer::removeServer(path); // left behind by a simulator that died
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server.listen(path))
-        return tr("Não foi possível abrir %1: %2").arg(path, m_server.errorString());
+    m_path = path;
+    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    m_lock->setStaleLockTime(0); // stale only when its simulator is gone
+    if (!m_lock->tryLock(0)) {
+        return m_lock->error() == QLockFile::LockFailedError
+            ? tr("Outro simulador já atende esta porta (%1).").arg(path)
+            : tr("Não foi possível criar %1.lock nesta pasta.").arg(path);
+    }
+    if (QString error = openSocket(); !error.isEmpty())
+        return error;
+    m_watch.start();
     return {};
+}
+
+// Listens on the socket path, removing a socket left there by a simulator that
+// died; anything else found at the path is left alone and reported.
+QString PortListener::openSocket()
+{
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat info{};
+    if (::lstat(name.constData(), &info) == 0) {
+        if (!S_ISSOCK(info.st_mode))
+            return tr("Em %1 há algo que não é um socket; remova-o para simular esta porta.").arg(m_path);
+        ::unlink(name.constData());
+    }
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server.listen(m_path))
+        return tr("Não foi possível abrir %1: %2").arg(m_path, m_server.errorString());
+    return {};
+}
+
+void PortListener::keepListening()
+{
+    QString problem;
+    if (!m_server.isListening()) {
+        const QString cause = m_server.errorString();
+        problem = openSocket();
+        if (!problem.isEmpty())
+            problem = tr("A porta deixou de ser atendida (%1). Nova tentativa em instantes. %2").arg(cause, problem);
+    }
+    if (problem != m_problem) {
+        m_problem = problem;
+        emit problemChanged(problem);
+    }
 }
 
 void PortListener::acceptClients()
@@ -64,20 +96,32 @@ void PortListener::acceptClients()
 
 void PortListener::serve(QLocalSocket *client)
 {
+    client->setReadBufferSize(ReadBufferBytes);
     auto reader = std::make_shared<SimProtocol::Reader>();
-    connect(client, &QLocalSocket::readyRead, this, [this, client, reader] {
-        reader->append(client->readAll());
-        while (const std::optional<SimProtocol::Message> request = reader->next()) {
-            if (request->kind == SimProtocol::Kind::Answer)
-                continue; // only the simulator answers
-            client->write(SimProtocol::encode(SimProtocol::answer(m_terminals.apply(*request))));
-        }
-    });
+    connect(client, &QLocalSocket::readyRead, this, [this, client, reader] { answer(client, *reader); });
     connect(client, &QLocalSocket::disconnected, this, [this, client] {
         updateClientCount(-1);
         client->deleteLater();
     });
     updateClientCount(+1);
+}
+
+// Answers every whole request read so far, at once. A client that leaves its
+// answers unread is disconnected before they pile up.
+void PortListener::answer(QLocalSocket *client, SimProtocol::Reader &reader)
+{
+    reader.append(client->readAll());
+    while (const std::optional<SimProtocol::Message> request = reader.next()) {
+        if (request->kind == SimProtocol::Kind::Answer)
+            continue; // only the simulator answers
+        const qint16 result = m_terminals.apply(*request);
+        if (m_answerDelayMs > 0)
+            QThread::msleep(m_answerDelayMs);
+        client->write(SimProtocol::encode(SimProtocol::answer(result)));
+    }
+    client->flush();
+    if (client->bytesToWrite() > MaxAnswersBehind * answerBytes)
+        client->abort();
 }
 
 void PortListener::updateClientCount(int change)
@@ -104,7 +148,9 @@ SimulatorServer::~SimulatorServer()
 QString SimulatorServer::start(quint16 port)
 {
     QString error;
-    const QString path = SimProtocol::socketPath(port);
+    const QString path = SimProtocol::socketPath(port, &error);
+    if (path.isEmpty())
+        return error;
     QMetaObject::invokeMethod(
         m_listener, [&] { error = m_listener->listen(path); }, Qt::BlockingQueuedConnection);
     return error;

@@ -12,8 +12,11 @@
 
 SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QWidget *parent)
     : QWidget(parent),
+      m_terminals(terminals),
       m_portText(QString::number(port, 16).toUpper()),
       m_connection(new QLabel(this)),
+      m_problem(new QLabel(this)),
+      m_discarded(new QLabel(this)),
       m_trafficToggle(new QPushButton(tr("Mostrar tráfego"), this)),
       m_traffic(new QPlainTextEdit(this))
 {
@@ -43,35 +46,83 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
     m_traffic->setPlaceholderText(tr("Cada troca com o Lumicador aparece aqui."));
     m_traffic->setMinimumHeight(160);
     m_traffic->setVisible(false);
+    m_discarded->setVisible(false);
+    m_problem->setWordWrap(true);
+    m_problem->setVisible(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addLayout(terminalsRow);
     layout->addLayout(statusRow);
+    layout->addWidget(m_problem);
     layout->addWidget(m_traffic);
+    layout->addWidget(m_discarded);
     layout->setSizeConstraint(QLayout::SetFixedSize); // the window shrinks with the pane
 
     connect(m_trafficToggle, &QPushButton::toggled, this, [this](bool shown) {
         m_traffic->setVisible(shown);
+        m_discarded->setVisible(shown && m_discardedCount > 0);
         m_trafficToggle->setText(shown ? tr("Ocultar tráfego") : tr("Mostrar tráfego"));
     });
-    connect(&terminals, &SimulatedTerminals::exchanged, this, &SimulatorWindow::appendTraffic);
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(RefreshDelayMs);
+    connect(&m_refresh, &QTimer::timeout, this, &SimulatorWindow::showChanges);
+    connect(&terminals, &SimulatedTerminals::changed, &m_refresh, qOverload<>(&QTimer::start));
     setClientCount(0);
     m_panels.first()->lcd()->setFocus();
 }
 
 void SimulatorWindow::setClientCount(int count)
 {
-    m_connection->setText(count > 0 ? tr("Lumicador conectado à porta %1.").arg(m_portText)
-                                    : tr("Aguardando o Lumicador: inicie o serviço com a porta %1.")
-                                          .arg(m_portText));
+    if (count == 0) {
+        m_connection->setText(tr("Aguardando o Lumicador: inicie o serviço com a porta %1.").arg(m_portText));
+    } else if (count == 1) {
+        m_connection->setText(tr("Lumicador conectado à porta %1.").arg(m_portText));
+    } else {
+        m_connection->setText(tr("<b style='color:#c0392b'>Atenção: %1 programas conectados à porta %2.</b> "
+                                 "As teclas vão para um ou outro; feche os que sobram.")
+                                  .arg(count)
+                                  .arg(m_portText));
+    }
 }
 
-void SimulatorWindow::appendTraffic(const TrafficEntry &entry)
+void SimulatorWindow::setProblem(const QString &problem)
 {
-    m_traffic->appendPlainText(QStringLiteral("%1  T%2  %3  %4")
-                                   .arg(entry.time.toString(QStringLiteral("HH:mm:ss.zzz")))
-                                   .arg(entry.terminal)
-                                   .arg(entry.command, -6)
-                                   .arg(entry.payload));
+    m_problem->setText(QStringLiteral("<b style='color:#c0392b'>%1</b>").arg(problem.toHtmlEscaped()));
+    m_problem->setVisible(!problem.isEmpty());
+}
+
+void SimulatorWindow::showChanges()
+{
+    const SimulatedTerminals::Update update = m_terminals.takeUpdate();
+    for (int t = 0; t < SimulatedTerminals::Count; ++t) {
+        if (update.displays[t])
+            m_panels[t]->refreshDisplay();
+        if (update.keys[t])
+            m_panels[t]->refreshKeys();
+    }
+    appendTraffic(update.traffic, update.discarded);
+}
+
+// Entries pushed out of the pane, or dropped before they reached it, are counted.
+void SimulatorWindow::appendTraffic(const std::vector<TrafficEntry> &entries, int droppedBefore)
+{
+    if (entries.empty())
+        return;
+    QStringList lines;
+    for (const TrafficEntry &entry : entries) {
+        lines << QStringLiteral("%1  T%2  %3  %4")
+                     .arg(entry.time.toString(QStringLiteral("HH:mm:ss.zzz")))
+                     .arg(entry.terminal)
+                     .arg(entry.command, -6)
+                     .arg(entry.payload);
+    }
+    const int shown = m_trafficShown + static_cast<int>(lines.size());
+    m_trafficShown = qMin(shown, TrafficLines);
+    m_traffic->appendPlainText(lines.join(u'\n'));
+    m_discardedCount += droppedBefore + (shown - m_trafficShown);
+    if (m_discardedCount > 0) {
+        m_discarded->setText(tr("%1 entradas antigas descartadas").arg(m_discardedCount));
+        m_discarded->setVisible(m_traffic->isVisible());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "simulatedterminals.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -17,20 +18,31 @@ class SimulatorWindow : public QWidget
 
 public:
     static constexpr int TrafficLines = 500;
+    static constexpr int RefreshDelayMs = 30; // changes shown together, at most this late
 
     SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QWidget *parent = nullptr);
 
     void setClientCount(int count);
+    void setProblem(const QString &problem);
     TerminalPanel *panel(int terminal) const { return m_panels.at(terminal); }
     QPlainTextEdit *traffic() const { return m_traffic; }
     QPushButton *trafficToggle() const { return m_trafficToggle; }
+    QLabel *connectionLabel() const { return m_connection; }
+    QLabel *discardedLabel() const { return m_discarded; }
 
 private:
-    void appendTraffic(const TrafficEntry &entry);
+    void showChanges();
+    void appendTraffic(const std::vector<TrafficEntry> &entries, int droppedBefore);
 
+    SimulatedTerminals &m_terminals;
     QString m_portText;
     QList<TerminalPanel *> m_panels;
     QLabel *m_connection;
+    QLabel *m_problem;
+    QLabel *m_discarded;
+    QTimer m_refresh;
+    int m_trafficShown = 0;
+    qint64 m_discardedCount = 0;
     QPushButton *m_trafficToggle;
     QPlainTextEdit *m_traffic;
 };

@@ -49,14 +49,6 @@ TerminalPanel::TerminalPanel(SimulatedTerminals &terminals, int terminal, QWidge
     m_refusalShown.setInterval(refusalShownMs);
     connect(&m_refusalShown, &QTimer::timeout, this, &TerminalPanel::refreshQueue);
     connect(m_lcd, &LcdWidget::keyTyped, this, &TerminalPanel::press);
-    connect(&m_terminals, &SimulatedTerminals::displayChanged, this, [this](int changed) {
-        if (changed == m_terminal)
-            refreshDisplay();
-    });
-    connect(&m_terminals, &SimulatedTerminals::keysChanged, this, [this](int changed) {
-        if (changed == m_terminal && !m_refusalShown.isActive())
-            refreshQueue();
-    });
     refreshDisplay();
     refreshQueue();
 }
@@ -91,6 +83,13 @@ void TerminalPanel::press(quint8 code)
 void TerminalPanel::refreshDisplay()
 {
     m_lcd->setDisplay(m_terminals.display(m_terminal));
+}
+
+// A refusal stays shown for a while, whatever the queue does meanwhile.
+void TerminalPanel::refreshKeys()
+{
+    if (!m_refusalShown.isActive())
+        refreshQueue();
 }
 
 void TerminalPanel::refreshQueue()

@@ -17,10 +17,13 @@ public:
 
     LcdWidget *lcd() const { return m_lcd; }
 
+    // Shows the terminal's display and key queue as they are now.
+    void refreshDisplay();
+    void refreshKeys();
+
 private:
     void addKeypad(class QGridLayout *grid);
     void press(quint8 code);
-    void refreshDisplay();
     void refreshQueue();
 
     SimulatedTerminals &m_terminals;

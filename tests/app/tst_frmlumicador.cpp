@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +13,7 @@ class TestFrmLumicador : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -35,14 +37,22 @@ private slots:
     void overflowingValueRefusesToStart();
     void missingLibraryRefusesToStartAndIsRetried();
     void missingEntryPointRefusesToStart();
+    void portServedByAnotherProgramRefusesToStart();
+    void portLockOfAProgramThatDiedIsTakenOver();
 
 private:
     static QString startErrorText(FrmLumicador &window);
     static void verifyStopped(FrmLumicador &window);
 
+    QTemporaryDir runtimeDir;
     Recorder recorder;
     std::unique_ptr<FrmLumicador> window;
 };
+
+void TestFrmLumicador::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+}
 
 void TestFrmLumicador::init()
 {
@@ -378,6 +388,53 @@ void TestFrmLumicador::missingEntryPointRefusesToStart()
     verifyStopped(w);
     QVERIFY(partial.calls().isEmpty());
     QVERIFY(recorder.calls().isEmpty());
+}
+
+// Two programs of one user on one port would share its terminals' keys.
+void TestFrmLumicador::portServedByAnotherProgramRefusesToStart()
+{
+    window->BtIniciar_Click();
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(888,500)"});
+
+    FrmLumicador second;
+    second.show();
+    second.BtIniciar_Click();
+    const QString message = startErrorText(second);
+    QVERIFY2(message.contains(QStringLiteral("porta 378 já é atendida")) && message.contains("O serviço não foi iniciado."),
+             qPrintable(message));
+    verifyStopped(second);
+    QVERIFY(recorder.calls().isEmpty());
+
+    second.VPorta.setText(QStringLiteral("3bc")); // another port is free
+    second.BtIniciar_Click();
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(956,500)"});
+    second.BtIniciar_Click();
+
+    window->BtIniciar_Click(); // "Termina" gives the port up
+    second.VPorta.setText(QStringLiteral("378"));
+    second.BtIniciar_Click();
+    QCOMPARE(startErrorText(second), QString());
+    QCOMPARE(recorder.take(), QStringList{"ConfigLpt(888,500)"});
+    second.BtSair_Click(); // and so does "Sair"
+    window->BtIniciar_Click();
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+void TestFrmLumicador::portLockOfAProgramThatDiedIsTakenOver()
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile lock(runtimeDir.filePath(QStringLiteral("lumicador-porta-378.lock")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\ntst_frmlumicador\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+
+    window->BtIniciar_Click();
+    QCOMPARE(startErrorText(*window), QString());
+    QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
 }
 
 QTEST_MAIN(TestFrmLumicador)

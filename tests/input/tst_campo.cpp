@@ -24,6 +24,7 @@ private:
 
 void TestCampo::init()
 {
+    started.reset(); // the port is free again
     started = std::make_unique<StartedWindow>();
 }
 

@@ -12,6 +12,8 @@ struct StartedWindow
     StartedWindow()
     {
         window.BtIniciar_Click();
+        if (window.BtIniciar.text() != QLatin1String("Termina"))
+            qFatal("the service did not start (is another window still serving the port?)");
         window.TParalela.stop();
         window.TMensagem.stop();
         recorder.reset();

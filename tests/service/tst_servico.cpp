@@ -35,6 +35,7 @@ private:
 
 void TestServico::init()
 {
+    started.reset(); // the port is free again
     started = std::make_unique<StartedWindow>();
 }
 
@@ -247,6 +248,7 @@ void TestServico::longRunKeepsSlotTwoAndTerminalBetweenPasses()
 // the start, and passes come about every 10 ms. Wide margins: the machine is shared.
 void TestServico::realTimersDriveTheService()
 {
+    started->window.BtIniciar_Click(); // stopped: the port is free for this window
     FrmLumicador window;
     Recorder &recorder = started->recorder;
     QElapsedTimer clock;

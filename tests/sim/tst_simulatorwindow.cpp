@@ -4,7 +4,10 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QTest>
+
+#include <thread>
 
 class TestSimulatorWindow : public QObject
 {
@@ -16,6 +19,8 @@ private slots:
     void typingAndKeypadQueueKeysOnThatTerminal();
     void fullQueueRefusesVisibly();
     void trafficPaneTogglesAndStaysBounded();
+    void floodIsCoalescedBeforeTheWindow();
+    void clientCountWarnsOfASecondProgram();
 };
 
 void TestSimulatorWindow::keyCodes_data()
@@ -91,12 +96,53 @@ void TestSimulatorWindow::trafficPaneTogglesAndStaysBounded()
     for (int i = 0; i < SimulatorWindow::TrafficLines + 100; ++i)
         terminals.apply({SimProtocol::Kind::Display, 0, QByteArray("a\bb")});
     terminals.apply({SimProtocol::Kind::KeyPoll, 0, {}}); // no key: not listed
-    QCoreApplication::processEvents();
-    QCOMPARE(window.traffic()->blockCount(), SimulatorWindow::TrafficLines);
+    QTRY_COMPARE(window.traffic()->blockCount(), SimulatorWindow::TrafficLines);
     QVERIFY(window.traffic()->toPlainText().endsWith(QStringLiteral("T0  Texto   \"a⟨08⟩b\"")));
+    QCOMPARE(window.discardedLabel()->text(), QStringLiteral("100 entradas antigas descartadas"));
+    QVERIFY(window.discardedLabel()->isVisible());
 
     window.trafficToggle()->click();
     QVERIFY(!window.traffic()->isVisible());
+}
+
+// A client flooding display frames from the server's thread: however many
+// come, the window is told once and takes a bounded update.
+void TestSimulatorWindow::floodIsCoalescedBeforeTheWindow()
+{
+    SimulatedTerminals terminals;
+    int told = 0;
+    connect(&terminals, &SimulatedTerminals::changed, this, [&told] { ++told; }, Qt::DirectConnection);
+    constexpr int frames = 200000;
+    std::thread flood([&terminals] {
+        for (int i = 0; i < frames; ++i)
+            terminals.apply({SimProtocol::Kind::Display, static_cast<quint8>(i % 2), QByteArray::number(i)});
+    });
+    flood.join();
+    QCOMPARE(told, 1);
+
+    const SimulatedTerminals::Update update = terminals.takeUpdate();
+    QCOMPARE(int(update.traffic.size()), SimulatedTerminals::MaxPendingTraffic);
+    QCOMPARE(update.discarded, frames - SimulatedTerminals::MaxPendingTraffic);
+    QCOMPARE(update.traffic.back().payload, QStringLiteral("\"%1\"").arg(frames - 1));
+    QVERIFY(update.displays[0] && update.displays[1] && !update.keys[0]);
+    QVERIFY(terminals.takeUpdate().traffic.empty());
+
+    terminals.pressKey(1, '3');
+    QCOMPARE(told, 2);
+    const SimulatedTerminals::Update keys = terminals.takeUpdate();
+    QVERIFY(keys.keys[1] && !keys.keys[0] && keys.traffic.empty());
+}
+
+void TestSimulatorWindow::clientCountWarnsOfASecondProgram()
+{
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.setClientCount(1);
+    QVERIFY(window.connectionLabel()->text().contains(QStringLiteral("conectado")));
+    window.setClientCount(2);
+    QVERIFY(window.connectionLabel()->text().contains(QStringLiteral("Atenção: 2 programas")));
+    window.setClientCount(0);
+    QVERIFY(window.connectionLabel()->text().contains(QStringLiteral("Aguardando")));
 }
 
 QTEST_MAIN(TestSimulatorWindow)
