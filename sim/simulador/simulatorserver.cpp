@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QRegularExpression>
+
+#include <cstring>
 
 #include <memory>
 
@@ -20,6 +23,17 @@ bool isSameUser(const QLocalSocket &client)
                    &credentials, &size) != 0)
         return false;
     return credentials.uid == getuid();
+}
+
+// Qt names some system errors only by their number ("Unknown error 24"):
+// the system's own words for it are clearer.
+QString describedError(QString error)
+{
+    static const QRegularExpression unknown(QStringLiteral("Unknown error (\\d+)$"));
+    if (const QRegularExpressionMatch number = unknown.match(error); number.hasMatch())
+        error.replace(number.capturedStart(), number.capturedLength(),
+                      QString::fromLocal8Bit(std::strerror(number.captured(1).toInt())));
+    return error;
 }
 
 constexpr qint64 answerBytes = SimProtocol::HeaderSize + SimProtocol::BodyPrefixSize + 2;
@@ -67,15 +81,20 @@ QString PortListener::openSocket()
     return {};
 }
 
+// QLocalServer closes itself, removing its socket, when accept() fails (for want
+// of file descriptors, say). The port is listened on again, and what happened
+// stays shown.
 void PortListener::keepListening()
 {
-    QString problem;
-    if (!m_server.isListening()) {
-        const QString cause = m_server.errorString();
-        problem = openSocket();
-        if (!problem.isEmpty())
-            problem = tr("A porta deixou de ser atendida (%1). Nova tentativa em instantes. %2").arg(cause, problem);
-    }
+    if (m_server.socketDescriptor() != -1)
+        return;
+    const QString cause = describedError(m_server.errorString());
+    m_server.close(); // it may still count itself as listening
+    const QString error = openSocket();
+    const QString problem = error.isEmpty()
+        ? tr("Às %1 a porta deixou de ser atendida (%2); voltou a ser atendida.")
+              .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), cause)
+        : tr("A porta deixou de ser atendida (%1). Nova tentativa em instantes. %2").arg(cause, error);
     if (problem != m_problem) {
         m_problem = problem;
         emit problemChanged(problem);

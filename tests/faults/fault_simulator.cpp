@@ -1,5 +1,7 @@
 // A simulator without a window, for the fault runs: serves the port given on its
-// command line and takes commands on its standard input.
+// command line (with an optional delay before every answer, in milliseconds),
+// reports "problem <text>" when the port stops or starts being served again, and
+// takes commands on its standard input.
 //   feed <terminal> <keys>   presses the keys as fast as the queue accepts them,
 //                            then prints "fed"
 //   line <terminal> <index>  prints that display line
@@ -46,6 +48,9 @@ int main(int argc, char *argv[])
     const quint16 port = static_cast<quint16>(app.arguments().value(1).toUInt(nullptr, 16));
     SimulatedTerminals terminals;
     SimulatorServer server(terminals);
+    server.listener()->setAnswerDelay(app.arguments().value(2).toInt());
+    QObject::connect(server.listener(), &PortListener::problemChanged, &app,
+                     [](const QString &problem) { reply(QStringLiteral("problem ") + problem); });
     if (const QString error = server.start(port); !error.isEmpty()) {
         reply(QStringLiteral("error ") + error);
         return 1;

@@ -2,12 +2,16 @@
 #include "scriptedserver.h"
 #include "sim/simulador/simulatorserver.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <thread>
 
 // Long enough for the driver's once-a-second reconnection to come due.
 constexpr int SimulatorLinkRetryMs = 1100;
@@ -33,6 +37,11 @@ private slots:
     void unansweredCallsRetryAtMostOnceASecond();
     void simulatorStartedAgainIsPickedUp();
     void secondSimulatorForTheSamePortIsRefused();
+    void simulatorsStartedTogetherListenOnce();
+    void onlyASocketIsTakenOverAtItsPath_data();
+    void onlyASocketIsTakenOverAtItsPath();
+    void linkAtTheSocketPathIsNeverFollowed();
+    void clientLeavingAnswersUnreadIsDisconnected();
 
 private:
     static constexpr quint16 port = 0x3BC;
@@ -229,6 +238,100 @@ void TestStandIn::secondSimulatorForTheSamePortIsRefused()
     driver.configLpt(0x3BF, 500);
     others.pressKey(0, '6');
     QCOMPARE(pollKey(0), '6');
+}
+
+void TestStandIn::simulatorsStartedTogetherListenOnce()
+{
+    for (int round = 0; round < 20; ++round) {
+        const quint16 contested = static_cast<quint16>(0x500 + round);
+        SimulatedTerminals one, other;
+        SimulatorServer first(one), second(other);
+        QString firstError, secondError;
+        std::thread racing([&] { secondError = second.start(contested); });
+        firstError = first.start(contested);
+        racing.join();
+        QVERIFY2(firstError.isEmpty() != secondError.isEmpty(), qPrintable(firstError + u'|' + secondError));
+    }
+}
+
+void TestStandIn::onlyASocketIsTakenOverAtItsPath_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a file") << false;
+    QTest::newRow("a folder") << true;
+}
+
+// Whatever else stands at the socket's path is somebody's: kept, and reported.
+void TestStandIn::onlyASocketIsTakenOverAtItsPath()
+{
+    QFETCH(bool, folder);
+    const QString path = SimProtocol::socketPath(0x3C1);
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    SimulatedTerminals others;
+    SimulatorServer refused(others);
+    const QString error = refused.start(0x3C1);
+    QVERIFY2(error.contains(QStringLiteral("não é um socket")), qPrintable(error));
+    QCOMPARE(QFileInfo(path).isDir(), folder);
+    QVERIFY(QFileInfo::exists(path));
+    if (folder)
+        QDir().rmdir(path);
+    else
+        QFile::remove(path);
+}
+
+// A link at the port's socket path, even to a live simulator of this user's,
+// is not connected through.
+void TestStandIn::linkAtTheSocketPathIsNeverFollowed()
+{
+    QVERIFY(QFile::link(SimProtocol::socketPath(port), SimProtocol::socketPath(0x3C2)));
+    driver.configLpt(0x3C2, 100);
+    terminals->pressKey(0, '7');
+    QCOMPARE(pollKey(0), 0);
+    QCOMPARE(terminals->queuedKeys(0), 1);
+    QTRY_COMPARE(clients.load(), 0);
+    QFile::remove(SimProtocol::socketPath(0x3C2));
+}
+
+// A client that sends key polls without reading the answers is cut off before
+// they pile up; the driver's connection goes on being served.
+void TestStandIn::clientLeavingAnswersUnreadIsDisconnected()
+{
+    QTRY_COMPARE(clients.load(), 1);
+    const QByteArray path = QFile::encodeName(SimProtocol::socketPath(port));
+    const int flood = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    qstrncpy(address.sun_path, path.constData(), sizeof address.sun_path);
+    QCOMPARE(::connect(flood, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    QByteArray polls;
+    for (int i = 0; i < 1024; ++i)
+        polls += SimProtocol::encode({SimProtocol::Kind::KeyPoll, 0, {}});
+    QElapsedTimer clock;
+    clock.start();
+    bool cutOff = false;
+    qint64 sent = 0;
+    while (!cutOff && clock.elapsed() < 20000) {
+        const ssize_t written = ::send(flood, polls.constData(), polls.size(), MSG_NOSIGNAL);
+        if (written > 0)
+            sent += written;
+        else if (errno == EAGAIN)
+            QThread::msleep(1);
+        else
+            cutOff = true; // EPIPE or ECONNRESET: the simulator closed it
+    }
+    ::close(flood);
+    QVERIFY2(cutOff, qPrintable(QStringLiteral("%1 bytes of polls sent, still connected").arg(sent)));
+
+    terminals->pressKey(1, '8');
+    QCOMPARE(pollKey(1), '8');
+    QTRY_COMPARE(clients.load(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStandIn)
