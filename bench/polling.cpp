@@ -4,11 +4,10 @@
 
 #include "polling.h"
 
-#include "app/frmlumicador.h"
+#include "recorder/startedwindow.h"
 #include "sim/simulador/simulatorserver.h"
 
 #include <QElapsedTimer>
-#include <QLibrary>
 
 #include <algorithm>
 #include <vector>
@@ -17,15 +16,6 @@ namespace {
 
 constexpr int warmUpPasses = 200;
 constexpr int measuredPasses = 5000;
-
-// A window whose service is started but whose timers are left off: the
-// benchmark runs the passes itself.
-void startStill(FrmLumicador &window)
-{
-    window.BtIniciar_Click();
-    window.TParalela.stop();
-    window.TMensagem.stop();
-}
 
 void runPass(FrmLumicador &window)
 {
@@ -58,25 +48,20 @@ std::optional<PollingFigures> measurePolling(quint16 port)
     if (!server.start(port).isEmpty())
         return std::nullopt;
     PollingFigures figures;
-    FrmLumicador withSimulator({QStringLiteral(STANDIN_DRIVER)});
-    startStill(withSimulator);
-    figures.withSimulator = measurePasses(withSimulator);
+    {
+        FrmLumicador withSimulator({QStringLiteral(STANDIN_DRIVER)});
+        startStill(withSimulator);
+        figures.withSimulator = measurePasses(withSimulator);
+    } // closed: the port is free for the next window
 
-    FrmLumicador withRecorder({QStringLiteral(RECORDING_DRIVER)});
-    startStill(withRecorder);
-    figures.ownShare = measurePasses(withRecorder);
+    StartedWindow withRecorder(QStringLiteral(RECORDING_DRIVER));
+    figures.ownShare = measurePasses(withRecorder.window);
 
-    QLibrary recorder(QStringLiteral(RECORDING_DRIVER));
-    auto count = reinterpret_cast<int (*)()>(recorder.resolve("Rec_Count"));
-    auto clearCalls = reinterpret_cast<void (*)()>(recorder.resolve("Rec_ClearCalls"));
-    if (!count || !clearCalls)
-        return std::nullopt;
-    clearCalls();
-    runPass(withRecorder);
-    figures.callsPerPass = count();
-    clearCalls();
-    withRecorder.TMensagem_Timer(); // a load on both terminals: one refresh each
-    runPass(withRecorder);
-    figures.callsPerRefresh = (count() - figures.callsPerPass) / 2;
+    withRecorder.recorder.take();
+    runPass(withRecorder.window);
+    figures.callsPerPass = static_cast<int>(withRecorder.recorder.take().size());
+    withRecorder.window.TMensagem_Timer(); // a load on both terminals: one refresh each
+    runPass(withRecorder.window);
+    figures.callsPerRefresh = (static_cast<int>(withRecorder.recorder.take().size()) - figures.callsPerPass) / 2;
     return figures;
 }

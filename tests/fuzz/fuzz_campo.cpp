@@ -3,10 +3,9 @@
 // mask; each following pair of bytes is one key code (16 bits, so codes
 // outside a byte come too).
 
-#include "app/frmlumicador.h"
+#include "recorder/startedwindow.h"
 
 #include <QApplication>
-#include <QLibrary>
 
 #include <cstdint>
 
@@ -17,32 +16,13 @@ const QStringList masks{QStringLiteral("99999999999999"), QStringLiteral("99/99/
                         QStringLiteral("A/X.9"), QStringLiteral("/9"), QStringLiteral("99."),
                         QStringLiteral("9.9.9"), QStringLiteral("X")};
 
-struct Harness
-{
-    Harness()
-    {
-        window.BtIniciar_Click(); // loads the recording driver
-        window.TParalela.stop();
-        window.TMensagem.stop();
-        queueKey = reinterpret_cast<void (*)(int)>(recorder.resolve("Rec_QueueKey"));
-        reset = reinterpret_cast<void (*)()>(recorder.resolve("Rec_Reset"));
-        if (!window.BtIniciar.text().startsWith(u'T') || !queueKey || !reset)
-            __builtin_trap();
-    }
-
-    FrmLumicador window{{QStringLiteral(RECORDING_DRIVER)}};
-    QLibrary recorder{QStringLiteral(RECORDING_DRIVER)};
-    void (*queueKey)(int) = nullptr;
-    void (*reset)() = nullptr;
-};
-
-Harness &harness()
+StartedWindow &harness()
 {
     static int argc = 1;
     static char name[] = "fuzz_campo";
     static char *argv[] = {name, nullptr};
     static QApplication app(argc, argv);
-    static Harness instance;
+    static StartedWindow instance(QStringLiteral(RECORDING_DRIVER));
     return instance;
 }
 
@@ -59,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    Harness &h = harness();
+    StartedWindow &h = harness();
     FrmLumicador &w = h.window;
     const qint16 t = data[0] & 1;
     w.Terminal = t;
@@ -68,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int length = static_cast<int>(w.Mascara[t].size());
 
     for (size_t at = 1; at + 1 < size; at += 2) {
-        h.queueKey(static_cast<int16_t>(data[at] | (data[at + 1] << 8)));
+        h.recorder.queueKey(static_cast<int16_t>(data[at] | (data[at + 1] << 8)));
         const qint16 result = w.Gtrtecla();
         if (w.Posicao[t] < 1 || w.Posicao[t] > length + 1 || w.Editando[t] != (result == 1 ? 0 : 1))
             __builtin_trap();
         if (result == 1)
             w.Gget(w.Mascara[t]);
-        h.reset();
+        h.recorder.reset();
     }
     if (w.Editando[2] != 0 || !w.Entrada[2].isEmpty())
         __builtin_trap();

@@ -106,9 +106,9 @@ void TestCampo::keySequences()
     QCOMPARE(w.Posicao[1], posicao);
     QCOMPARE(w.Editando[1], results.endsWith(u'1') ? 0 : 1);
     const QStringList calls = started->recorder.calls();
-    QCOMPARE(StartedWindow::displayed(calls, 1), display);
+    QCOMPARE(Recorder::displayed(calls, 1), display);
     QCOMPARE(calls.count(QStringLiteral("Dll_Acesso(FE 30 31 4B)")), keys.size());
-    QVERIFY(StartedWindow::displayed(calls, 0).isEmpty());
+    QVERIFY(Recorder::displayed(calls, 0).isEmpty());
     QCOMPARE(w.Editando[0], 0);
 }
 

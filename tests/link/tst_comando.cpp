@@ -107,7 +107,7 @@ void TestComando::keyPoll()
     QCOMPARE(window->Tecla, tecla);
     QStringList expected{"Dll_Acesso(FE 30 30 4B)"};
     if (tecla != QString(QChar(0)))
-        expected << "Dll_Acesso(FE 30 30 44 " + QString::asprintf("%02X", static_cast<unsigned char>(toWindows1252(tecla).at(0))) + ")";
+        expected << Recorder::displayCall(0, toWindows1252(tecla));
     QCOMPARE(recorder.calls(), expected);
 }
 

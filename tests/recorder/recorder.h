@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QStringList>
-#include <QTest>
 
 // The tests' view of the recording driver that the program loads from beside the
 // test executable: the same library file, so the same records.
@@ -13,6 +12,28 @@ public:
     static QString besideTests(const QString &fileName = QStringLiteral("libUlmexLpt.so"))
     {
         return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    }
+
+    // The call that hands the driver a display frame for `terminal` with these
+    // payload bytes, as the recorder writes it down.
+    static QString displayCall(int terminal, QByteArrayView payload)
+    {
+        QString call = QStringLiteral("Dll_Acesso(FE 30 3%1 44").arg(terminal);
+        for (const char byte : payload)
+            call += QStringLiteral(" %1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
+        return call + u')';
+    }
+
+    // The payload bytes of every display frame sent to a terminal, in order.
+    static QByteArray displayed(const QStringList &calls, int terminal)
+    {
+        const QString prefix = QStringLiteral("Dll_Acesso(FE 30 3%1 44").arg(terminal);
+        QByteArray bytes;
+        for (const QString &call : calls) {
+            if (call.startsWith(prefix))
+                bytes += QByteArray::fromHex(call.mid(prefix.size()).chopped(1).remove(u' ').toLatin1());
+        }
+        return bytes;
     }
 
     explicit Recorder(const QString &path = besideTests()) : m_library(path)

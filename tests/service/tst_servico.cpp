@@ -28,7 +28,6 @@ private:
     QStringList pass();
     void typeOnTerminal0(const QByteArray &keys);
     static QStringList refresh(int terminal, const QString &line1, const QString &line2);
-    static QString hexFrame(int terminal, const QString &text);
 
     std::unique_ptr<StartedWindow> started;
 };
@@ -55,18 +54,10 @@ void TestServico::typeOnTerminal0(const QByteArray &keys)
     }
 }
 
-QString TestServico::hexFrame(int terminal, const QString &text)
-{
-    QString hex = QStringLiteral("Dll_Acesso(FE 30 3%1 44").arg(terminal);
-    for (const char byte : toWindows1252(text))
-        hex += QStringLiteral(" %1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0')).toUpper();
-    return hex + u')';
-}
-
 QStringList TestServico::refresh(int terminal, const QString &line1, const QString &line2)
 {
-    return {QStringLiteral("Dll_Clear(%1)").arg(terminal), hexFrame(terminal, line1),
-            QStringLiteral("Dll_PosCur(%1,1,0)").arg(terminal), hexFrame(terminal, line2)};
+    return {QStringLiteral("Dll_Clear(%1)").arg(terminal), Recorder::displayCall(terminal, toWindows1252(line1)),
+            QStringLiteral("Dll_PosCur(%1,1,0)").arg(terminal), Recorder::displayCall(terminal, toWindows1252(line2))};
 }
 
 void TestServico::firstPassOpensBothFieldsAndCallsNothing()
