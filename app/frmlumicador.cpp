@@ -1,10 +1,9 @@
 #include "frmlumicador.h"
 
+#include "framecentring.h"
 #include "numberreader.h"
 
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace {
 
@@ -75,8 +74,7 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
     connect(&BtSair, &QPushButton::clicked, this, &FrmLumicador::BtSair_Click);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    new FrameCentring(*this);
 }
 
 void FrmLumicador::placeControls()

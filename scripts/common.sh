@@ -9,6 +9,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev fonts-dejavu-core)
 PACKAGING_PACKAGES=(dpkg-dev file)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
+# A real X server and a window manager for the tests that look at real windows.
+WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {

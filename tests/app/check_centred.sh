@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Opens the control window under a real X server with a window manager that
+# frames it (Xvfb and openbox, on a free display) and checks that the window is
+# centred on the screen frame included, as a person sees it.
+# Usage: check_centred.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+pids=()
+cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep window >/dev/null && break; sleep 0.1; done
+sleep 1 # openbox names itself a little before it frames new windows
+
+mkdir -m 700 "$work/run"
+XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$program" &
+pids+=($!)
+window=""
+for _ in $(seq 100); do
+    window=$(xwininfo -root -tree | awk '/"Lumicador de Pre/ && !found {print $1; found = 1}')
+    [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS | grep '=' >/dev/null && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "FAIL: the window did not open"; exit 1; }
+sleep 0.5 # let a move after framing land
+
+extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+read -r left right top bottom <<<"$extents"
+x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+width=$(xwininfo -id "$window" | awk '/Width/ {print $2}')
+height=$(xwininfo -id "$window" | awk '/Height/ {print $2}')
+screen=$(xwininfo -root | awk '/-geometry/ {print $2}')
+screen_width=${screen%%x*} screen_height=${screen#*x}; screen_height=${screen_height%%+*}
+
+# Twice the distance between the frame's centre and the screen's, each way.
+dx=$(( (x - left) * 2 + left + width + right - screen_width ))
+dy=$(( (y - top) * 2 + top + height + bottom - screen_height ))
+echo "frame $left,$right,$top,$bottom; client at $x,$y; off centre by $dx/2, $dy/2 px"
+if [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && [ "$top" -gt 0 ]; then
+    echo "1 passed, 0 failed"
+else
+    echo "0 passed, 1 failed"
+    exit 1
+fi
