@@ -4,9 +4,11 @@
 //   - CPU per second of service with both terminals idle, against the window
 //     open with the service stopped;
 //   - peak memory and time from launch to the window shown, against a bare
-//     Qt window program.
+//     Qt window program;
+//   - the simulator's window under a client's flood, against it idle.
 // Everything runs on the offscreen platform, with a runtime folder of its own.
 
+#include "flood.h"
 #include "polling.h"
 
 #include <QApplication>
@@ -90,6 +92,8 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const FloodFigures floods = measureFloods(0x37B);
+
     QProcess simulator;
     simulator.start(binary(QStringLiteral("simulador")), {QStringLiteral("--porta"), QStringLiteral("378")});
     const QString socket = runtimeDir.filePath(QStringLiteral("lumicador-lpt-378"));
@@ -142,5 +146,14 @@ int main(int argc, char *argv[])
     std::printf("| launch to window shown, against a bare window with one label | %.1f ms | "
                 "bare window with one label: %.1f ms | within 1.2 x (%.2f x) | %s |\n",
                 programStart, textStart, programStart / textStart, verdict(programStart <= 1.2 * textStart));
+    auto floodRow = [&floods](const char *what, const FloodCost &cost) {
+        const bool met = cost.peakMb < 100 && cost.worstPingMs < 100;
+        std::printf("| simulator under %s: worst ping, peak memory | %.1f ms, %.1f MB | idle: %.1f ms, %.1f MB | "
+                    "under 100 ms, under 100 MB | %s |\n",
+                    what, cost.worstPingMs, cost.peakMb, floods.idle.worstPingMs, floods.idle.peakMb, verdict(met));
+    };
+    floodRow("200,000 display frames", floods.display);
+    floodRow(floods.cutOff ? "key polls never read (cut off)" : "key polls never read (NOT cut off)",
+             floods.unreadPolls);
     return 0;
 }
