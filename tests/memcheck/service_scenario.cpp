@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir runtimeDir;
@@ -35,5 +37,10 @@ int main(int argc, char *argv[])
     const bool queryShown = terminals.display(0).line(1).startsWith(QStringLiteral("Preco Item"))
                             || terminals.display(0).line(0).startsWith(QStringLiteral("Passe"))
                             || terminals.display(0).line(1).startsWith(QStringLiteral("Quorlen"));
-    return status == 0 && queryShown && window.BtIniciar.text() == QStringLiteral("Inicia") ? 0 : 3;
+    if (status == 0 && queryShown && window.BtIniciar.text() == QStringLiteral("Inicia"))
+        return 0;
+    std::fprintf(stderr, "exit status %d, caption \"%s\", terminal 0 showing \"%s\" / \"%s\"\n", status,
+                 qPrintable(window.BtIniciar.text()), qPrintable(terminals.display(0).line(0)),
+                 qPrintable(terminals.display(0).line(1)));
+    return 3;
 }
