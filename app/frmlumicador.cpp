@@ -1,7 +1,7 @@
 #include "frmlumicador.h"
 
 #include "framecentring.h"
-#include "numberreader.h"
+#include "base/numberreader.h"
 
 #include <QMessageBox>
 

@@ -6,7 +6,7 @@
 // moves are direct calls with plain numbers.
 
 #include "app/frmlumicador.h"
-#include "windows1252.h"
+#include "base/windows1252.h"
 
 namespace {
 

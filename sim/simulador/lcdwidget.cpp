@@ -1,6 +1,6 @@
 #include "lcdwidget.h"
 
-#include "link/windows1252.h"
+#include "base/windows1252.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

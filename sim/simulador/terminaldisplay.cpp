@@ -1,6 +1,6 @@
 #include "terminaldisplay.h"
 
-#include "link/windows1252.h"
+#include "base/windows1252.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // timeout box (decimal). Whatever it reads either rounds into 16 bits or is
 // refused; nothing else may happen.
 
-#include "app/numberreader.h"
+#include "base/numberreader.h"
 
 #include <QString>
 

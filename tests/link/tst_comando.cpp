@@ -1,5 +1,5 @@
 #include "app/frmlumicador.h"
-#include "link/windows1252.h"
+#include "base/windows1252.h"
 #include "recorder/recorder.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "app/numberreader.h"
+#include "base/numberreader.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "link/windows1252.h"
+#include "base/windows1252.h"
 
 #include <QTest>
 
