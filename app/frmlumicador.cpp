@@ -77,6 +77,13 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     new FrameCentring(*this);
 }
 
+FrmLumicador::~FrmLumicador() = default;
+
+void FrmLumicador::usaCatalogo(const QString &fonte)
+{
+    catalogo = std::make_unique<PriceLookups>(fonte);
+}
+
 void FrmLumicador::placeControls()
 {
     place(Label1, 240, 240, 975, 255);
@@ -150,6 +157,12 @@ bool FrmLumicador::Ginicia()
     if (!driver.load()) {
         showStartError(driver.errorString());
         return false;
+    }
+    if (catalogo) {
+        if (const QString problem = catalogo->check(); !problem.isEmpty()) {
+            showStartError(problem + tr("\n\nO serviço não foi iniciado."));
+            return false;
+        }
     }
     if (const QString taken = portLock.take(static_cast<quint16>(*port)); !taken.isEmpty()) {
         showStartError(taken + tr("\n\nO serviço não foi iniciado."));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogo/pricelookups.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
 
@@ -33,6 +34,12 @@ public:
 
     explicit FrmLumicador(QStringList driverCandidates = UlmexLpt::defaultCandidates(),
                           QWidget *parent = nullptr);
+    ~FrmLumicador() override;
+
+    // With a product catalogue, a finished code shows its description and
+    // price instead of "Preco Item" (service/terminais.cpp). Checked at every
+    // start of the service.
+    void usaCatalogo(const QString &fonte);
 
     // Controls: the four settings, each under its label, and the two buttons.
     QLabel Label1;
@@ -105,6 +112,10 @@ private:
     qint16 entregaComando(char letra, const QString &dados);
     qint16 consultaTecla();
 
+    // service/terminais.cpp
+    void mostraConsulta(qint16 t);
+
     UlmexLpt driver;
     PortLock portLock; // held while the service runs
+    std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
 };

@@ -27,11 +27,16 @@ void FrmLumicador::TrataTerminais()
         Gget(productCodeMask); // a field left open goes on as it was
         Estado[t] = 1;
     } else if (Estado[t] == 1 && Gtrtecla() == 1) {
-        Linha1[t] = QStringLiteral("Cod:") + Entrada[t];
-        Linha2[t] = QStringLiteral("Preco Item");
-        TempoMsg[t] = 3;
-        Atualiza[t] = 1;
+        mostraConsulta(t);
         Estado[t] = 0;
+    }
+    if (catalogo) {
+        if (const std::optional<TerminalLines> lines = catalogo->linesToShow(t)) {
+            Linha1[t] = lines->line1;
+            Linha2[t] = lines->line2;
+            TempoMsg[t] = 3;
+            Atualiza[t] = 1;
+        }
     }
 
     if (Atualiza[t] == 1) {
@@ -41,6 +46,21 @@ void FrmLumicador::TrataTerminais()
         Gposcur(1, 0);
         Gdisplay(Linha2[t]);
     }
+}
+
+// The product query of a finished field. Without a catalogue the code is shown
+// at once over "Preco Item"; with one it is handed to the catalogue's worker,
+// and its lines come in a later pass. Meanwhile the idle messages hold off.
+void FrmLumicador::mostraConsulta(qint16 t)
+{
+    TempoMsg[t] = 3;
+    if (catalogo) {
+        catalogo->ask(t, Entrada[t]);
+        return;
+    }
+    Linha1[t] = QStringLiteral("Cod:") + Entrada[t];
+    Linha2[t] = QStringLiteral("Preco Item");
+    Atualiza[t] = 1;
 }
 
 // Counts every served terminal down; when a count runs out, loads its next idle

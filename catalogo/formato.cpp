@@ -1,0 +1,33 @@
+#include "formato.h"
+
+#include <QStringList>
+
+QString normalizedCode(QStringView text)
+{
+    if (text.isEmpty() || text.size() > MaxCodeDigits)
+        return {};
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return {};
+    }
+    qsizetype zeros = 0;
+    while (zeros + 1 < text.size() && text[zeros] == u'0')
+        ++zeros;
+    return text.mid(zeros).toString();
+}
+
+QStringList codeSpellings(const QString &normalized)
+{
+    QStringList spellings;
+    for (qsizetype width = normalized.size(); width <= MaxCodeDigits; ++width)
+        spellings << normalized.rightJustified(width, u'0');
+    return spellings;
+}
+
+QString formattedPrice(qint64 cents)
+{
+    QString units = QString::number(cents / 100);
+    for (qsizetype at = units.size() - 3; at > 0; at -= 3)
+        units.insert(at, u'.');
+    return QStringLiteral("R$ %1,%2").arg(units).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}

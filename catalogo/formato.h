@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Product codes and prices as the terminals and the catalogue write them.
+
+// The longest product code: the terminal's field takes 14 digits.
+constexpr int MaxCodeDigits = 14;
+
+// A code as the catalogue keeps it: decimal digits without leading zeros ("0"
+// for zero). Empty when the text is not 1 to 14 decimal digits.
+QString normalizedCode(QStringView text);
+
+// The same code with every number of leading zeros up to 14 digits, so that a
+// code stored with zeros in front is found too ("123", "0123", ...).
+QStringList codeSpellings(const QString &normalized);
+
+// Brazilian format: "R$ 1.234,56", thousands dot, decimal comma, two decimals.
+QString formattedPrice(qint64 cents);

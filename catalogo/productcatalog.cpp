@@ -1,0 +1,139 @@
+#include "productcatalog.h"
+
+#include "formato.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProductCatalog", text);
+}
+
+const QStringList requiredColumns{QStringLiteral("codigo"), QStringLiteral("descricao"),
+                                  QStringLiteral("preco_centavos")};
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(u',');
+}
+
+} // namespace
+
+ProductCatalog::ProductCatalog(QString source)
+    : m_source(std::move(source)),
+      m_connection(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this)))
+{
+}
+
+ProductCatalog::~ProductCatalog()
+{
+    close();
+}
+
+std::optional<ProductCatalog::Identity> ProductCatalog::identityOf(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Identity{info.st_dev, info.st_ino,
+                    static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+QString ProductCatalog::open()
+{
+    close();
+    const QFileInfo file(m_source);
+    const std::optional<Identity> identity = identityOf(m_source);
+    if (!identity || !file.isFile())
+        return tr("O catálogo %1 não existe.").arg(m_source);
+    if (!file.isReadable())
+        return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_source);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open())
+        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source, db.lastError().text());
+    if (QString problem = checkTable(); !problem.isEmpty()) {
+        close();
+        return problem;
+    }
+    m_query = QSqlQuery(db);
+    m_query.prepare(QStringLiteral("SELECT descricao, preco_centavos FROM produtos WHERE codigo IN (%1) LIMIT 1")
+                        .arg(placeholders(MaxCodeDigits)));
+    m_openedIdentity = *identity;
+    m_open = true;
+    return {};
+}
+
+QString ProductCatalog::checkTable()
+{
+    QSqlQuery columns(QSqlDatabase::database(m_connection, false));
+    if (!columns.exec(QStringLiteral("PRAGMA table_info(produtos)")))
+        return tr("O catálogo %1 não é um banco de dados SQLite legível: %2")
+            .arg(m_source, columns.lastError().text());
+    QStringList missing = requiredColumns;
+    bool anyColumn = false;
+    while (columns.next()) {
+        anyColumn = true;
+        missing.removeAll(columns.value(1).toString());
+    }
+    if (!anyColumn)
+        return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source);
+    if (!missing.isEmpty())
+        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source, missing.join(QStringLiteral(", ")));
+    return {};
+}
+
+void ProductCatalog::close()
+{
+    m_query = QSqlQuery();
+    m_open = false;
+    if (QSqlDatabase::contains(m_connection)) {
+        QSqlDatabase::database(m_connection, false).close();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+}
+
+Lookup ProductCatalog::find(const QString &typedCode)
+{
+    const QString code = normalizedCode(typedCode);
+    if (code.isEmpty())
+        return {Lookup::Result::NotFound, {}, 0, {}};
+
+    const std::optional<Identity> now = identityOf(m_source);
+    if (!now) {
+        close();
+        return {Lookup::Result::Unavailable, {}, 0, tr("O catálogo %1 não existe mais.").arg(m_source)};
+    }
+    if (!m_open || *now != m_openedIdentity) {
+        if (QString problem = open(); !problem.isEmpty())
+            return {Lookup::Result::Unavailable, {}, 0, problem};
+    }
+
+    const QStringList spellings = codeSpellings(code);
+    for (int i = 0; i < MaxCodeDigits; ++i)
+        m_query.bindValue(i, spellings.value(i, spellings.first()));
+    if (!m_query.exec()) {
+        const QString error = m_query.lastError().text();
+        close(); // the next lookup opens it again
+        return {Lookup::Result::Unavailable, {}, 0, error};
+    }
+    Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
+    if (m_query.next())
+        answer = {Lookup::Result::Found, m_query.value(0).toString(), m_query.value(1).toLongLong(), {}};
+    m_query.finish();
+    return answer;
+}
