@@ -15,11 +15,14 @@ inline void startStill(FrmLumicador &window)
 }
 
 // A control window started once on the recording driver, with the recorder's
-// view of the same library.
+// view of the same library, and with a product catalogue when one is named.
 struct StartedWindow
 {
-    explicit StartedWindow(const QString &driver = Recorder::besideTests()) : recorder(driver), window({driver})
+    explicit StartedWindow(const QString &driver = Recorder::besideTests(), const QString &catalog = {})
+        : recorder(driver), window({driver})
     {
+        if (!catalog.isEmpty())
+            window.usaCatalogo(catalog);
         startStill(window);
         recorder.reset();
     }

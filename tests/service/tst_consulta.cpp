@@ -1,0 +1,232 @@
+#include "base/windows1252.h"
+#include "catalogo/catalogfile.h"
+#include "recorder/startedwindow.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The product query with a catalogue: the pass that finishes a code hands it
+// over and goes on; a later pass shows what the catalogue said.
+class TestConsulta : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void answerIsShownByALaterPass_data();
+    void answerIsShownByALaterPass();
+    void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
+    void catalogueFailingWhileRunningShowsPriceUnavailable();
+    void slowCatalogueShowsWaitingWhilePassesGoOn();
+    void unusableCatalogueRefusesToStart();
+
+private:
+    QStringList pass();
+    void finishCode(const QByteArray &code);
+    // Runs passes, with the event loop between them, until terminal 0 shows new lines.
+    QStringList passesUntilShown(int maxMs = 5000);
+    static QStringList refresh(const QString &line1, const QString &line2);
+
+    QTemporaryDir folder;
+    QString catalog;
+    std::unique_ptr<StartedWindow> started;
+};
+
+void TestConsulta::initTestCase()
+{
+    qputenv("XDG_RUNTIME_DIR", folder.path().toLocal8Bit());
+}
+
+void TestConsulta::init()
+{
+    catalog = folder.filePath(QStringLiteral("produtos-%1.db").arg(QTest::currentTestFunction()));
+    QFile::remove(catalog);
+    QCOMPARE(writeCatalogFile(catalog, {{"7891234567890", "Feijão Carioca 1kg", 899},
+                                        {"42", "Chocolate ao leite 90g com amendoim", 123456}}),
+             QString());
+    started = std::make_unique<StartedWindow>(Recorder::besideTests(), catalog);
+    pass(); // opens both fields
+}
+
+void TestConsulta::cleanup()
+{
+    started.reset();
+}
+
+QStringList TestConsulta::pass()
+{
+    started->window.TParalela_Timer();
+    started->window.TParalela.stop();
+    return started->recorder.take();
+}
+
+void TestConsulta::finishCode(const QByteArray &code)
+{
+    for (const char key : code + '\r') {
+        started->recorder.queueKey(static_cast<unsigned char>(key));
+        pass();
+    }
+}
+
+QStringList TestConsulta::passesUntilShown(int maxMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < maxMs) {
+        QTest::qWait(5);
+        const QStringList calls = pass();
+        if (calls.contains(QStringLiteral("Dll_Clear(0)")))
+            return calls;
+    }
+    return {};
+}
+
+QStringList TestConsulta::refresh(const QString &line1, const QString &line2)
+{
+    return {QStringLiteral("Dll_Acesso(FE 30 30 4B)"), QStringLiteral("Dll_Clear(0)"),
+            Recorder::displayCall(0, toWindows1252(line1)), QStringLiteral("Dll_PosCur(0,1,0)"),
+            Recorder::displayCall(0, toWindows1252(line2)), QStringLiteral("Dll_Acesso(FE 30 31 4B)")};
+}
+
+void TestConsulta::answerIsShownByALaterPass_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("found, fourteen digits with a leading zero")
+        << QByteArray("07891234567890") << "Feijão Carioca 1kg" << "R$ 8,99";
+    QTest::newRow("found, description cut to the display") << QByteArray("42") << "Chocolate ao leite 9"
+                                                           << "R$ 1.234,56";
+    QTest::newRow("not found") << QByteArray("1234") << "Cod:1234" << "Nao cadastrado";
+    QTest::newRow("nothing typed") << QByteArray() << "Cod:" << "Nao cadastrado";
+}
+
+void TestConsulta::answerIsShownByALaterPass()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    FrmLumicador &w = started->window;
+    // The fourteenth digit closes the field; a shorter code takes Enter.
+    const QByteArray keys = typed.size() == 14 ? typed : typed + '\r';
+    for (const char key : keys.chopped(1)) {
+        started->recorder.queueKey(static_cast<unsigned char>(key));
+        pass();
+    }
+    started->recorder.queueKey(static_cast<unsigned char>(keys.back()));
+    // The pass that finishes the code writes nothing and goes on.
+    QCOMPARE(pass(), (QStringList{"Dll_Acesso(FE 30 30 4B)", "Dll_Acesso(FE 30 31 4B)"}));
+    QCOMPARE(w.Estado[0], 0);
+    QCOMPARE(w.TempoMsg[0], 3);
+
+    const QStringList shown = passesUntilShown();
+    QCOMPARE(shown, refresh(line1, line2));
+    QCOMPARE(w.Linha1[0], line1);
+    QCOMPARE(w.Linha2[0], line2);
+    QCOMPARE(w.TempoMsg[0], 3);
+    QCOMPARE(w.Atualiza[0], 0);
+}
+
+// The importer renames a new file over the old one while the service runs.
+void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
+{
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 1.234,56"));
+
+    const QString next = catalog + QStringLiteral(".novo");
+    QCOMPARE(writeCatalogFile(next, {{"42", "Chocolate amargo", 999}}), QString());
+    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(catalog).constData()) == 0);
+    pass();
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha1[0], QStringLiteral("Chocolate amargo"));
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 9,99"));
+}
+
+// Removed, then corrupt: the terminal says the price is unavailable and the
+// service goes on; the query after the file is back finds the price.
+void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
+{
+    QVERIFY(QFile::rename(catalog, catalog + QStringLiteral(".fora")));
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha1[0], QStringLiteral("Cod:42"));
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("Preco indisponivel"));
+
+    QFile corrupt(catalog);
+    QVERIFY(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write(QByteArray(8192, '\x5a'));
+    corrupt.close();
+    pass();
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("Preco indisponivel"));
+
+    QVERIFY(QFile::remove(catalog));
+    QVERIFY(QFile::rename(catalog + QStringLiteral(".fora"), catalog));
+    pass();
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 1.234,56"));
+    QCOMPARE(started->window.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// A writer holds the catalogue locked for a second: past 300 ms the terminal
+// shows "Consultando...", the passes go on meanwhile, and the price follows.
+void TestConsulta::slowCatalogueShowsWaitingWhilePassesGoOn()
+{
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        writer.setDatabaseName(catalog);
+        QVERIFY(writer.open());
+        QSqlQuery lock(writer);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        finishCode("7891234567890");
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList waiting = passesUntilShown();
+        QVERIFY(!waiting.isEmpty());
+        QVERIFY2(clock.elapsed() >= 250, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(started->window.Linha1[0], QStringLiteral("Cod:7891234567890"));
+        QCOMPARE(started->window.Linha2[0], QStringLiteral("Consultando..."));
+
+        int passes = 0;
+        while (clock.elapsed() < 1000) {
+            QTest::qWait(5);
+            QVERIFY(pass().size() >= 2); // both terminals polled, nothing else shown
+            ++passes;
+        }
+        QVERIFY2(passes >= 20, qPrintable(QString::number(passes)));
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha1[0], QStringLiteral("Feijão Carioca 1kg"));
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 8,99"));
+}
+
+void TestConsulta::unusableCatalogueRefusesToStart()
+{
+    started.reset();
+    FrmLumicador window;
+    window.usaCatalogo(folder.filePath(QStringLiteral("nao-existe.db")));
+    window.show();
+    window.BtIniciar_Click();
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("nao-existe.db")) && box->text().contains(QStringLiteral("não existe"))
+                 && box->text().contains(QStringLiteral("O serviço não foi iniciado.")),
+             qPrintable(box->text()));
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+    QVERIFY(!window.TParalela.isActive());
+}
+
+QTEST_MAIN(TestConsulta)
+#include "tst_consulta.moc"
