@@ -1,0 +1,50 @@
+#pragma once
+
+#include "csvreader.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The checks and the writing of a catalogue import.
+
+struct ProductRow
+{
+    QString code; // normalized: digits without leading zeros
+    QString description;
+    qint64 priceCents = 0;
+    int line = 0;
+};
+
+struct RowProblem
+{
+    int line = 0;
+    QString reason;
+};
+
+struct CheckedProducts
+{
+    std::vector<ProductRow> rows;      // good rows, sorted by code, each code once
+    std::vector<RowProblem> problems;  // bad rows, in line order
+};
+
+// A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",
+// "R$ 12,90". Empty, with the reason in `why`, when it is not a price.
+std::optional<qint64> parsePriceCents(QStringView text, QString *why = nullptr);
+
+// Checks every record: three columns, a code of 1 to 14 digits, a description,
+// a price of zero or more; a first row that is no product is a header. A code
+// that comes again with the same data is taken once; with other data, the
+// later row is refused.
+CheckedProducts checkProducts(const std::vector<CsvRecord> &records);
+
+// Progress of the writing: rows written so far, of how many.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes the rows into a new SQLite file in the target's folder and renames it
+// over the target, so a reader sees the old catalogue or the new one, never a
+// part. Empty on success; otherwise what went wrong (the target is untouched).
+QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &target,
+                           const Progress &progress = {});

@@ -1,0 +1,149 @@
+// lumicador-catalogo: imports a store system's product export into the
+// catalogue the terminals read, and looks a code up as a terminal would.
+//   lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]
+//   lumicador-catalogo consultar CATALOGO.db CODIGO
+// Exit codes: 0 done, 1 bad rows, 2 usage or file errors.
+
+#include "csvreader.h"
+#include "importer.h"
+#include "productcatalog.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int done = 0, badRows = 1, usageOrFile = 2;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("lumicador-catalogo", text);
+}
+
+void say(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+// A bar on stderr, once the work has taken more than a second.
+class ProgressBar
+{
+public:
+    void update(qint64 doneRows, qint64 total)
+    {
+        if (m_clock.elapsed() < 1000 || total == 0 || (m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 100 && doneRows < total))
+            return;
+        m_lastDrawn.start();
+        const int width = 40;
+        const int filled = static_cast<int>(width * doneRows / total);
+        std::fprintf(stderr, "\r[%s%s] %3lld%%", QByteArray(filled, '#').constData(),
+                     QByteArray(width - filled, '.').constData(), doneRows * 100 / total);
+        m_drawn = true;
+    }
+    void finish()
+    {
+        if (m_drawn)
+            std::fputc('\n', stderr);
+    }
+    double seconds() const { return m_clock.elapsed() / 1000.0; }
+
+private:
+    QElapsedTimer m_clock = [] { QElapsedTimer c; c.start(); return c; }();
+    QElapsedTimer m_lastDrawn;
+    bool m_drawn = false;
+};
+
+int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors)
+{
+    ProgressBar progress;
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::ReadOnly)) {
+        say(stderr, tr("Não foi possível ler %1: %2").arg(csvPath, csv.errorString()));
+        return usageOrFile;
+    }
+    const QString text = decodeCsvText(csv.readAll());
+    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    for (const RowProblem &problem : checked.problems)
+        say(stderr, tr("linha %1: %2").arg(problem.line).arg(problem.reason));
+
+    if (!checked.problems.empty() && !ignoreErrors) {
+        say(stderr, tr("%1 linhas com erro: o catálogo %2 não foi alterado. "
+                       "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
+                        .arg(checked.problems.size()).arg(catalogPath));
+        return badRows;
+    }
+    if (checked.rows.empty()) {
+        say(stderr, tr("Nenhum produto em %1: o catálogo %2 não foi alterado.").arg(csvPath, catalogPath));
+        return badRows;
+    }
+    const QString error = writeSqliteCatalog(checked.rows, catalogPath,
+                                             [&progress](qint64 n, qint64 total) { progress.update(n, total); });
+    progress.finish();
+    if (!error.isEmpty()) {
+        say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(error));
+        return usageOrFile;
+    }
+    say(stdout, tr("%1 produtos importados, %2 linhas recusadas, em %3 s.")
+                    .arg(checked.rows.size())
+                    .arg(checked.problems.size())
+                    .arg(QString::number(progress.seconds(), 'f', 1)));
+    return done;
+}
+
+int lookUp(const QString &catalogPath, const QString &code)
+{
+    ProductCatalog catalog(catalogPath);
+    if (const QString problem = catalog.open(); !problem.isEmpty()) {
+        say(stderr, problem);
+        return usageOrFile;
+    }
+    const TerminalLines lines = linesFor(code, catalog.find(code));
+    say(stdout, lines.line1);
+    say(stdout, lines.line2);
+    return done;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumicador-catalogo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Catálogo de produtos do Lumicador.\n\n"
+           "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
+           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria\n\n"
+           "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
+                                          tr("Importa as linhas boas mesmo havendo linhas com erro."));
+    parser.addOption(ignoreErrors);
+    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar ou consultar"));
+    if (!parser.parse(app.arguments())) {
+        say(stderr, parser.errorText());
+        return usageOrFile;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(done);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const QStringList words = parser.positionalArguments();
+    const QString command = words.value(0);
+    if (command == u"importar" && words.size() == 3)
+        return import(words[1], words[2], parser.isSet(ignoreErrors));
+    if (command == u"consultar" && words.size() == 3)
+        return lookUp(words[1], words[2]);
+    say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"
+                   "     lumicador-catalogo consultar CATALOGO.db CODIGO\n"
+                   "Veja --help."));
+    return usageOrFile;
+}

@@ -1,0 +1,291 @@
+#include "catalogfile.h"
+#include "catalogo/importer.h"
+#include "catalogo/productcatalog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// The catalogue importer: what it reads, what it refuses, and how it replaces
+// the catalogue, through its functions and through the console program.
+class TestImportador : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pricesAsStoresWriteThem_data();
+    void pricesAsStoresWriteThem();
+    void readsEveryExportForm_data();
+    void readsEveryExportForm();
+    void badRowsAreNamedByLine();
+    void anyBadRowLeavesTheCatalogueUntouched();
+    void ignoringErrorsImportsTheGoodRows();
+    void usageAndFileErrors_data();
+    void usageAndFileErrors();
+    void lookUpPrintsTheTerminalLines();
+    void replaceWhileAReaderHoldsTheOldFileOpen();
+    void importKilledHalfWayLeavesTheOldCatalogue();
+
+private:
+    struct Run
+    {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    static Run tool(const QStringList &arguments);
+    static QString fixture(const char *name);
+    static QByteArray contents(const QString &path);
+
+    QTemporaryDir folder;
+};
+
+TestImportador::Run TestImportador::tool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(CATALOG_TOOL), arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString TestImportador::fixture(const char *name)
+{
+    return QStringLiteral(CSV_FIXTURES "/") + QLatin1String(name);
+}
+
+QByteArray TestImportador::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestImportador::pricesAsStoresWriteThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents"); // -1: refused
+    QTest::newRow("decimal comma") << "12,90" << qint64(1290);
+    QTest::newRow("decimal point") << "12.90" << qint64(1290);
+    QTest::newRow("thousands dot, decimal comma") << "1.234,56" << qint64(123456);
+    QTest::newRow("thousands comma, decimal point") << "1,234.56" << qint64(123456);
+    QTest::newRow("currency sign") << "R$ 12,90" << qint64(1290);
+    QTest::newRow("currency sign, no blank") << "R$12,90" << qint64(1290);
+    QTest::newRow("whole number") << "12" << qint64(1200);
+    QTest::newRow("one decimal") << "12,9" << qint64(1290);
+    QTest::newRow("a thousand with a dot") << "1.234" << qint64(123400);
+    QTest::newRow("millions") << "1.234.567,89" << qint64(123456789);
+    QTest::newRow("zero") << "0,00" << qint64(0);
+    QTest::newRow("blanks around") << "  7,50 " << qint64(750);
+    QTest::newRow("three decimals") << "1,234" << qint64(-1);
+    QTest::newRow("negative") << "-1,00" << qint64(-1);
+    QTest::newRow("words") << "doze" << qint64(-1);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("misplaced thousands") << "12.34.5" << qint64(-1);
+    QTest::newRow("two decimal commas") << "1,2,3" << qint64(-1);
+    QTest::newRow("too large") << "999999999999999999999" << qint64(-1);
+}
+
+void TestImportador::pricesAsStoresWriteThem()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    const std::optional<qint64> read = parsePriceCents(text);
+    QCOMPARE(read.value_or(-1), cents);
+}
+
+void TestImportador::readsEveryExportForm_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("sugar");  // description of 7891000100103
+    QTest::addColumn<QString>("coffee"); // description of 42
+    QTest::addColumn<qint64>("coffeeCents");
+    QTest::addColumn<qint64>("breadCents");
+    QTest::newRow("UTF-8 with BOM, CRLF, ';', header, quotes")
+        << fixture("utf8-bom-crlf.csv") << "Açúcar refinado 1kg" << "Café; torrado \"extra forte\"" << qint64(123456)
+        << qint64(1290);
+    QTest::newRow("Windows-1252, ',', no header")
+        << fixture("windows1252-comma.csv") << "Açúcar refinado 1kg" << "Café, torrado" << qint64(123456)
+        << qint64(1200);
+    QTest::newRow("a line break inside quotes")
+        << fixture("quoted-line-break.csv") << "Açúcar\nrefinado" << "Café" << qint64(123456) << qint64(1290);
+}
+
+void TestImportador::readsEveryExportForm()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, sugar);
+    QFETCH(QString, coffee);
+    QFETCH(qint64, coffeeCents);
+    QFETCH(qint64, breadCents);
+    const QString text = decodeCsvText(contents(file));
+    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    QCOMPARE(checked.problems.size(), std::size_t(0));
+    QCOMPARE(checked.rows.size(), std::size_t(3));
+    // Sorted by code, leading zeros gone.
+    QCOMPARE(checked.rows[0].code, QStringLiteral("17"));
+    QCOMPARE(checked.rows[0].priceCents, breadCents);
+    QCOMPARE(checked.rows[1].code, QStringLiteral("42"));
+    QCOMPARE(checked.rows[1].description, coffee);
+    QCOMPARE(checked.rows[1].priceCents, coffeeCents);
+    QCOMPARE(checked.rows[2].code, QStringLiteral("7891000100103"));
+    QCOMPARE(checked.rows[2].description, sugar);
+    QCOMPARE(checked.rows[2].priceCents, qint64(459));
+}
+
+void TestImportador::badRowsAreNamedByLine()
+{
+    const QString text = decodeCsvText(contents(fixture("bad-rows.csv")));
+    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    QStringList got;
+    for (const RowProblem &problem : checked.problems)
+        got << QStringLiteral("%1: %2").arg(problem.line).arg(problem.reason);
+    const QStringList expected{
+        QStringLiteral("3: código \"78910001001031234\" não tem de 1 a 14 dígitos"),
+        QStringLiteral("4: código \"12a\" não tem de 1 a 14 dígitos"),
+        QStringLiteral("5: descrição vazia"),
+        QStringLiteral("6: preço \"doze\": não é um número"),
+        QStringLiteral("7: preço \"-1,00\": negativo"),
+        QStringLiteral("8: preço \"1,234\": mais de dois decimais"),
+        QStringLiteral("11: código 42 já está na linha 9, com outros dados"),
+        QStringLiteral("12: esperadas 3 colunas (código, descrição, preço), há 4")};
+    QCOMPARE(got, expected);
+    QCOMPARE(checked.rows.size(), std::size_t(3)); // 42 once, the same row twice
+}
+
+void TestImportador::anyBadRowLeavesTheCatalogueUntouched()
+{
+    const QString catalog = folder.filePath(QStringLiteral("intocado.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"1", "Antigo", 100}}), QString());
+    const QByteArray before = contents(catalog);
+
+    const Run run = tool({QStringLiteral("importar"), fixture("bad-rows.csv"), catalog});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("linha 3: código")) && run.err.contains(QStringLiteral("linha 12:"))
+                 && run.err.contains(QStringLiteral("não foi alterado")),
+             qPrintable(run.err));
+    QCOMPARE(contents(catalog), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("intocado")).size(), 1);
+}
+
+void TestImportador::ignoringErrorsImportsTheGoodRows()
+{
+    const QString catalog = folder.filePath(QStringLiteral("parcial.db"));
+    const Run run = tool({QStringLiteral("importar"), fixture("bad-rows.csv"), catalog, QStringLiteral("--ignorar-erros")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("linha 6: preço \"doze\"")), qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(QStringLiteral("3 produtos importados, 8 linhas recusadas, em ")), qPrintable(run.out));
+    QCOMPARE(run.out.count(u'\n'), 1);
+
+    ProductCatalog reader(catalog);
+    QCOMPARE(reader.open(), QString());
+    QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café"));
+    QCOMPARE(reader.find(QStringLiteral("60")).priceCents, qint64(0));
+    QCOMPARE(reader.find(QStringLiteral("55")).result, Lookup::Result::NotFound);
+    QCOMPARE(QFileInfo(catalog).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+}
+
+void TestImportador::usageAndFileErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("nothing") << QStringList{} << 2 << "Uso:";
+    QTest::newRow("unknown command") << QStringList{"apagar", "a", "b"} << 2 << "Uso:";
+    QTest::newRow("unknown option") << QStringList{"--forca"} << 2 << "forca";
+    QTest::newRow("missing input") << QStringList{"importar", "/nao/existe.csv", "x.db"} << 2 << "/nao/existe.csv";
+    QTest::newRow("folder of the catalogue missing")
+        << QStringList{"importar", fixture("utf8-bom-crlf.csv"), "/nao/existe/produtos.db"} << 2 << "/nao/existe";
+    QTest::newRow("no products") << QStringList{"importar", "/dev/null", "vazio.db"} << 1 << "Nenhum produto";
+    QTest::newRow("look up in a missing catalogue") << QStringList{"consultar", "/nao/existe.db", "1"} << 2
+                                                    << "não existe";
+    QTest::newRow("version") << QStringList{"--version"} << 0 << "lumicador-catalogo";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << "importar PRODUTOS.csv CATALOGO.db";
+}
+
+void TestImportador::usageAndFileErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QDir::setCurrent(folder.path());
+    const Run run = tool(arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+}
+
+void TestImportador::lookUpPrintsTheTerminalLines()
+{
+    const QString catalog = folder.filePath(QStringLiteral("consulta.db"));
+    QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("00042")}).out,
+             QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n"));
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("99")}).out,
+             QStringLiteral("Cod:99\nNao cadastrado\n"));
+}
+
+// A reader in the middle of a read keeps the old catalogue whole; its next
+// lookup reads the new one.
+void TestImportador::replaceWhileAReaderHoldsTheOldFileOpen()
+{
+    const QString catalog = folder.filePath(QStringLiteral("aberto.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"42", "Antigo", 100}, {"43", "Outro antigo", 200}}), QString());
+    ProductCatalog reader(catalog);
+    QCOMPARE(reader.open(), QString());
+    QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Antigo"));
+
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(catalog);
+        QVERIFY(holder.open());
+        QSqlQuery reading(holder);
+        QVERIFY(reading.exec(QStringLiteral("SELECT descricao FROM produtos ORDER BY codigo")));
+        QVERIFY(reading.next());
+
+        QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
+        QCOMPARE(reading.value(0).toString(), QStringLiteral("Antigo"));
+        QVERIFY(reading.next());
+        QCOMPARE(reading.value(0).toString(), QStringLiteral("Outro antigo"));
+        reading.finish();
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café; torrado \"extra forte\""));
+    QCOMPARE(reader.find(QStringLiteral("43")).result, Lookup::Result::NotFound);
+}
+
+void TestImportador::importKilledHalfWayLeavesTheOldCatalogue()
+{
+    const QString catalog = folder.filePath(QStringLiteral("morto.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"42", "Antigo", 100}}), QString());
+    const QByteArray before = contents(catalog);
+    const QString big = folder.filePath(QStringLiteral("grande.csv"));
+    {
+        QFile csv(big);
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 400000; ++i)
+            csv.write(QByteArray::number(i) + ";Produto numero " + QByteArray::number(i) + ";" + QByteArray::number(i % 1000) + ",99\n");
+    }
+
+    QProcess importing;
+    importing.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("importar"), big, catalog});
+    QVERIFY(importing.waitForStarted());
+    // Killed once the new file is being written beside the catalogue.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(folder.path()).entryList({QStringLiteral(".morto.db.*")}, QDir::Files | QDir::Hidden).isEmpty()
+                                 || importing.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(importing.state() == QProcess::Running, "the import ended before it could be killed");
+    ::kill(static_cast<pid_t>(importing.processId()), SIGKILL);
+    QVERIFY(importing.waitForFinished());
+
+    QCOMPARE(contents(catalog), before);
+    ProductCatalog reader(catalog);
+    QCOMPARE(reader.open(), QString());
+    QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Antigo"));
+}
+
+QTEST_GUILESS_MAIN(TestImportador)
+#include "tst_importador.moc"
