@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <deque>
@@ -10,13 +11,20 @@ class KeyQueue
 public:
     static constexpr int Capacity = 64;
 
-    // False when the key is refused: the queue is full, or the code is 0 ("no key").
+    // False when the keys are refused, all of them: they do not all fit, or one
+    // is 0 ("no key").
+    bool push(QByteArrayView codes)
+    {
+        if (codes.contains('\0') || size() + codes.size() > Capacity)
+            return false;
+        m_keys.insert(m_keys.end(), codes.begin(), codes.end());
+        return true;
+    }
+
     bool push(quint8 code)
     {
-        if (code == 0 || size() >= Capacity)
-            return false;
-        m_keys.push_back(code);
-        return true;
+        const char key = static_cast<char>(code);
+        return push(QByteArrayView(&key, 1));
     }
 
     // The oldest key, or 0 when none is waiting.

@@ -99,7 +99,7 @@ qint16 SimulatedTerminals::applyLocked(const SimProtocol::Message &request, Traf
     return 0;
 }
 
-bool SimulatedTerminals::pressKey(int terminal, quint8 code)
+bool SimulatedTerminals::pressKeys(int terminal, QByteArrayView codes)
 {
     if (!exists(terminal))
         return false;
@@ -107,7 +107,7 @@ bool SimulatedTerminals::pressKey(int terminal, quint8 code)
     bool tell = false;
     {
         QMutexLocker locker(&m_mutex);
-        accepted = m_keys[terminal].push(code);
+        accepted = m_keys[terminal].push(codes);
         m_update.keys[terminal] = true;
         tell = noteLocked();
     }

@@ -53,7 +53,9 @@ public:
     qint16 apply(const SimProtocol::Message &request);
 
     // False when the terminal's queue refuses the key.
-    bool pressKey(int terminal, quint8 code);
+    bool pressKey(int terminal, quint8 code) { return pressKeys(terminal, QByteArray(1, static_cast<char>(code))); }
+    // All the keys, in order, or none of them when they do not all fit.
+    bool pressKeys(int terminal, QByteArrayView codes);
 
     TerminalDisplay display(int terminal) const;
     int queuedKeys(int terminal) const;

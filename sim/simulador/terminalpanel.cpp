@@ -3,7 +3,10 @@
 #include "lcdwidget.h"
 #include "simulatedterminals.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,13 +39,28 @@ TerminalPanel::TerminalPanel(SimulatedTerminals &terminals, int terminal, QWidge
       m_terminals(terminals),
       m_terminal(terminal),
       m_lcd(new LcdWidget(this)),
-      m_queueLabel(new QLabel(this))
+      m_queueLabel(new QLabel(this)),
+      m_code(new QLineEdit(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_lcd, 0, Qt::AlignHCenter);
     auto *grid = new QGridLayout;
     addKeypad(grid);
     layout->addLayout(grid);
+
+    // A scanner's stand-in: the whole code and Entra in one go.
+    auto *scanner = new QHBoxLayout;
+    m_code->setPlaceholderText(tr("Código"));
+    m_code->setToolTip(tr("Digite ou cole um código e tecle Enter, como um leitor de código de barras."));
+    m_code->setMaxLength(KeyQueue::Capacity);
+    auto *send = new QPushButton(tr("Enviar"), this);
+    send->setFocusPolicy(Qt::NoFocus);
+    scanner->addWidget(m_code, 1);
+    scanner->addWidget(send);
+    layout->addLayout(scanner);
+    connect(m_code, &QLineEdit::returnPressed, this, &TerminalPanel::sendCode);
+    connect(send, &QPushButton::clicked, this, &TerminalPanel::sendCode);
+
     layout->addWidget(m_queueLabel);
 
     m_refusalShown.setSingleShot(true);
@@ -73,10 +91,32 @@ void TerminalPanel::addKeypad(QGridLayout *grid)
 
 void TerminalPanel::press(quint8 code)
 {
-    if (m_terminals.pressKey(m_terminal, code))
+    if (!m_terminals.pressKey(m_terminal, code))
+        showRefusal(tr("Fila cheia: tecla recusada."));
+}
+
+// The code's digits and Entra, all queued or none.
+void TerminalPanel::sendCode()
+{
+    const QString code = m_code->text().trimmed();
+    const bool digits = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits) {
+        showRefusal(tr("Código recusado: só dígitos."));
         return;
-    m_queueLabel->setText(tr("<b style='color:#c0392b'>Fila cheia: tecla recusada.</b> "
-                             "Aguarde o Lumicador ler as teclas."));
+    }
+    if (!m_terminals.pressKeys(m_terminal, code.toLatin1() + '\r')) {
+        showRefusal(tr("Código recusado: não cabe na fila."));
+        return;
+    }
+    m_code->clear();
+}
+
+void TerminalPanel::showRefusal(const QString &why)
+{
+    m_queueLabel->setText(QStringLiteral("<b style='color:#c0392b'>%1</b> ").arg(why.toHtmlEscaped())
+                          + tr("Aguarde o Lumicador ler as teclas."));
     m_refusalShown.start();
 }
 

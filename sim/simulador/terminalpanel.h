@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 class LcdWidget;
@@ -16,6 +17,7 @@ public:
     TerminalPanel(SimulatedTerminals &terminals, int terminal, QWidget *parent = nullptr);
 
     LcdWidget *lcd() const { return m_lcd; }
+    QLineEdit *codeField() const { return m_code; }
 
     // Shows the terminal's display and key queue as they are now.
     void refreshDisplay();
@@ -24,11 +26,14 @@ public:
 private:
     void addKeypad(class QGridLayout *grid);
     void press(quint8 code);
+    void sendCode();
+    void showRefusal(const QString &why);
     void refreshQueue();
 
     SimulatedTerminals &m_terminals;
     const int m_terminal;
     LcdWidget *m_lcd;
     QLabel *m_queueLabel;
+    QLineEdit *m_code;
     QTimer m_refusalShown;
 };

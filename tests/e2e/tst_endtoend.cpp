@@ -1,5 +1,9 @@
 #include "app/frmlumicador.h"
+#include "catalogo/catalogfile.h"
+#include "sim/simulador/lcdwidget.h"
 #include "sim/simulador/simulatorserver.h"
+#include "sim/simulador/simulatorwindow.h"
+#include "sim/simulador/terminalpanel.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +16,7 @@ class TestEndToEnd : public QObject
 
 private slots:
     void queryOnTerminal0();
+    void pricesFromTheCatalogueOnBothTerminals();
 };
 
 static QString line(const SimulatedTerminals &terminals, int terminal, int index)
@@ -47,6 +52,43 @@ void TestEndToEnd::queryOnTerminal0()
                              5000);
     QTest::mouseClick(&window.BtSair, Qt::LeftButton);
     QVERIFY(!window.isVisible());
+}
+
+// With a catalogue: a code typed on terminal 0's keypad and one sent through
+// terminal 1's "Código" field, as a scanner would, show description and price.
+void TestEndToEnd::pricesFromTheCatalogueOnBothTerminals()
+{
+    QTemporaryDir runtimeDir;
+    qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    const QString catalog = runtimeDir.filePath(QStringLiteral("produtos.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"7891234567890", "Leite integral 1L", 549},
+                                        {"42", "Pão francês kg", 1899}}),
+             QString());
+    SimulatedTerminals terminals;
+    SimulatorServer server(terminals);
+    QCOMPARE(server.start(0x378), QString());
+    SimulatorWindow simulator(terminals, 0x378);
+    simulator.show();
+
+    FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
+    window.usaCatalogo(catalog);
+    window.show();
+    QTest::mouseClick(&window.BtIniciar, Qt::LeftButton);
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+    QTRY_COMPARE_WITH_TIMEOUT(line(terminals, 1, 0), QStringLiteral("Passe o Produto"), 5000);
+
+    QTest::keyClicks(simulator.panel(0)->lcd(), QStringLiteral("07891234567890"));
+    QLineEdit *scanner = simulator.panel(1)->codeField();
+    scanner->setFocus();
+    QTest::keyClicks(scanner, QStringLiteral("42"));
+    QTest::keyClick(scanner, Qt::Key_Return);
+    QVERIFY(scanner->text().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(line(terminals, 0, 0), QStringLiteral("Leite integral 1L"), 5000);
+    QCOMPARE(line(terminals, 0, 1), QStringLiteral("R$ 5,49"));
+    QTRY_COMPARE_WITH_TIMEOUT(line(terminals, 1, 0), QStringLiteral("Pão francês kg"), 5000);
+    QCOMPARE(line(terminals, 1, 1), QStringLiteral("R$ 18,99"));
+    QTest::mouseClick(&window.BtSair, Qt::LeftButton);
 }
 
 QTEST_MAIN(TestEndToEnd)

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <thread>
@@ -21,6 +22,8 @@ private slots:
     void trafficPaneTogglesAndStaysBounded();
     void floodIsCoalescedBeforeTheWindow();
     void clientCountWarnsOfASecondProgram();
+    void codeFieldQueuesTheCodeAndEnterOrNothing_data();
+    void codeFieldQueuesTheCodeAndEnterOrNothing();
 };
 
 void TestSimulatorWindow::keyCodes_data()
@@ -143,6 +146,48 @@ void TestSimulatorWindow::clientCountWarnsOfASecondProgram()
     QVERIFY(window.connectionLabel()->text().contains(QStringLiteral("Atenção: 2 programas")));
     window.setClientCount(0);
     QVERIFY(window.connectionLabel()->text().contains(QStringLiteral("Aguardando")));
+}
+
+void TestSimulatorWindow::codeFieldQueuesTheCodeAndEnterOrNothing_data()
+{
+    QTest::addColumn<int>("alreadyQueued");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("queued"); // empty: refused
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a code") << 0 << "7891234567890" << QByteArray("7891234567890\r") << "";
+    QTest::newRow("blanks around") << 0 << " 42 " << QByteArray("42\r") << "";
+    QTest::newRow("not only digits") << 0 << "12a" << QByteArray() << "só dígitos";
+    QTest::newRow("empty") << 0 << "" << QByteArray() << "só dígitos";
+    QTest::newRow("just fits") << KeyQueue::Capacity - 3 << "12" << QByteArray("12\r") << "";
+    QTest::newRow("does not fit") << KeyQueue::Capacity - 2 << "12" << QByteArray() << "não cabe na fila";
+}
+
+void TestSimulatorWindow::codeFieldQueuesTheCodeAndEnterOrNothing()
+{
+    QFETCH(int, alreadyQueued);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, queued);
+    QFETCH(QString, said);
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.show();
+    QVERIFY(terminals.pressKeys(1, QByteArray(alreadyQueued, '9')));
+    QLineEdit *field = window.panel(1)->codeField();
+    field->setText(typed);
+    QTest::keyClick(field, Qt::Key_Return);
+
+    QCOMPARE(terminals.queuedKeys(1), alreadyQueued + queued.size());
+    for (int i = 0; i < alreadyQueued; ++i)
+        terminals.apply({SimProtocol::Kind::KeyPoll, 1, {}});
+    QByteArray got;
+    while (const qint16 key = terminals.apply({SimProtocol::Kind::KeyPoll, 1, {}}))
+        got.append(static_cast<char>(key));
+    QCOMPARE(got, queued);
+    QCOMPARE(field->text(), queued.isEmpty() ? typed : QString()); // a refused code stays to be corrected
+    const auto labels = window.panel(1)->findChildren<QLabel *>();
+    QCOMPARE(std::any_of(labels.begin(), labels.end(), [&](QLabel *l) { return !said.isEmpty() && l->text().contains(said); }),
+             !said.isEmpty());
+    QCOMPARE(terminals.queuedKeys(0), 0);
 }
 
 QTEST_MAIN(TestSimulatorWindow)
