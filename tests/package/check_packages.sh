@@ -6,10 +6,10 @@ set -euo pipefail
 build=$1 probe=$2 recording=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
+passes=0 failures=0
 check() { # description, command...
     local what=$1; shift
-    if "$@"; then echo "PASS: $what"; else echo "FAIL: $what"; failures=$((failures + 1)); fi
+    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
 }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 \
@@ -19,11 +19,13 @@ simulator=$(ls "$work"/packages/lumicador-simulador_*.deb)
 
 check "program package declares Qt Widgets" grep -q libqt6widgets6 <(dpkg-deb -f "$program" Depends)
 check "simulator package declares Qt Network" grep -q libqt6network6 <(dpkg-deb -f "$simulator" Depends)
+check "program package declares Qt's SQLite driver" grep -q libqt6sql6-sqlite <(dpkg-deb -f "$program" Depends)
 
 both="$work/both" alone="$work/alone"
 dpkg -x "$program" "$both"; dpkg -x "$simulator" "$both"
 dpkg -x "$program" "$alone"
 for root in "$both" "$alone"; do cp "$probe" "$root/usr/bin/"; done
+check "catalogue tool installed with the program" test -x "$alone/usr/bin/lumicador-catalogo"
 check "desktop entries and icons" test -f "$both/usr/share/applications/lumicador.desktop" \
     -a -f "$both/usr/share/applications/lumicador-simulador.desktop" \
     -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
@@ -48,5 +50,5 @@ QT_QPA_PLATFORM=offscreen timeout 3 "$both/usr/bin/lumicador" >"$work/run.log" 2
 check "installed program starts and keeps running offscreen" test "$status" -eq 124
 [ "$status" -eq 124 ] || cat "$work/run.log"
 
-echo "$((6 - failures)) passed, $failures failed"
+echo "$passes passed, $failures failed"
 [ "$failures" -eq 0 ]
