@@ -5,9 +5,12 @@
 //     open with the service stopped;
 //   - peak memory and time from launch to the window shown, against a bare
 //     Qt window program;
-//   - the simulator's window under a client's flood, against it idle.
+//   - the simulator's window under a client's flood, against it idle;
+//   - the catalogue on a million products: import against sqlite3's .import,
+//     lookup latency, passes while queries finish, memory with it open.
 // Everything runs on the offscreen platform, with a runtime folder of its own.
 
+#include "catalogue.h"
 #include "flood.h"
 #include "polling.h"
 
@@ -93,6 +96,15 @@ int main(int argc, char *argv[])
     }
 
     const FloodFigures floods = measureFloods(0x37B);
+    const CatalogueFigures catalogue = measureCatalogue(runtimeDir.path(), QStringLiteral(CATALOG_TOOL));
+    if (!catalogue.error.isEmpty()) {
+        std::fprintf(stderr, "the catalogue benchmark failed: %s\n", qPrintable(catalogue.error));
+        return 1;
+    }
+    constexpr int querySeconds = 10;
+    const WindowRun idleQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds)});
+    const WindowRun catalogueQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
+                                                  QStringLiteral("--catalogo"), catalogue.catalogPath});
 
     QProcess simulator;
     simulator.start(binary(QStringLiteral("simulador")), {QStringLiteral("--porta"), QStringLiteral("378")});
@@ -152,6 +164,23 @@ int main(int argc, char *argv[])
                     "under 100 ms, under 100 MB | %s |\n",
                     what, cost.worstPingMs, cost.peakMb, floods.idle.worstPingMs, floods.idle.peakMb, verdict(met));
     };
+    const double importRatio = catalogue.importSeconds / catalogue.sqliteImportSeconds;
+    std::printf("| import of %lld products (CSV to SQLite) | %.2f s | sqlite3 .import: %.2f s | "
+                "within 2 x (%.2f x) | %s |\n",
+                static_cast<long long>(catalogue.products), catalogue.importSeconds, catalogue.sqliteImportSeconds,
+                importRatio, verdict(importRatio <= 2));
+    std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | | p99 under 1 ms | %s |\n",
+                catalogue.lookupP50Us, catalogue.lookupP99Us, verdict(catalogue.lookupP99Us < 1000));
+    const double queryPasses = catalogueQueries.figures.value(QStringLiteral("passes-per-second"));
+    std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
+                "at least 95 | %s |\n",
+                queryPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")), verdict(queryPasses >= 95));
+    const double withCatalogueMb = catalogueQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    const double withoutCatalogueMb = idleQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    std::printf("| peak memory, serving queries from that catalogue | %.1f MB | without a catalogue: %.1f MB | "
+                "within 1.1 x (%.2f x) | %s |\n",
+                withCatalogueMb, withoutCatalogueMb, withCatalogueMb / withoutCatalogueMb,
+                verdict(withCatalogueMb <= 1.1 * withoutCatalogueMb));
     floodRow("200,000 display frames", floods.display);
     floodRow(floods.cutOff ? "key polls never read (cut off)" : "key polls never read (NOT cut off)",
              floods.unreadPolls);

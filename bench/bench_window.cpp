@@ -6,8 +6,12 @@
 //   cpu-stopped <ms>  CPU time per second with the window open, service stopped
 //   cpu-service <ms>  CPU time per second of service (with --service SECONDS)
 //   peak-kb <kB>      peak resident memory, at exit
+// With --queries SECONDS (and optionally --catalogo FILE) it serves instead on
+// the recording driver, a code finishing on terminal 0 every 100 ms, and tells
+//   passes-per-second <n>  polling passes actually run
 
 #include "app/frmlumicador.h"
+#include "recorder/recorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,6 +63,37 @@ protected:
     }
 };
 
+// Serves for `seconds`, a query on terminal 0 every 100 ms with a code from
+// the generated catalogue, and tells how many passes ran a second.
+int serveQueries(int seconds, const QString &catalog)
+{
+    Recorder recorder(QStringLiteral(RECORDING_DRIVER));
+    FrmLumicador window({QStringLiteral(RECORDING_DRIVER)});
+    if (!catalog.isEmpty())
+        window.usaCatalogo(catalog);
+    window.show();
+    window.BtIniciar_Click();
+    int passes = 0;
+    QObject::connect(&window.TParalela, &QTimer::timeout, &window, [&passes] { ++passes; });
+    QTimer queries;
+    qint64 next = 0;
+    QObject::connect(&queries, &QTimer::timeout, &window, [&] {
+        window.Entrada[0] = QString::number(7890000000000 + (next++ * 7919 % 1000000) * 37);
+        recorder.queueKey('\r');
+        recorder.take();
+    });
+    queries.start(100);
+    QEventLoop serving;
+    QTimer::singleShot(seconds * 1000, &serving, &QEventLoop::quit);
+    serving.exec();
+    std::printf("passes-per-second %.1f\n", static_cast<double>(passes) / seconds);
+    window.BtIniciar_Click();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak-kb %ld\n", usage.ru_maxrss);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -68,6 +103,11 @@ int main(int argc, char *argv[])
     const bool withText = arguments.contains(QStringLiteral("--bare-text"));
     const bool bare = withText || arguments.contains(QStringLiteral("--bare"));
     const int serviceSeconds = arguments.value(arguments.indexOf(QStringLiteral("--service")) + 1).toInt();
+    if (arguments.contains(QStringLiteral("--queries"))) {
+        const int catalogAt = arguments.indexOf(QStringLiteral("--catalogo"));
+        return serveQueries(arguments.value(arguments.indexOf(QStringLiteral("--queries")) + 1).toInt(),
+                            catalogAt < 0 ? QString() : arguments.value(catalogAt + 1));
+    }
 
     std::unique_ptr<QWidget> window;
     if (bare) {

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <deque>
+
 QString decodeCsvText(const QByteArray &bytes)
 {
     QByteArrayView content(bytes);
@@ -33,56 +35,95 @@ QChar detectSeparator(QStringView text)
     return comma ? u',' : u';';
 }
 
-std::vector<CsvRecord> readCsvRecords(QStringView text, QChar separator)
-{
-    std::vector<CsvRecord> records;
-    CsvRecord record{1, {}};
-    QString field;
-    bool quoted = false;
-    bool fieldStarted = false;
-    int line = 1;
-    auto endField = [&] {
-        record.fields << field;
-        field.clear();
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
-        if (!blank)
-            records.push_back(std::move(record));
-        record = CsvRecord{line, {}};
-    };
+namespace {
 
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                if (c == u'\n')
-                    ++line;
-                field += c;
-            }
-        } else if (c == u'"' && !fieldStarted) {
-            quoted = true;
-            fieldStarted = true;
-        } else if (c == separator) {
-            endField();
-        } else if (c == u'\n' || c == u'\r') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            ++line;
-            endRecord();
-        } else {
-            field += c;
-            fieldStarted = true;
+// Reads records field by field, keeping views into the text.
+class Scanner
+{
+public:
+    Scanner(QStringView text, QChar separator) : m_text(text), m_separator(separator) {}
+
+    void run(const std::function<void(const CsvRecord &)> &visit)
+    {
+        CsvRecord record;
+        while (m_at < m_text.size()) {
+            record.line = m_line;
+            record.fields.clear();
+            m_unquoted.clear();
+            bool endOfRecord = false;
+            while (!endOfRecord)
+                record.fields.append(field(endOfRecord));
+            const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
+            if (!blank)
+                visit(record);
         }
     }
-    if (fieldStarted || !field.isEmpty() || !record.fields.isEmpty())
-        endRecord();
-    return records;
+
+private:
+    // One field, and whether the record ends after it.
+    QStringView field(bool &endOfRecord)
+    {
+        QStringView value = m_at < m_text.size() && m_text[m_at] == u'"' ? quoted() : QStringView();
+        const qsizetype start = m_at;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at];
+            if (c == m_separator) {
+                if (value.isNull())
+                    value = m_text.sliced(start, m_at - start);
+                ++m_at;
+                return value;
+            }
+            if (c == u'\n' || c == u'\r') {
+                if (value.isNull())
+                    value = m_text.sliced(start, m_at - start);
+                m_at += c == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n' ? 2 : 1;
+                ++m_line;
+                endOfRecord = true;
+                return value;
+            }
+            ++m_at;
+        }
+        endOfRecord = true;
+        return value.isNull() ? m_text.sliced(start) : value;
+    }
+
+    // A field in quotes, from the opening quote; what follows the closing quote
+    // up to the separator is dropped.
+    QStringView quoted()
+    {
+        const qsizetype start = ++m_at;
+        bool doubled = false;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at];
+            if (c == u'"' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'"') {
+                doubled = true;
+                m_at += 2;
+                continue;
+            }
+            if (c == u'"')
+                break;
+            if (c == u'\n')
+                ++m_line;
+            ++m_at;
+        }
+        const QStringView inside = m_text.sliced(start, m_at - start);
+        m_at = qMin(m_at + 1, m_text.size());
+        if (!doubled)
+            return inside.isNull() ? QStringView(u"") : inside;
+        m_unquoted.push_back(inside.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+        return m_unquoted.back();
+    }
+
+    QStringView m_text;
+    QChar m_separator;
+    std::deque<QString> m_unquoted; // fields of the current record with their quotes undone
+    qsizetype m_at = 0;
+    int m_line = 1;
+};
+
+} // namespace
+
+void readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit)
+{
+    Scanner(text, separator).run(visit);
 }

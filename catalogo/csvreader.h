@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+#include <QVarLengthArray>
 
-#include <vector>
+#include <functional>
 
 // Reads what store systems export as CSV: UTF-8 (with or without a byte order
 // mark) or else Windows-1252; ';' or ',' between fields (whichever the first
@@ -13,7 +13,7 @@
 struct CsvRecord
 {
     int line = 0; // where the record starts, counting from 1
-    QStringList fields;
+    QVarLengthArray<QStringView, 4> fields; // valid while the record is visited
 };
 
 // The text of the file, decoded as UTF-8 when it is valid UTF-8, else as
@@ -22,5 +22,6 @@ QString decodeCsvText(const QByteArray &bytes);
 
 QChar detectSeparator(QStringView text);
 
-// Every non-empty record, in order.
-std::vector<CsvRecord> readCsvRecords(QStringView text, QChar separator);
+// Visits every non-empty record, in order, without keeping any: an export of
+// a million products is read in one pass over its text.
+void readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit);

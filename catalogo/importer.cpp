@@ -25,44 +25,61 @@ QString tr(const char *text)
     return QCoreApplication::translate("Importer", text);
 }
 
-// Digits with at most one decimal separator and any thousands separators.
-std::optional<qint64> centsFromDigits(const QString &number, QChar decimal, QString *why)
+// Digits with at most one decimal separator and thousands separators between
+// groups of three.
+std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString &why)
 {
-    const qsizetype point = number.lastIndexOf(decimal);
-    QString units = point < 0 ? number : number.left(point);
-    const QString decimals = point < 0 ? QString() : number.mid(point + 1);
     const QChar thousands = decimal == u',' ? u'.' : u',';
-    const QStringList groups = units.split(thousands);
-    for (qsizetype i = 1; i < groups.size(); ++i) {
-        if (groups[i].size() != 3) {
-            *why = tr("separador de milhar fora do lugar");
+    constexpr qint64 largestUnits = std::numeric_limits<qint64>::max() / 100 - 1;
+    qint64 units = 0, fraction = 0;
+    int unitDigits = 0, decimals = 0;
+    int group = -1; // digits since the last thousands separator; -1 before the first
+    bool inFraction = false;
+    for (const QChar c : number) {
+        if (c >= u'0' && c <= u'9') {
+            const int digit = c.unicode() - u'0';
+            if (inFraction) {
+                if (++decimals > 2) {
+                    why = tr("mais de dois decimais");
+                    return std::nullopt;
+                }
+                fraction = fraction * 10 + digit;
+            } else if (units > (largestUnits - digit) / 10) {
+                why = tr("não é um número");
+                return std::nullopt;
+            } else {
+                units = units * 10 + digit;
+                ++unitDigits;
+                group += group >= 0 ? 1 : 0;
+            }
+        } else if (!inFraction && (c == thousands || c == decimal)) {
+            if ((c == thousands && unitDigits == 0) || (group >= 0 && group != 3)) {
+                why = tr("separador de milhar fora do lugar");
+                return std::nullopt;
+            }
+            group = c == thousands ? 0 : -1;
+            inFraction = c == decimal;
+        } else {
+            why = tr("não é um número");
             return std::nullopt;
         }
     }
-    units = groups.join(QString());
-    if (decimals.size() > 2) {
-        *why = tr("mais de dois decimais");
+    if (group >= 0 && group != 3) {
+        why = tr("separador de milhar fora do lugar");
         return std::nullopt;
     }
-    bool unitsOk = units.isEmpty(), decimalsOk = decimals.isEmpty();
-    const qint64 whole = units.isEmpty() ? 0 : units.toLongLong(&unitsOk);
-    const qint64 fraction = decimals.isEmpty() ? 0 : decimals.toLongLong(&decimalsOk);
-    const bool allDigits = std::all_of(number.begin(), number.end(), [&](QChar c) {
-        return (c >= u'0' && c <= u'9') || c == decimal || c == thousands;
-    });
-    if (!allDigits || !unitsOk || !decimalsOk || (units.isEmpty() && decimals.isEmpty())
-        || whole > std::numeric_limits<qint64>::max() / 100 - 1) {
-        *why = tr("não é um número");
+    if (unitDigits == 0 && decimals == 0) {
+        why = tr("não é um número");
         return std::nullopt;
     }
-    return whole * 100 + (decimals.size() == 1 ? fraction * 10 : fraction);
+    return units * 100 + (decimals == 1 ? fraction * 10 : fraction);
 }
 
 // Which of ',' and '.' is the decimal separator: the last one when both come.
 // Alone, a single ',' is decimal (Brazilian prices), as is a single '.' unless
 // exactly three digits follow it ("1.234" is a thousand); a mark that comes more
 // than once separates thousands.
-QChar decimalSeparatorOf(const QString &number)
+QChar decimalSeparatorOf(QStringView number)
 {
     const qsizetype comma = number.lastIndexOf(u','), dot = number.lastIndexOf(u'.');
     if (comma >= 0 && dot >= 0)
@@ -74,6 +91,16 @@ QChar decimalSeparatorOf(const QString &number)
     return u',';
 }
 
+// Orders codes as text (so rows go into the table in its key's order) with an
+// integer: the digits left-aligned in 14 places, then the length.
+quint64 textOrder(const QString &code)
+{
+    quint64 key = 0;
+    for (int i = 0; i < MaxCodeDigits; ++i)
+        key = key * 10 + (i < code.size() ? code[i].unicode() - u'0' : 0);
+    return key * 16 + static_cast<quint64>(code.size());
+}
+
 std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &problem)
 {
     problem.line = record.line;
@@ -81,13 +108,13 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &probl
         problem.reason = tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
     }
-    const QString typed = record.fields[0].trimmed();
+    const QStringView typed = record.fields[0].trimmed();
     const QString code = normalizedCode(typed);
     if (code.isEmpty()) {
         problem.reason = tr("código \"%1\" não tem de 1 a %2 dígitos").arg(typed).arg(MaxCodeDigits);
         return std::nullopt;
     }
-    const QString description = record.fields[1].trimmed();
+    const QString description = record.fields[1].trimmed().toString();
     if (description.isEmpty()) {
         problem.reason = tr("descrição vazia");
         return std::nullopt;
@@ -98,7 +125,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &probl
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[2].trimmed(), why);
         return std::nullopt;
     }
-    return ProductRow{code, description, *price, record.line};
+    return ProductRow{code, description, *price, record.line, textOrder(code)};
 }
 
 bool looksLikeHeader(const CsvRecord &record)
@@ -113,10 +140,14 @@ std::optional<qint64> parsePriceCents(QStringView text, QString *why)
 {
     QString ignored;
     QString &reason = why ? *why : ignored;
-    QString number = text.trimmed().toString();
-    if (number.startsWith(QLatin1String("R$")))
-        number = number.mid(2).trimmed();
-    number.remove(u' ');
+    QStringView number = text.trimmed();
+    if (number.startsWith(u"R$"))
+        number = number.sliced(2).trimmed();
+    QString withoutBlanks;
+    if (number.contains(u' ')) {
+        withoutBlanks = number.toString().remove(u' ');
+        number = withoutBlanks;
+    }
     if (number.startsWith(u'-')) {
         reason = tr("negativo");
         return std::nullopt;
@@ -125,44 +156,74 @@ std::optional<qint64> parsePriceCents(QStringView text, QString *why)
         reason = tr("vazio");
         return std::nullopt;
     }
-    return centsFromDigits(number, decimalSeparatorOf(number), &reason);
+    return centsFromDigits(number, decimalSeparatorOf(number), reason);
 }
 
-CheckedProducts checkProducts(const std::vector<CsvRecord> &records)
+CheckedProducts checkProducts(QStringView csvText)
 {
     CheckedProducts checked;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i == 0 && looksLikeHeader(records[i]))
-            continue;
+    checked.rows.reserve(static_cast<std::size_t>(csvText.count(u'\n')) + 1);
+    bool first = true;
+    readCsvRecords(csvText, detectSeparator(csvText), [&](const CsvRecord &record) {
+        const bool header = first && looksLikeHeader(record);
+        first = false;
+        if (header)
+            return;
         RowProblem problem;
-        if (std::optional<ProductRow> row = checkRecord(records[i], problem))
+        if (std::optional<ProductRow> row = checkRecord(record, problem))
             checked.rows.push_back(std::move(*row));
         else
             checked.problems.push_back(problem);
-    }
+    });
 
-    std::stable_sort(checked.rows.begin(), checked.rows.end(),
-                     [](const ProductRow &a, const ProductRow &b) { return a.code < b.code; });
-    std::vector<ProductRow> unique;
-    unique.reserve(checked.rows.size());
-    for (ProductRow &row : checked.rows) {
-        if (!unique.empty() && unique.back().code == row.code) {
-            const ProductRow &first = unique.back();
-            if (first.description != row.description || first.priceCents != row.priceCents)
-                checked.problems.push_back({row.line, tr("código %1 já está na linha %2, com outros dados")
-                                                          .arg(row.code)
-                                                          .arg(first.line)});
+    // In place: a million rows are not copied again.
+    std::vector<ProductRow> &rows = checked.rows;
+    std::sort(rows.begin(), rows.end(), [](const ProductRow &a, const ProductRow &b) {
+        return a.order != b.order ? a.order < b.order : a.line < b.line;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && rows[kept - 1].code == rows[i].code) {
+            const ProductRow &first = rows[kept - 1];
+            if (first.description != rows[i].description || first.priceCents != rows[i].priceCents)
+                checked.problems.push_back({rows[i].line, tr("código %1 já está na linha %2, com outros dados")
+                                                              .arg(rows[i].code)
+                                                              .arg(first.line)});
             continue;
         }
-        unique.push_back(std::move(row));
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
     }
-    checked.rows = std::move(unique);
+    rows.resize(kept);
     std::sort(checked.problems.begin(), checked.problems.end(),
               [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
     return checked;
 }
 
 namespace {
+
+constexpr int rowsPerInsert = 100;
+
+QString insertStatement(int rows)
+{
+    QStringList values;
+    for (int i = 0; i < rows; ++i)
+        values << QStringLiteral("(?,?,?)");
+    return QStringLiteral("INSERT INTO produtos VALUES ") + values.join(u',');
+}
+
+// Inserts rows [first, first + count) with one statement; empty, or the error.
+QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, std::size_t first, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const ProductRow &row = rows[first + i];
+        statement.bindValue(i * 3, row.code);
+        statement.bindValue(i * 3 + 1, row.description);
+        statement.bindValue(i * 3 + 2, row.priceCents);
+    }
+    return statement.exec() ? QString() : statement.lastError().text();
+}
 
 QString fillCatalog(const QString &path, const std::vector<ProductRow> &rows, const Progress &progress)
 {
@@ -173,28 +234,33 @@ QString fillCatalog(const QString &path, const std::vector<ProductRow> &rows, co
         db.setDatabaseName(path);
         if (!db.open())
             return db.lastError().text();
-        QSqlQuery query(db);
+        QSqlQuery setup(db);
         // A fresh file that only becomes the catalogue once complete: no journal needed.
-        query.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-        query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-        if (!query.exec(QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
+        for (const char *pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF",
+                                   "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536"})
+            setup.exec(QString::fromLatin1(pragma));
+        if (!setup.exec(QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
                                        "preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))")))
-            error = query.lastError().text();
+            error = setup.lastError().text();
         db.transaction();
-        query.prepare(QStringLiteral("INSERT INTO produtos VALUES (?, ?, ?)"));
-        const qint64 total = static_cast<qint64>(rows.size());
-        for (qint64 i = 0; error.isEmpty() && i < total; ++i) {
-            query.bindValue(0, rows[i].code);
-            query.bindValue(1, rows[i].description);
-            query.bindValue(2, rows[i].priceCents);
-            if (!query.exec())
-                error = query.lastError().text();
-            if (progress && i % 4096 == 0)
-                progress(i, total);
+        // Many rows a statement: the cost of a statement is paid once for all.
+        QSqlQuery batch(db);
+        batch.prepare(insertStatement(rowsPerInsert));
+        const std::size_t total = rows.size();
+        std::size_t done = 0;
+        for (; error.isEmpty() && done + rowsPerInsert <= total; done += rowsPerInsert) {
+            error = insertRows(batch, rows, done, rowsPerInsert);
+            if (progress && done % (rowsPerInsert * 64) == 0)
+                progress(static_cast<qint64>(done), static_cast<qint64>(total));
+        }
+        if (error.isEmpty() && done < total) {
+            QSqlQuery last(db);
+            last.prepare(insertStatement(static_cast<int>(total - done)));
+            error = insertRows(last, rows, done, static_cast<int>(total - done));
         }
         if (error.isEmpty() && !db.commit())
             error = db.lastError().text();
-        query.finish();
+        batch.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);

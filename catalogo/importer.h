@@ -16,6 +16,7 @@ struct ProductRow
     QString description;
     qint64 priceCents = 0;
     int line = 0;
+    quint64 order = 0; // the code's place in text order
 };
 
 struct RowProblem
@@ -34,11 +35,11 @@ struct CheckedProducts
 // "R$ 12,90". Empty, with the reason in `why`, when it is not a price.
 std::optional<qint64> parsePriceCents(QStringView text, QString *why = nullptr);
 
-// Checks every record: three columns, a code of 1 to 14 digits, a description,
-// a price of zero or more; a first row that is no product is a header. A code
-// that comes again with the same data is taken once; with other data, the
-// later row is refused.
-CheckedProducts checkProducts(const std::vector<CsvRecord> &records);
+// Reads an export's text and checks every record: three columns, a code of 1
+// to 14 digits, a description, a price of zero or more; a first row that is no
+// product is a header. A code that comes again with the same data is taken
+// once; with other data, the later row is refused.
+CheckedProducts checkProducts(QStringView csvText);
 
 // Progress of the writing: rows written so far, of how many.
 using Progress = std::function<void(qint64 done, qint64 total)>;

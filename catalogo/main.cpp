@@ -65,8 +65,7 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("Não foi possível ler %1: %2").arg(csvPath, csv.errorString()));
         return usageOrFile;
     }
-    const QString text = decodeCsvText(csv.readAll());
-    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    const CheckedProducts checked = checkProducts(decodeCsvText(csv.readAll()));
     for (const RowProblem &problem : checked.problems)
         say(stderr, tr("linha %1: %2").arg(problem.line).arg(problem.reason));
 

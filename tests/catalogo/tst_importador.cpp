@@ -121,8 +121,7 @@ void TestImportador::readsEveryExportForm()
     QFETCH(QString, coffee);
     QFETCH(qint64, coffeeCents);
     QFETCH(qint64, breadCents);
-    const QString text = decodeCsvText(contents(file));
-    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    const CheckedProducts checked = checkProducts(decodeCsvText(contents(file)));
     QCOMPARE(checked.problems.size(), std::size_t(0));
     QCOMPARE(checked.rows.size(), std::size_t(3));
     // Sorted by code, leading zeros gone.
@@ -138,8 +137,7 @@ void TestImportador::readsEveryExportForm()
 
 void TestImportador::badRowsAreNamedByLine()
 {
-    const QString text = decodeCsvText(contents(fixture("bad-rows.csv")));
-    const CheckedProducts checked = checkProducts(readCsvRecords(text, detectSeparator(text)));
+    const CheckedProducts checked = checkProducts(decodeCsvText(contents(fixture("bad-rows.csv"))));
     QStringList got;
     for (const RowProblem &problem : checked.problems)
         got << QStringLiteral("%1: %2").arg(problem.line).arg(problem.reason);

@@ -1,0 +1,103 @@
+#include "catalogue.h"
+
+#include "catalogo/productcatalog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr qint64 productCount = 1000000;
+constexpr int lookups = 20000;
+constexpr qint64 firstCode = 7890000000000;
+
+qint64 codeOf(qint64 i)
+{
+    return firstCode + i * 37;
+}
+
+bool writeExport(const QString &path)
+{
+    QFile csv(path);
+    if (!csv.open(QIODevice::WriteOnly))
+        return false;
+    QRandomGenerator random(2026);
+    QByteArray chunk = "codigo;descricao;preco\n";
+    for (qint64 i = 0; i < productCount; ++i) {
+        const quint32 cents = random.bounded(1u, 500000u);
+        chunk += QByteArray::number(codeOf(i)) + ";Produto de teste número " + QByteArray::number(i) + ";"
+                 + QByteArray::number(cents / 100) + ',' + QByteArray::number(cents % 100).rightJustified(2, '0') + '\n';
+        if (chunk.size() > (1 << 20)) {
+            csv.write(chunk);
+            chunk.clear();
+        }
+    }
+    return csv.write(chunk) >= 0;
+}
+
+// Seconds the command takes, or a negative number when it fails.
+double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    if (!input.isEmpty()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return clock.elapsed() / 1000.0;
+}
+
+} // namespace
+
+CatalogueFigures measureCatalogue(const QString &folder, const QString &importer)
+{
+    CatalogueFigures figures;
+    figures.products = productCount;
+    const QString csv = folder + QStringLiteral("/produtos.csv");
+    figures.catalogPath = folder + QStringLiteral("/produtos.db");
+    if (!writeExport(csv)) {
+        figures.error = QStringLiteral("could not write %1").arg(csv);
+        return figures;
+    }
+
+    figures.importSeconds = timed(importer, {QStringLiteral("importar"), csv, figures.catalogPath});
+    const QByteArray sqliteCommands =
+        "CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+        ".mode csv\n.separator ;\n.import --skip 1 " + QFile::encodeName(csv) + " produtos\n";
+    figures.sqliteImportSeconds = timed(QStringLiteral("sqlite3"), {folder + QStringLiteral("/sqlite3.db")}, sqliteCommands);
+    if (figures.importSeconds < 0 || figures.sqliteImportSeconds < 0) {
+        figures.error = QStringLiteral("an import failed");
+        return figures;
+    }
+
+    ProductCatalog catalog(figures.catalogPath);
+    if (const QString problem = catalog.open(); !problem.isEmpty()) {
+        figures.error = problem;
+        return figures;
+    }
+    QRandomGenerator random(7);
+    std::vector<qint64> nanoseconds;
+    nanoseconds.reserve(lookups);
+    QElapsedTimer clock;
+    for (int i = 0; i < lookups; ++i) {
+        // Nine in ten codes exist; the others fall between two that do.
+        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
+        const QString typed = QString::number(code).rightJustified(14, u'0');
+        clock.start();
+        catalog.find(typed);
+        nanoseconds.push_back(clock.nsecsElapsed());
+    }
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    figures.lookupP50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+    figures.lookupP99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+    return figures;
+}
