@@ -14,6 +14,7 @@
 #include "recorder/recorder.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTimer>
 #include <QWindow>
@@ -41,6 +42,20 @@ double cpuPerSecond(int seconds)
     QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
     loop.exec();
     return (cpuMilliseconds() - before) / seconds;
+}
+
+// Peak resident memory of this program. Not getrusage()'s ru_maxrss, which
+// keeps the peak of the process that started this one (fork, then exec).
+long peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
 }
 
 class FirstExpose : public QObject
@@ -88,9 +103,7 @@ int serveQueries(int seconds, const QString &catalog)
     serving.exec();
     std::printf("passes-per-second %.1f\n", static_cast<double>(passes) / seconds);
     window.BtIniciar_Click();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-kb %ld\n", usage.ru_maxrss);
+    std::printf("peak-kb %ld\n", peakKb());
     return 0;
 }
 
@@ -138,8 +151,6 @@ int main(int argc, char *argv[])
     window->show();
 
     const int status = app.exec();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak-kb %ld\n", usage.ru_maxrss);
+    std::printf("peak-kb %ld\n", peakKb());
     return status;
 }

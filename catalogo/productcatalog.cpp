@@ -66,6 +66,9 @@ QString ProductCatalog::open()
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open())
         return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source, db.lastError().text());
+    // Each lookup reads a few pages of the code's index: a small page cache
+    // does, and the system's file cache keeps the rest.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
     if (QString problem = checkTable(); !problem.isEmpty()) {
         close();
         return problem;
