@@ -31,8 +31,8 @@ QString placeholders(int count)
 
 } // namespace
 
-ProductCatalog::ProductCatalog(QString source)
-    : m_source(std::move(source)),
+ProductCatalog::ProductCatalog(const QString &source)
+    : m_source(CatalogSource::parse(source)),
       m_connection(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this)))
 {
 }
@@ -54,49 +54,74 @@ std::optional<ProductCatalog::Identity> ProductCatalog::identityOf(const QString
 QString ProductCatalog::open()
 {
     close();
-    const QFileInfo file(m_source);
-    const std::optional<Identity> identity = identityOf(m_source);
-    if (!identity || !file.isFile())
-        return tr("O catálogo %1 não existe.").arg(m_source);
-    if (!file.isReadable())
-        return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source);
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_source);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open())
-        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source, db.lastError().text());
-    // Each lookup reads a few pages of the code's index: a small page cache
-    // does, and the system's file cache keeps the rest.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
-    if (QString problem = checkTable(); !problem.isEmpty()) {
+    if (!m_source.error.isEmpty())
+        return m_source.error;
+    QString problem = m_source.kind == CatalogSource::Kind::SQLite ? openFile() : openServer();
+    if (problem.isEmpty())
+        problem = checkTable();
+    if (!problem.isEmpty()) {
         close();
         return problem;
     }
-    m_query = QSqlQuery(db);
+    m_query = QSqlQuery(QSqlDatabase::database(m_connection, false));
     m_query.prepare(QStringLiteral("SELECT descricao, preco_centavos FROM produtos WHERE codigo IN (%1) LIMIT 1")
                         .arg(placeholders(MaxCodeDigits)));
-    m_openedIdentity = *identity;
     m_open = true;
+    return {};
+}
+
+QString ProductCatalog::openFile()
+{
+    const QFileInfo file(m_source.path);
+    const std::optional<Identity> identity = identityOf(m_source.path);
+    if (!identity || !file.isFile())
+        return tr("O catálogo %1 não existe.").arg(m_source.shown);
+    if (!file.isReadable())
+        return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source.shown);
+    QSqlDatabase db = m_source.addDatabase(m_connection);
+    if (!db.open())
+        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, db.lastError().text());
+    // Each lookup reads a few pages of the code's index: a small page cache
+    // does, and the system's file cache keeps the rest.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
+    m_openedIdentity = *identity;
+    return {};
+}
+
+QString ProductCatalog::openServer()
+{
+    m_lastServerAttempt.start();
+    QSqlDatabase db = m_source.addDatabase(m_connection);
+    if (!db.open()) {
+        return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
+            .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,
+                 m_source.database, db.lastError().text().trimmed());
+    }
     return {};
 }
 
 QString ProductCatalog::checkTable()
 {
     QSqlQuery columns(QSqlDatabase::database(m_connection, false));
-    if (!columns.exec(QStringLiteral("PRAGMA table_info(produtos)")))
-        return tr("O catálogo %1 não é um banco de dados SQLite legível: %2")
-            .arg(m_source, columns.lastError().text());
+    const QString query = m_source.kind == CatalogSource::Kind::SQLite
+        ? QStringLiteral("SELECT name FROM pragma_table_info('produtos')")
+        : QStringLiteral("SELECT column_name FROM information_schema.columns "
+                         "WHERE table_name = 'produtos' AND table_schema = current_schema()");
+    if (!columns.exec(query)) {
+        return m_source.kind == CatalogSource::Kind::SQLite
+            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, columns.lastError().text())
+            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, columns.lastError().text());
+    }
     QStringList missing = requiredColumns;
     bool anyColumn = false;
     while (columns.next()) {
         anyColumn = true;
-        missing.removeAll(columns.value(1).toString());
+        missing.removeAll(columns.value(0).toString());
     }
     if (!anyColumn)
-        return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source);
+        return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
     if (!missing.isEmpty())
-        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source, missing.join(QStringLiteral(", ")));
+        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
     return {};
 }
 
@@ -115,16 +140,8 @@ Lookup ProductCatalog::find(const QString &typedCode)
     const QString code = normalizedCode(typedCode);
     if (code.isEmpty())
         return {Lookup::Result::NotFound, {}, 0, {}};
-
-    const std::optional<Identity> now = identityOf(m_source);
-    if (!now) {
-        close();
-        return {Lookup::Result::Unavailable, {}, 0, tr("O catálogo %1 não existe mais.").arg(m_source)};
-    }
-    if (!m_open || *now != m_openedIdentity) {
-        if (QString problem = open(); !problem.isEmpty())
-            return {Lookup::Result::Unavailable, {}, 0, problem};
-    }
+    if (QString problem = ready(); !problem.isEmpty())
+        return {Lookup::Result::Unavailable, {}, 0, problem};
 
     const QStringList spellings = codeSpellings(code);
     for (int i = 0; i < MaxCodeDigits; ++i)
@@ -139,4 +156,25 @@ Lookup ProductCatalog::find(const QString &typedCode)
         answer = {Lookup::Result::Found, m_query.value(0).toString(), m_query.value(1).toLongLong(), {}};
     m_query.finish();
     return answer;
+}
+
+// Opens the catalogue again when needed: a file that was replaced or was not
+// open; a server not tried within the last second.
+QString ProductCatalog::ready()
+{
+    if (m_source.kind == CatalogSource::Kind::PostgreSQL) {
+        if (m_open)
+            return {};
+        if (m_lastServerAttempt.isValid() && m_lastServerAttempt.elapsed() < ReconnectIntervalMs)
+            return tr("O catálogo %1 está indisponível; nova conexão em instantes.").arg(m_source.shown);
+        return open();
+    }
+    const std::optional<Identity> now = identityOf(m_source.path);
+    if (!now) {
+        close();
+        return tr("O catálogo %1 não existe mais.").arg(m_source.shown);
+    }
+    if (!m_open || *now != m_openedIdentity)
+        return open();
+    return {};
 }

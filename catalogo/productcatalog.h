@@ -1,24 +1,28 @@
 #pragma once
 
+#include "catalogsource.h"
 #include "lookup.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QString>
 
 #include <sys/types.h>
 
-// The product catalogue, read-only: a SQLite file whose table
+// The product catalogue, read-only: a SQLite file or a PostgreSQL database
+// (see CatalogSource) whose table
 //   produtos(codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL,
 //            preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))
 // holds one row a product. One object is one connection, for the thread that
 // made it. A file replaced since the last lookup (by the importer, say) is
-// opened again, so every lookup reads the catalogue as it is now.
+// opened again, so every lookup reads the catalogue as it is now. A server
+// whose connection failed is connected to again at most once a second.
 class ProductCatalog
 {
 public:
-    static constexpr int BusyTimeoutMs = 2000;
+    static constexpr int ReconnectIntervalMs = 1000;
 
-    explicit ProductCatalog(QString source);
+    explicit ProductCatalog(const QString &source);
     ~ProductCatalog();
     ProductCatalog(const ProductCatalog &) = delete;
     ProductCatalog &operator=(const ProductCatalog &) = delete;
@@ -30,7 +34,7 @@ public:
     // Looks a typed code up; codes compare as numbers.
     Lookup find(const QString &typedCode);
 
-    const QString &source() const { return m_source; }
+    const CatalogSource &source() const { return m_source; }
 
 private:
     struct Identity
@@ -41,10 +45,14 @@ private:
         bool operator==(const Identity &) const = default;
     };
     static std::optional<Identity> identityOf(const QString &path);
+    QString ready();
+    QString openFile();
+    QString openServer();
     QString checkTable();
     void close();
 
-    QString m_source;
+    CatalogSource m_source;
+    QElapsedTimer m_lastServerAttempt;
     QString m_connection;
     Identity m_openedIdentity;
     QSqlQuery m_query;
