@@ -18,8 +18,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption catalogOption(
         QStringLiteral("catalogo"),
-        QApplication::translate("main", "Catálogo de produtos (arquivo SQLite) de onde vêm descrição e preço."),
-        QApplication::translate("main", "arquivo"));
+        QApplication::translate("main", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
+                                        "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
+        QApplication::translate("main", "catálogo"));
     parser.addOption(catalogOption);
     if (!parser.parse(QApplication::arguments())) {
         std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),

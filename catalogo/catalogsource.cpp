@@ -45,19 +45,22 @@ CatalogSource CatalogSource::parse(const QString &text)
                                                              : url.host();
     source.port = url.port(-1);
     source.database = url.path().mid(1);
-    source.user = url.userName();
+    source.user = query.hasQueryItem(QStringLiteral("user")) ? query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded)
+                                                             : url.userName();
     source.sslMode = query.queryItemValue(QStringLiteral("sslmode"));
     if (source.database.isEmpty())
         source.error = tr("O endereço do catálogo %1 não diz o banco de dados (postgresql://servidor/banco).").arg(source.shown);
     return source;
 }
 
-QSqlDatabase CatalogSource::addDatabase(const QString &connectionName) const
+QSqlDatabase CatalogSource::addDatabase(const QString &connectionName, Access access) const
 {
+    const bool reading = access == Access::ReadOnly;
     if (kind == Kind::SQLite) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+        if (reading)
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
         return db;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
@@ -66,9 +69,10 @@ QSqlDatabase CatalogSource::addDatabase(const QString &connectionName) const
         db.setPort(port);
     db.setDatabaseName(database);
     db.setUserName(user);
-    QString options = QStringLiteral("connect_timeout=%1;options='-c statement_timeout=%2 -c default_transaction_read_only=on'")
-                          .arg(connectTimeoutSeconds)
-                          .arg(statementTimeoutMs);
+    QString options = QStringLiteral("connect_timeout=%1").arg(connectTimeoutSeconds);
+    if (reading)
+        options += QStringLiteral(";options='-c statement_timeout=%1 -c default_transaction_read_only=on'")
+                       .arg(statementTimeoutMs);
     if (!sslMode.isEmpty())
         options += QStringLiteral(";sslmode=") + sslMode;
     db.setConnectOptions(options);

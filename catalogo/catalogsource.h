@@ -7,7 +7,7 @@ class QSqlDatabase;
 // Where the catalogue is: a SQLite file (any path), or a PostgreSQL database
 // named by a URL:
 //   postgresql://[user@]host[:port]/dbname[?sslmode=...]
-//   postgresql:///dbname?host=/run/postgresql        (a Unix socket's folder)
+//   postgresql:///dbname?host=/run/postgresql[&user=...]   (a Unix socket's folder)
 // A URL never carries the password: libpq's password file (~/.pgpass or
 // PGPASSFILE) or PGPASSWORD supplies it.
 struct CatalogSource
@@ -26,8 +26,10 @@ struct CatalogSource
 
     static CatalogSource parse(const QString &text);
 
-    // A connection to it under `connectionName`, set up but not opened:
-    // read-only for SQLite; for PostgreSQL with connect and statement
-    // timeouts, so that no lookup waits much past them.
-    QSqlDatabase addDatabase(const QString &connectionName) const;
+    enum class Access { ReadOnly, ReadWrite };
+
+    // A connection to it under `connectionName`, set up but not opened; for
+    // PostgreSQL with a connect timeout and, for reading, a statement timeout,
+    // so that no lookup waits much past them.
+    QSqlDatabase addDatabase(const QString &connectionName, Access access = Access::ReadOnly) const;
 };

@@ -1,11 +1,13 @@
 #include "importer.h"
 
+#include "catalogsource.h"
 #include "formato.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -225,46 +227,63 @@ QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, st
     return statement.exec() ? QString() : statement.lastError().text();
 }
 
-QString fillCatalog(const QString &path, const std::vector<ProductRow> &rows, const Progress &progress)
+// Creates `table` and loads the rows into it, in the connection's open
+// transaction. Many rows a statement: the cost of a statement is paid once for all.
+QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, const Progress &progress)
 {
-    const QString connection = QStringLiteral("importer-") + path;
+    QSqlQuery create(db);
+    if (!create.exec(QStringLiteral("CREATE TABLE %1 (codigo TEXT NOT NULL, descricao TEXT NOT NULL, "
+                                    "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0), "
+                                    "CONSTRAINT %1_pkey PRIMARY KEY (codigo))")
+                         .arg(table)))
+        return create.lastError().text();
+    QSqlQuery batch(db);
+    batch.prepare(insertStatement(rowsPerInsert).replace(QStringLiteral("produtos"), table));
+    const std::size_t total = rows.size();
+    std::size_t done = 0;
+    for (; done + rowsPerInsert <= total; done += rowsPerInsert) {
+        if (QString error = insertRows(batch, rows, done, rowsPerInsert); !error.isEmpty())
+            return error;
+        if (progress && done % (rowsPerInsert * 64) == 0)
+            progress(static_cast<qint64>(done), static_cast<qint64>(total));
+    }
+    if (done < total) {
+        QSqlQuery last(db);
+        last.prepare(insertStatement(static_cast<int>(total - done)).replace(QStringLiteral("produtos"), table));
+        return insertRows(last, rows, done, static_cast<int>(total - done));
+    }
+    return {};
+}
+
+// Runs `work` on a connection of its own to `source`; empty, or the error.
+QString withConnection(const CatalogSource &source, const std::function<QString(QSqlDatabase &)> &work)
+{
+    const QString connection = QStringLiteral("importer");
     QString error;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return db.lastError().text();
+        QSqlDatabase db = source.addDatabase(connection, CatalogSource::Access::ReadWrite);
+        error = db.open() ? work(db) : db.lastError().text().trimmed();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return error;
+}
+
+QString fillSqliteFile(const QString &path, const std::vector<ProductRow> &rows, const Progress &progress)
+{
+    CatalogSource file = CatalogSource::parse(path);
+    return withConnection(file, [&](QSqlDatabase &db) {
         QSqlQuery setup(db);
         // A fresh file that only becomes the catalogue once complete: no journal needed.
         for (const char *pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF",
                                    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536"})
             setup.exec(QString::fromLatin1(pragma));
-        if (!setup.exec(QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
-                                       "preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))")))
-            error = setup.lastError().text();
         db.transaction();
-        // Many rows a statement: the cost of a statement is paid once for all.
-        QSqlQuery batch(db);
-        batch.prepare(insertStatement(rowsPerInsert));
-        const std::size_t total = rows.size();
-        std::size_t done = 0;
-        for (; error.isEmpty() && done + rowsPerInsert <= total; done += rowsPerInsert) {
-            error = insertRows(batch, rows, done, rowsPerInsert);
-            if (progress && done % (rowsPerInsert * 64) == 0)
-                progress(static_cast<qint64>(done), static_cast<qint64>(total));
-        }
-        if (error.isEmpty() && done < total) {
-            QSqlQuery last(db);
-            last.prepare(insertStatement(static_cast<int>(total - done)));
-            error = insertRows(last, rows, done, static_cast<int>(total - done));
-        }
+        QString error = loadTable(db, QStringLiteral("produtos"), rows, progress);
         if (error.isEmpty() && !db.commit())
             error = db.lastError().text();
-        batch.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return error;
+        return error;
+    });
 }
 
 // Durable before it is renamed into place.
@@ -277,8 +296,6 @@ bool syncFile(const QString &path)
     return synced;
 }
 
-} // namespace
-
 QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
 {
     const QFileInfo targetInfo(target);
@@ -289,7 +306,7 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &t
     temporary.close();
     const QString path = temporary.fileName();
 
-    if (QString error = fillCatalog(path, rows, progress); !error.isEmpty())
+    if (QString error = fillSqliteFile(path, rows, progress); !error.isEmpty())
         return tr("não foi possível escrever %1: %2").arg(path, error);
     // Readable as the old catalogue was, or by everyone for a new one.
     struct stat old{};
@@ -298,7 +315,61 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &t
     if (!syncFile(path) || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return tr("não foi possível pôr o novo catálogo em %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false); // it is the catalogue now
-    if (progress)
-        progress(static_cast<qint64>(rows.size()), static_cast<qint64>(rows.size()));
     return {};
+}
+
+// Loads a fresh table beside the live one, then swaps them in one short
+// transaction: lookups wait at most for the swap, and see either catalogue.
+QString writePostgresCatalog(const std::vector<ProductRow> &rows, const CatalogSource &server, const Progress &progress)
+{
+    const QString staging = QStringLiteral("produtos_importacao");
+    return withConnection(server, [&](QSqlDatabase &db) -> QString {
+        QSqlQuery sql(db);
+        sql.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)); // left by an import that died
+        db.transaction();
+        if (QString error = loadTable(db, staging, rows, progress); !error.isEmpty()) {
+            db.rollback();
+            return error;
+        }
+        if (!db.commit())
+            return db.lastError().text();
+
+        // Who may read the catalogue now may read the new one.
+        QStringList readers;
+        sql.exec(QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants "
+                                "WHERE table_name = 'produtos' AND table_schema = current_schema() "
+                                "AND privilege_type = 'SELECT' AND grantee <> current_user"));
+        while (sql.next())
+            readers << db.driver()->escapeIdentifier(sql.value(0).toString(), QSqlDriver::FieldName);
+        QStringList swap{QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
+                         QStringLiteral("DROP TABLE IF EXISTS produtos"),
+                         QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
+                         QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
+        for (const QString &reader : std::as_const(readers))
+            swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader);
+        db.transaction();
+        for (const QString &statement : std::as_const(swap)) {
+            if (!sql.exec(statement)) {
+                const QString error = sql.lastError().text();
+                db.rollback();
+                sql.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
+                return error;
+            }
+        }
+        return db.commit() ? QString() : db.lastError().text();
+    });
+}
+
+} // namespace
+
+QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
+{
+    const CatalogSource source = CatalogSource::parse(target);
+    if (!source.error.isEmpty())
+        return source.error;
+    const QString error = source.kind == CatalogSource::Kind::SQLite ? writeSqliteCatalog(rows, target, progress)
+                                                                     : writePostgresCatalog(rows, source, progress);
+    if (error.isEmpty() && progress)
+        progress(static_cast<qint64>(rows.size()), static_cast<qint64>(rows.size()));
+    return error;
 }

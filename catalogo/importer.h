@@ -44,8 +44,10 @@ CheckedProducts checkProducts(QStringView csvText);
 // Progress of the writing: rows written so far, of how many.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
-// Writes the rows into a new SQLite file in the target's folder and renames it
-// over the target, so a reader sees the old catalogue or the new one, never a
-// part. Empty on success; otherwise what went wrong (the target is untouched).
-QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &target,
-                           const Progress &progress = {});
+// Writes the rows as the new catalogue, so that a reader sees the old one or
+// the new one, never a part; empty on success, otherwise what went wrong (the
+// catalogue is then untouched).
+// - A SQLite file: a new file in the target's folder, renamed over it.
+// - A PostgreSQL URL: a fresh table, loaded in one transaction, that replaces
+//   the live one (keeping who may read it) in another.
+QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress = {});

@@ -79,7 +79,7 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("Nenhum produto em %1: o catálogo %2 não foi alterado.").arg(csvPath, catalogPath));
         return badRows;
     }
-    const QString error = writeSqliteCatalog(checked.rows, catalogPath,
+    const QString error = writeCatalog(checked.rows, catalogPath,
                                              [&progress](qint64 n, qint64 total) { progress.update(n, total); });
     progress.finish();
     if (!error.isEmpty()) {

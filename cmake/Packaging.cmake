@@ -18,6 +18,7 @@ set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SQLite driver is a plugin, loaded at run time: no binary links it.
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS libqt6sql6-sqlite)
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on a PostgreSQL server
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_COMPONENT_SIMULADOR_DESCRIPTION

@@ -5,12 +5,14 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
-BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite fonts-dejavu-core)
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql fonts-dejavu-core)
 PACKAGING_PACKAGES=(dpkg-dev file)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
-# A real X server and a window manager for the tests that look at real windows.
+# A real X server and a window manager for the tests that look at real windows,
+# and a PostgreSQL server for a throwaway cluster.
 WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils)
+SERVER_TEST_PACKAGES=(postgresql)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {

@@ -1,0 +1,245 @@
+#include "catalogo/productcatalog.h"
+#include "recorder/startedwindow.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+// The catalogue on a real PostgreSQL server: a throwaway cluster the test run
+// starts, reached over its Unix socket as the superuser (to import) and as the
+// reader "leitor" (to look up).
+class TestPostgres : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lookupsFoundAndNotFound_data();
+    void lookupsFoundAndNotFound();
+    void badRowsLeaveTheTableAsItWas();
+    void replaceIsAtomicWhileLookupsRun();
+    void passwordInTheUrlIsRefusedAndNeverShown();
+    void wrongCredentialsAreReportedAtStart();
+    void missingTableIsReportedAtStart();
+    void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
+
+private:
+    QString url(const QString &user, const QString &database = QStringLiteral("lumicador")) const;
+    static int import(const QString &csv, const QString &target);
+    static QString writeCsv(const QString &path, const QByteArray &rows);
+    static void cluster(const char *action);
+
+    QString socketFolder;
+    QTemporaryDir work;
+};
+
+void TestPostgres::initTestCase()
+{
+    QFile state(QStringLiteral(PG_STATE));
+    QVERIFY2(state.open(QIODevice::ReadOnly), "the test cluster is not running (the postgres fixture starts it)");
+    for (const QByteArray &line : state.readAll().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith("PGHOST="))
+            socketFolder = QString::fromLocal8Bit(line.mid(equals + 1));
+        else if (line.startsWith("PGPASSFILE="))
+            qputenv("PGPASSFILE", line.mid(equals + 1));
+    }
+    qputenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit());
+    QVERIFY(!socketFolder.isEmpty());
+    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
+
+    // The stores' read-only role; a later import keeps its right to read.
+    const QString admin = QStringLiteral("admin");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
+        db.setHostName(socketFolder);
+        db.setDatabaseName(QStringLiteral("lumicador"));
+        db.setUserName(QStringLiteral("postgres"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("GRANT SELECT ON produtos TO leitor")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
+    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
+}
+
+QString TestPostgres::url(const QString &user, const QString &database) const
+{
+    return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, socketFolder, user);
+}
+
+int TestPostgres::import(const QString &csv, const QString &target)
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("importar"), csv, target});
+    tool.waitForFinished(120000);
+    return tool.exitCode();
+}
+
+QString TestPostgres::writeCsv(const QString &path, const QByteArray &rows)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(rows);
+    return path;
+}
+
+void TestPostgres::cluster(const char *action)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral(PG_CLUSTER), {QString::fromLatin1(action), QStringLiteral(PG_STATE)}), 0);
+}
+
+void TestPostgres::lookupsFoundAndNotFound_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("found") << "7891000100103" << "Açúcar refinado 1kg" << "R$ 4,59";
+    QTest::newRow("leading zeros") << "00000000000042" << "Café; torrado \"extra" << "R$ 1.234,56";
+    QTest::newRow("not found") << "99" << "Cod:99" << "Nao cadastrado";
+}
+
+void TestPostgres::lookupsFoundAndNotFound()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    ProductCatalog catalog(url(QStringLiteral("leitor")));
+    QCOMPARE(catalog.open(), QString());
+    QCOMPARE(linesFor(typed, catalog.find(typed)), (TerminalLines{line1, line2}));
+}
+
+void TestPostgres::badRowsLeaveTheTableAsItWas()
+{
+    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/bad-rows.csv"), url(QStringLiteral("postgres"))), 1);
+    ProductCatalog catalog(url(QStringLiteral("leitor")));
+    QCOMPARE(catalog.open(), QString());
+    QCOMPARE(catalog.find(QStringLiteral("17")).description, QStringLiteral("Pão de queijo"));
+    QCOMPARE(catalog.find(QStringLiteral("60")).result, Lookup::Result::NotFound);
+}
+
+// Lookups never stop while a new catalogue replaces the old one: each sees
+// the old price or the new one, never a missing product.
+void TestPostgres::replaceIsAtomicWhileLookupsRun()
+{
+    QByteArray many;
+    for (int i = 1000; i < 21000; ++i)
+        many += QByteArray::number(i) + ";Produto " + QByteArray::number(i) + ";1,00\n";
+    const QString newer = writeCsv(work.filePath(QStringLiteral("novo.csv")), many + "42;Café novo;15,00\n");
+
+    std::atomic<bool> importing = true;
+    std::atomic<int> old = 0, fresh = 0, other = 0;
+    std::thread reader([&] {
+        ProductCatalog catalog(url(QStringLiteral("leitor")));
+        if (!catalog.open().isEmpty()) {
+            ++other;
+            return;
+        }
+        while (importing) {
+            const Lookup lookup = catalog.find(QStringLiteral("42"));
+            if (lookup.result == Lookup::Result::Found && lookup.priceCents == 123456)
+                ++old;
+            else if (lookup.result == Lookup::Result::Found && lookup.priceCents == 1500)
+                ++fresh;
+            else
+                ++other;
+        }
+    });
+    QTest::qWait(100);
+    const int status = import(newer, url(QStringLiteral("postgres")));
+    QTest::qWait(100);
+    importing = false;
+    reader.join();
+    QCOMPARE(status, 0);
+    QVERIFY2(old > 0 && fresh > 0 && other == 0,
+             qPrintable(QStringLiteral("old %1, new %2, other %3").arg(old).arg(fresh).arg(other)));
+}
+
+void TestPostgres::passwordInTheUrlIsRefusedAndNeverShown()
+{
+    ProductCatalog catalog(QStringLiteral("postgresql://leitor:segredo123@localhost/lumicador"));
+    const QString problem = catalog.open();
+    QVERIFY2(problem.contains(QStringLiteral("senha")) && problem.contains(QStringLiteral("PGPASSFILE"))
+                 && !problem.contains(QStringLiteral("segredo123")),
+             qPrintable(problem));
+    QCOMPARE(catalog.find(QStringLiteral("42")).result, Lookup::Result::Unavailable);
+}
+
+void TestPostgres::wrongCredentialsAreReportedAtStart()
+{
+    Recorder recorder;
+    FrmLumicador window;
+    window.usaCatalogo(url(QStringLiteral("intruso")));
+    window.show();
+    window.BtIniciar_Click();
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    const QString message = box->text();
+    QVERIFY2(message.contains(socketFolder) && message.contains(QStringLiteral("banco lumicador"))
+                 && message.contains(QStringLiteral("intruso")) && message.contains(QStringLiteral("O serviço não foi iniciado.")),
+             qPrintable(message));
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+    QVERIFY(recorder.calls().isEmpty());
+}
+
+void TestPostgres::missingTableIsReportedAtStart()
+{
+    ProductCatalog catalog(url(QStringLiteral("postgres"), QStringLiteral("postgres")));
+    const QString problem = catalog.open();
+    QVERIFY2(problem.contains(QStringLiteral("não tem a tabela produtos")), qPrintable(problem));
+}
+
+// The server shut down while the terminals serve: the next query says the price
+// is unavailable, within 3 s, and the passes go on; once it is back, the next
+// query finds the price.
+void TestPostgres::serverStoppedAndStartedAgainWhileServing()
+{
+    StartedWindow started(Recorder::besideTests(), url(QStringLiteral("leitor")));
+    FrmLumicador &w = started.window;
+    auto pass = [&] {
+        w.TParalela_Timer();
+        w.TParalela.stop();
+        return started.recorder.take();
+    };
+    auto query = [&](const QByteArray &code) {
+        for (const char key : code + '\r') {
+            started.recorder.queueKey(static_cast<unsigned char>(key));
+            pass();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        int passes = 0;
+        while (clock.elapsed() < 5000 && !pass().contains(QStringLiteral("Dll_Clear(0)"))) {
+            QTest::qWait(5);
+            ++passes;
+        }
+        return std::pair{clock.elapsed(), passes};
+    };
+    pass();
+    query("42"); // as the atomic replace left it
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 15,00"));
+
+    cluster("stop");
+    const auto [unavailableAfterMs, passes] = query("42");
+    QCOMPARE(w.Linha2[0], QStringLiteral("Preco indisponivel"));
+    QVERIFY2(unavailableAfterMs <= 3300, qPrintable(QString::number(unavailableAfterMs)));
+    QVERIFY(passes >= 1);
+
+    cluster("again");
+    QTest::qWait(ProductCatalog::ReconnectIntervalMs + 100);
+    query("42");
+    QCOMPARE(w.Linha1[0], QStringLiteral("Café novo"));
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 15,00"));
+}
+
+QTEST_MAIN(TestPostgres)
+#include "tst_postgres.moc"
