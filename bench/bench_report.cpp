@@ -101,6 +101,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the catalogue benchmark failed: %s\n", qPrintable(catalogue.error));
         return 1;
     }
+    const PostgresFigures postgres = measurePostgres(catalogue, QStringLiteral(CATALOG_TOOL), QStringLiteral(PG_CLUSTER));
+    if (!postgres.error.isEmpty()) {
+        std::fprintf(stderr, "the PostgreSQL benchmark failed: %s\n", qPrintable(postgres.error));
+        return 1;
+    }
     constexpr int querySeconds = 10;
     const WindowRun idleQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds)});
     const WindowRun catalogueQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
@@ -171,6 +176,18 @@ int main(int argc, char *argv[])
                 importRatio, verdict(importRatio <= 2));
     std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | | p99 under 1 ms | %s |\n",
                 catalogue.lookupP50Us, catalogue.lookupP99Us, verdict(catalogue.lookupP99Us < 1000));
+    const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
+    std::printf("| import of the same into PostgreSQL | %.2f s | psql \\copy into a bare table: %.2f s | "
+                "within 2 x (%.2f x) | %s |\n",
+                postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 2));
+    std::printf("| lookup on PostgreSQL, Unix socket (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
+                "p99 under 2 ms | %s |\n",
+                postgres.socketP50Us, postgres.socketP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
+                verdict(postgres.socketP99Us < 2000));
+    std::printf("| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
+                "p99 under 2 ms | %s |\n",
+                postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
+                verdict(postgres.tcpP99Us < 2000));
     const double queryPasses = catalogueQueries.figures.value(QStringLiteral("passes-per-second"));
     std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
                 "at least 95 | %s |\n",

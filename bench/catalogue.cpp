@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -56,6 +57,9 @@ double timed(const QString &program, const QStringList &arguments, const QByteAr
     return clock.elapsed() / 1000.0;
 }
 
+// Lookups of random codes, nine in ten of them in the catalogue.
+bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error);
+
 } // namespace
 
 CatalogueFigures measureCatalogue(const QString &folder, const QString &importer)
@@ -63,6 +67,7 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     CatalogueFigures figures;
     figures.products = productCount;
     const QString csv = folder + QStringLiteral("/produtos.csv");
+    figures.csvPath = csv;
     figures.catalogPath = folder + QStringLiteral("/produtos.db");
     if (!writeExport(csv)) {
         figures.error = QStringLiteral("could not write %1").arg(csv);
@@ -79,10 +84,59 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
         return figures;
     }
 
-    ProductCatalog catalog(figures.catalogPath);
-    if (const QString problem = catalog.open(); !problem.isEmpty()) {
-        figures.error = problem;
+    lookupLatency(figures.catalogPath, figures.lookupP50Us, figures.lookupP99Us, figures.error);
+    return figures;
+}
+
+PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &importer, const QString &cluster)
+{
+    PostgresFigures figures;
+    const QString state = QFileInfo(sqlite.catalogPath).absolutePath() + QStringLiteral("/pg.env");
+    QProcess start;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGCLUSTER_PORT"), QStringLiteral("54329"));
+    start.setProcessEnvironment(environment);
+    start.start(cluster, {QStringLiteral("start"), state, QStringLiteral("127.0.0.1")});
+    if (!start.waitForFinished(120000) || start.exitCode() != 0) {
+        figures.error = QStringLiteral("the PostgreSQL cluster did not start: ") + QString::fromLocal8Bit(start.readAllStandardError());
         return figures;
+    }
+    QString socketFolder;
+    QFile stateFile(state);
+    if (stateFile.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : stateFile.readAll().split('\n')) {
+            if (line.startsWith("PGHOST="))
+                socketFolder = QString::fromLocal8Bit(line.mid(7));
+            else if (line.startsWith("PGPASSFILE="))
+                qputenv("PGPASSFILE", line.mid(11));
+        }
+    }
+    const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&user=").arg(socketFolder);
+    figures.importSeconds = timed(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
+    const QString copy = QStringLiteral("CREATE TABLE bare (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, preco TEXT NOT NULL);"
+                                        "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)")
+                             .arg(sqlite.csvPath);
+    figures.copySeconds = timed(QStringLiteral("psql"), {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
+                                                         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                                                         QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
+                                copy.toUtf8());
+    if (figures.importSeconds < 0 || figures.copySeconds < 0)
+        figures.error = QStringLiteral("an import into PostgreSQL failed");
+    else if (lookupLatency(overSocket + QStringLiteral("postgres"), figures.socketP50Us, figures.socketP99Us, figures.error))
+        lookupLatency(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"), figures.tcpP50Us, figures.tcpP99Us,
+                      figures.error);
+    QProcess::execute(cluster, {QStringLiteral("remove"), state});
+    return figures;
+}
+
+namespace {
+
+bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error)
+{
+    ProductCatalog catalog(source);
+    if (const QString problem = catalog.open(); !problem.isEmpty()) {
+        error = problem;
+        return false;
     }
     QRandomGenerator random(7);
     std::vector<qint64> nanoseconds;
@@ -97,7 +151,9 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
         nanoseconds.push_back(clock.nsecsElapsed());
     }
     std::sort(nanoseconds.begin(), nanoseconds.end());
-    figures.lookupP50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-    figures.lookupP99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-    return figures;
+    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+    return true;
 }
+
+} // namespace

@@ -12,7 +12,21 @@ struct CatalogueFigures
     double lookupP50Us = 0;
     double lookupP99Us = 0;
     QString catalogPath; // the imported catalogue, for the window runs
+    QString csvPath;     // the export it came from
     QString error;
 };
 
 CatalogueFigures measureCatalogue(const QString &folder, const QString &importer);
+
+// The same export on a throwaway PostgreSQL cluster: import time against
+// psql's \copy into a bare table, lookups over the Unix socket and over TCP.
+struct PostgresFigures
+{
+    double importSeconds = 0;
+    double copySeconds = 0; // the floor: psql \copy of the same CSV
+    double socketP50Us = 0, socketP99Us = 0;
+    double tcpP50Us = 0, tcpP99Us = 0;
+    QString error;
+};
+
+PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &importer, const QString &cluster);

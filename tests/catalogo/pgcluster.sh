@@ -2,7 +2,10 @@
 # A throwaway PostgreSQL cluster for the tests, listening only on a Unix socket
 # in a private temporary folder. The server refuses to run as root, so as root
 # it runs as the postgres user.
-#   pgcluster.sh start STATE   creates and starts it; STATE (a file) records where
+#   pgcluster.sh start STATE [ADDRESS]
+#                              creates and starts it; STATE (a file) records where;
+#                              with an ADDRESS (127.0.0.1) it listens there too, on
+#                              port $PGCLUSTER_PORT (5432 by default)
 #   pgcluster.sh stop STATE    stops the server, keeping the cluster
 #   pgcluster.sh again STATE   starts it again after a stop
 #   pgcluster.sh remove STATE  stops it and removes everything
@@ -10,7 +13,7 @@
 # superuser "postgres" and the reader "leitor" are written to STATE as
 # shell assignments: PGHOST=… PGPORT=… PGPASSFILE=…
 set -euo pipefail
-action=$1 state=$2
+action=$1 state=$2 address=${3:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -n "$bin" ] || { echo "PostgreSQL is not installed (apt-get install postgresql)" >&2; exit 1; }
 
@@ -21,7 +24,7 @@ as_server() {
 case $action in
 start)
     dir=$(mktemp -d /tmp/lumicador-pg.XXXXXX)
-    port=5432
+    port=${PGCLUSTER_PORT:-5432}
     printf 'postgres\n' >"$dir/superuser-password"
     [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir"
     chmod 700 "$dir"
@@ -29,14 +32,15 @@ start)
         --pwfile="$dir/superuser-password" >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; exit 1; }
     as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -p $port" start >/dev/null
+        -o "-c listen_addresses='$address' -c unix_socket_directories='$dir' -p $port" start >/dev/null
     # The test runner's own password file, with both roles.
     passfile=$(mktemp /tmp/lumicador-pgpass.XXXXXX)
-    printf '%s:%s:*:postgres:postgres\n%s:%s:*:leitor:leitor\n' "$dir" "$port" "$dir" "$port" >"$passfile"
+    printf '*:%s:*:postgres:postgres\n*:%s:*:leitor:leitor\n' "$port" "$port" >"$passfile"
     chmod 600 "$passfile"
     PGPASSFILE=$passfile "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE leitor LOGIN PASSWORD 'leitor'" -c "CREATE DATABASE lumicador" >/dev/null
-    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\n' "$dir" "$port" "$passfile" "$dir/data" >"$state"
+    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\n' "$dir" "$port" "$passfile" \
+        "$dir/data" "$address" >"$state"
     ;;
 stop | again | remove)
     [ -f "$state" ] || exit 0
@@ -45,7 +49,7 @@ stop | again | remove)
     case $action in
     stop) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m fast -w stop >/dev/null ;;
     again) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -l "$PGHOST/server.log" -w \
-               -o "-c listen_addresses='' -c unix_socket_directories='$PGHOST' -p $PGPORT" start >/dev/null ;;
+               -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT" start >/dev/null ;;
     remove)
         as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m immediate -w stop >/dev/null 2>&1 || true
         rm -rf "$PGHOST" "$PGPASSFILE" "$state" ;;
