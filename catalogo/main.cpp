@@ -1,7 +1,8 @@
 // lumicador-catalogo: imports a store system's product export into the
-// catalogue the terminals read, and looks a code up as a terminal would.
-//   lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]
-//   lumicador-catalogo consultar CATALOGO.db CODIGO
+// catalogue the terminals read (a SQLite file or a PostgreSQL URL), and looks
+// a code up as a terminal would.
+//   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros]
+//   lumicador-catalogo consultar CATALOGO CODIGO
 // Exit codes: 0 done, 1 bad rows, 2 usage or file errors.
 
 #include "csvreader.h"
@@ -119,6 +120,8 @@ int main(int argc, char *argv[])
         tr("Catálogo de produtos do Lumicador.\n\n"
            "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
            "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria\n\n"
+           "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
+           "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
            "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema."));
     parser.addHelpOption();
     parser.addVersionOption();
