@@ -111,7 +111,7 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
                 qputenv("PGPASSFILE", line.mid(11));
         }
     }
-    const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&user=").arg(socketFolder);
+    const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=").arg(socketFolder);
     figures.importSeconds = timed(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
     const QString copy = QStringLiteral("CREATE TABLE bare (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, preco TEXT NOT NULL);"
                                         "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)")

@@ -43,7 +43,8 @@ CatalogSource CatalogSource::parse(const QString &text)
     const QUrlQuery query(url);
     source.host = query.hasQueryItem(QStringLiteral("host")) ? query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded)
                                                              : url.host();
-    source.port = url.port(-1);
+    source.port = query.hasQueryItem(QStringLiteral("port")) ? query.queryItemValue(QStringLiteral("port")).toInt()
+                                                             : url.port(-1);
     source.database = url.path().mid(1);
     source.user = query.hasQueryItem(QStringLiteral("user")) ? query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded)
                                                              : url.userName();

@@ -7,7 +7,7 @@ class QSqlDatabase;
 // Where the catalogue is: a SQLite file (any path), or a PostgreSQL database
 // named by a URL:
 //   postgresql://[user@]host[:port]/dbname[?sslmode=...]
-//   postgresql:///dbname?host=/run/postgresql[&user=...]   (a Unix socket's folder)
+//   postgresql:///dbname?host=/run/postgresql[&port=...][&user=...]   (a Unix socket's folder)
 // A URL never carries the password: libpq's password file (~/.pgpass or
 // PGPASSFILE) or PGPASSWORD supplies it.
 struct CatalogSource

@@ -227,16 +227,22 @@ QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, st
     return statement.exec() ? QString() : statement.lastError().text();
 }
 
+// When the key's index is built: as rows come (SQLite, where rows arrive in
+// key order and the table is the index), or once at the end (PostgreSQL,
+// where one sort beats a million index insertions).
+enum class KeyIndex { WhileLoading, AfterLoading };
+
 // Creates `table` and loads the rows into it, in the connection's open
 // transaction. Many rows a statement: the cost of a statement is paid once for all.
-QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, const Progress &progress)
+QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, KeyIndex index,
+                  const Progress &progress)
 {
-    QSqlQuery create(db);
-    if (!create.exec(QStringLiteral("CREATE TABLE %1 (codigo TEXT NOT NULL, descricao TEXT NOT NULL, "
-                                    "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0), "
-                                    "CONSTRAINT %1_pkey PRIMARY KEY (codigo))")
-                         .arg(table)))
-        return create.lastError().text();
+    QSqlQuery sql(db);
+    const QString key = QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
+    if (!sql.exec(QStringLiteral("CREATE TABLE %1 (codigo TEXT NOT NULL, descricao TEXT NOT NULL, "
+                                 "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)%2)")
+                      .arg(table, index == KeyIndex::WhileLoading ? QStringLiteral(", ") + key : QString())))
+        return sql.lastError().text();
     QSqlQuery batch(db);
     batch.prepare(insertStatement(rowsPerInsert).replace(QStringLiteral("produtos"), table));
     const std::size_t total = rows.size();
@@ -250,8 +256,11 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
     if (done < total) {
         QSqlQuery last(db);
         last.prepare(insertStatement(static_cast<int>(total - done)).replace(QStringLiteral("produtos"), table));
-        return insertRows(last, rows, done, static_cast<int>(total - done));
+        if (QString error = insertRows(last, rows, done, static_cast<int>(total - done)); !error.isEmpty())
+            return error;
     }
+    if (index == KeyIndex::AfterLoading && !sql.exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, key)))
+        return sql.lastError().text();
     return {};
 }
 
@@ -279,7 +288,7 @@ QString fillSqliteFile(const QString &path, const std::vector<ProductRow> &rows,
                                    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536"})
             setup.exec(QString::fromLatin1(pragma));
         db.transaction();
-        QString error = loadTable(db, QStringLiteral("produtos"), rows, progress);
+        QString error = loadTable(db, QStringLiteral("produtos"), rows, KeyIndex::WhileLoading, progress);
         if (error.isEmpty() && !db.commit())
             error = db.lastError().text();
         return error;
@@ -327,7 +336,7 @@ QString writePostgresCatalog(const std::vector<ProductRow> &rows, const CatalogS
         QSqlQuery sql(db);
         sql.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)); // left by an import that died
         db.transaction();
-        if (QString error = loadTable(db, staging, rows, progress); !error.isEmpty()) {
+        if (QString error = loadTable(db, staging, rows, KeyIndex::AfterLoading, progress); !error.isEmpty()) {
             db.rollback();
             return error;
         }
