@@ -116,6 +116,7 @@ private:
     void mostraConsulta(qint16 t);
 
     UlmexLpt driver;
+    QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
     PortLock portLock; // held while the service runs
     std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
 };

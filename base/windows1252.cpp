@@ -30,24 +30,38 @@ char encodeUnit(char16_t unit)
 
 } // namespace
 
-QByteArray toWindows1252(QStringView text)
+void toWindows1252(QStringView text, QByteArray &bytes)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    bytes.resize(text.size());
+    qsizetype out = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
         // A character beyond the 16-bit range is one character, so one '?'.
         if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
-        bytes.append(encodeUnit(unit.unicode()));
+        bytes[out++] = encodeUnit(unit.unicode());
     }
+    bytes.resize(out);
+}
+
+void fromWindows1252(QByteArrayView bytes, QString &text)
+{
+    text.resize(bytes.size());
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
+}
+
+QByteArray toWindows1252(QStringView text)
+{
+    QByteArray bytes;
+    toWindows1252(text, bytes);
     return bytes;
 }
 
 QString fromWindows1252(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
+    QString text;
+    fromWindows1252(bytes, text);
     return text;
 }

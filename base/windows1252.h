@@ -12,3 +12,8 @@
 QByteArray toWindows1252(QStringView text);
 
 QString fromWindows1252(QByteArrayView bytes);
+
+// The same into `bytes` or `text`, reusing the storage they have: for the
+// hand-overs a polling pass makes a hundred times a second.
+void toWindows1252(QStringView text, QByteArray &bytes);
+void fromWindows1252(QByteArrayView bytes, QString &text);

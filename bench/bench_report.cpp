@@ -1,10 +1,11 @@
-// The performance report: each figure measured in this run beside its baseline.
-//   - polling pass: against the stand-in driver and a simulator, and the
-//     program's own share (against a driver that costs nothing);
-//   - CPU per second of service with both terminals idle, against the window
-//     open with the service stopped;
-//   - peak memory and time from launch to the window shown, against a bare
-//     Qt window program;
+// The performance report: each figure measured in this run beside its floor.
+//   - idle service, in windows alternating with its floors (see idle.h): CPU of
+//     the program with a null driver and with the stand-in driver, and of the
+//     simulator; the pass in service, passes a second and the gaps between them;
+//     peak and private memory;
+//   - the program's own share of a pass (against a driver that costs nothing)
+//     and the driver calls a pass and a refresh make;
+//   - time from launch to the window shown, against a bare Qt window program;
 //   - the simulator's window under a client's flood, against it idle;
 //   - the catalogue on a million products: import against sqlite3's .import,
 //     lookup latency, passes while queries finish, memory with it open.
@@ -12,6 +13,7 @@
 
 #include "catalogue.h"
 #include "flood.h"
+#include "idle.h"
 #include "polling.h"
 
 #include <QApplication>
@@ -27,8 +29,8 @@
 
 namespace {
 
-constexpr quint16 simulatedPort = 0x378;
-constexpr int serviceSeconds = 10;
+constexpr int idleWindows = 5;
+constexpr int idleSeconds = 4;
 constexpr int launches = 11;
 
 qint64 wallClockNs()
@@ -89,11 +91,7 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv); // the polling benchmark opens windows
 
-    const std::optional<PollingFigures> polling = measurePolling(simulatedPort);
-    if (!polling) {
-        std::fprintf(stderr, "the polling benchmark could not start its simulator\n");
-        return 1;
-    }
+    const PollingFigures polling = measurePolling();
 
     const FloodFigures floods = measureFloods(0x37B);
     const CatalogueFigures catalogue = measureCatalogue(runtimeDir.path(), QStringLiteral(CATALOG_TOOL));
@@ -111,51 +109,64 @@ int main(int argc, char *argv[])
     const WindowRun catalogueQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
                                                   QStringLiteral("--catalogo"), catalogue.catalogPath});
 
-    QProcess simulator;
-    simulator.start(binary(QStringLiteral("simulador")), {QStringLiteral("--porta"), QStringLiteral("378")});
-    const QString socket = runtimeDir.filePath(QStringLiteral("lumicador-lpt-378"));
-    for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
-        QThread::msleep(50);
-    const WindowRun service = runWindow({QStringLiteral("--service"), QString::number(serviceSeconds)});
-    simulator.kill();
-    simulator.waitForFinished();
+    const IdleFigures idle = measureIdle(QCoreApplication::applicationDirPath(), QStringLiteral(NULL_DRIVER),
+                                         runtimeDir.path(), idleWindows, idleSeconds);
+    if (!idle.error.isEmpty()) {
+        std::fprintf(stderr, "the idle benchmark failed: %s\n", qPrintable(idle.error));
+        return 1;
+    }
 
-    QList<double> programShown, bareShown, barePeak, textShown;
+    QList<double> programShown, bareShown, barePeak, bareAnon, textShown;
     for (int i = 0; i < launches; ++i) {
         programShown << runWindow({}).launchToShownMs;
         const WindowRun bare = runWindow({QStringLiteral("--bare")});
         bareShown << bare.launchToShownMs;
         barePeak << bare.figures.value(QStringLiteral("peak-kb"));
+        bareAnon << bare.figures.value(QStringLiteral("anon-kb"));
         textShown << runWindow({QStringLiteral("--bare-text")}).launchToShownMs;
     }
 
-    const double passUs = polling->withSimulator.medianUs;
-    const double ownUs = polling->ownShare.medianUs;
+    const double passUs = idle.passMedianUs.median;
+    const double ownUs = polling.ownShare.medianUs;
     const double share = 100.0 * ownUs / passUs;
-    const double cpuService = service.figures.value(QStringLiteral("cpu-service"));
-    const double cpuStopped = service.figures.value(QStringLiteral("cpu-stopped"));
-    const double cpuPercent = cpuService / 10.0; // ms per second to % of one core
-    const double programPeakMb = service.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    const double programPeakMb = idle.peakKb.median / 1024.0;
     const double barePeakMb = median(barePeak) / 1024.0;
+    const double programAnonMb = idle.anonKb.median / 1024.0;
+    const double bareAnonMb = median(bareAnon) / 1024.0;
     const double programStart = median(programShown);
     const double bareStart = median(bareShown);
     const double textStart = median(textShown);
 
-    std::printf("| measure | Lumicador | baseline | target | |\n|---|---|---|---|---|\n");
-    std::printf("| polling pass, stand-in driver and simulator (median, 90th pct.) | %.1f us, %.1f us | "
-                "program's own share: %.2f us | | |\n",
-                passUs, polling->withSimulator.p90Us, ownUs);
-    std::printf("| program's own share of a pass | %.1f %% | | under 10 %% | %s |\n", share, verdict(share < 10));
+    std::printf("Idle figures: median of %d windows of %d s (lowest to highest), each window a fresh process, "
+                "the program's windows alternating with its floor's.\n\n",
+                idleWindows, idleSeconds);
+    std::printf("| measure | Lumicador | floor | target | |\n|---|---|---|---|---|\n");
+    auto cpuRow = [](const char *what, const Spread &ours, const char *floorName, const Spread &floor) {
+        const double ratio = ours.median / floor.median;
+        std::printf("| CPU per second idle, %s | %.2f ms (%.2f to %.2f) | %s: %.2f ms (%.2f to %.2f) | "
+                    "within 1.2 x (%.2f x) | %s |\n",
+                    what, ours.median, ours.low, ours.high, floorName, floor.median, floor.low, floor.high, ratio,
+                    verdict(ratio <= 1.2));
+    };
+    cpuRow("program, driver that does nothing", idle.programNull, "window restarting a 10 ms timer", idle.timerFloor);
+    cpuRow("program, stand-in driver", idle.programStandIn, "two plain round trips every 10 ms", idle.roundTripFloor);
+    cpuRow("simulator answering it", idle.simulator, "plain echo server", idle.echoServer);
+    std::printf("| polling pass in service, simulator in its own process (median, 90th, 99th pct.) | "
+                "%.1f us, %.1f us, %.1f us | program's own share: %.2f us (%.1f %%) | own share under 10 %% | %s |\n",
+                idle.passMedianUs.median, idle.passP90Us.median, idle.passP99Us.median, ownUs, share,
+                verdict(share < 10));
+    std::printf("| passes a second, idle | %.1f (%.1f to %.1f) | at most 100 | at least 97 | %s |\n",
+                idle.passesPerSecond.median, idle.passesPerSecond.low, idle.passesPerSecond.high,
+                verdict(idle.passesPerSecond.median >= 97));
+    std::printf("| gaps between pass starts (median, 99th pct., max) | %.2f ms, %.2f ms, %.2f ms | interval: 10 ms | | |\n",
+                idle.gapMedianMs.median, idle.gapP99Ms.median, idle.gapMaxMs.median);
     std::printf("| driver calls per pass (no key) / per refresh | %d / %d | least possible: 2 / 4 | 2 / 4 | %s |\n",
-                polling->callsPerPass, polling->callsPerRefresh,
-                verdict(polling->callsPerPass == 2 && polling->callsPerRefresh == 4));
-    std::printf("| CPU per second of service, both terminals idle | %.2f ms (%.2f %% of a core) | "
-                "service stopped: %.2f ms | under 1 %% of a core | %s |\n",
-                cpuService, cpuPercent, cpuStopped, verdict(cpuPercent < 1));
-    std::printf("| peak memory | %.1f MB (after %d s of service) | bare Qt window: %.1f MB | "
-                "within 1.2 x (%.2f x) | %s |\n",
-                programPeakMb, serviceSeconds, barePeakMb, programPeakMb / barePeakMb,
-                verdict(programPeakMb <= 1.2 * barePeakMb));
+                polling.callsPerPass, polling.callsPerRefresh,
+                verdict(polling.callsPerPass == 2 && polling.callsPerRefresh == 4));
+    std::printf("| peak memory in service, total (private) | %.1f MB (%.1f MB) | bare Qt window: %.1f MB (%.1f MB) | "
+                "within 1.2 x (%.2f x, private %.2f x) | %s |\n",
+                programPeakMb, programAnonMb, barePeakMb, bareAnonMb, programPeakMb / barePeakMb,
+                programAnonMb / bareAnonMb, verdict(programPeakMb <= 1.2 * barePeakMb));
     std::printf("| launch to window shown (median of %d) | %.1f ms | bare Qt window: %.1f ms | "
                 "within 1.2 x (%.2f x) | %s |\n",
                 launches, programStart, bareStart, programStart / bareStart,

@@ -3,14 +3,18 @@
 // --bare-text adds one label, so that fonts are loaded), and tells on its
 // standard output:
 //   shown <ns>        wall clock (CLOCK_REALTIME) when the window was first exposed
-//   cpu-stopped <ms>  CPU time per second with the window open, service stopped
-//   cpu-service <ms>  CPU time per second of service (with --service SECONDS)
 //   peak-kb <kB>      peak resident memory, at exit
+//   anon-kb <kB>      private (anonymous) resident memory, at exit
+// With --idle SECONDS [--driver PATH] it serves, both terminals idle, on the
+// driver given (by default the one beside it), and after a settling second tells
+//   cpu-per-second <ms>, passes-per-second <n>,
+//   pass-us <median> <p90> <p99>, gap-ms <median> <p99> <max>
 // With --queries SECONDS (and optionally --catalogo FILE) it serves instead on
 // the recording driver, a code finishing on terminal 0 every 100 ms, and tells
 //   passes-per-second <n>  polling passes actually run
 
 #include "app/frmlumicador.h"
+#include "cpuwindow.h"
 #include "recorder/recorder.h"
 
 #include <QApplication>
@@ -19,42 +23,65 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
-double cpuMilliseconds()
+double percentile(std::vector<double> values, double fraction)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
-
-// CPU time per second spent while the event loop runs for `seconds`.
-double cpuPerSecond(int seconds)
-{
-    const double before = cpuMilliseconds();
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return (cpuMilliseconds() - before) / seconds;
-}
-
-// Peak resident memory of this program. Not getrusage()'s ru_maxrss, which
-// keeps the peak of the process that started this one (fork, then exec).
-long peakKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    if (values.empty())
         return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(fraction * (values.size() - 1))];
+}
+
+void printMemory()
+{
+    std::printf("peak-kb %ld\nanon-kb %ld\n", CpuWindow::statusKb("VmHWM"), CpuWindow::statusKb("RssAnon"));
+}
+
+// Serves with both terminals idle and times every pass, and the gaps between
+// the starts of two passes, as the program runs them.
+int serveIdle(int seconds, const QString &driver)
+{
+    FrmLumicador window(driver.isEmpty() ? UlmexLpt::defaultCandidates() : QStringList{driver});
+    window.show();
+    QObject::disconnect(&window.TParalela, &QTimer::timeout, &window, &FrmLumicador::TParalela_Timer);
+    std::vector<double> passUs, gapMs;
+    QElapsedTimer pass, sinceLast;
+    bool measuring = false;
+    QObject::connect(&window.TParalela, &QTimer::timeout, &window, [&] {
+        pass.start();
+        window.TParalela_Timer();
+        if (!measuring)
+            return;
+        passUs.push_back(pass.nsecsElapsed() / 1000.0);
+        if (sinceLast.isValid())
+            gapMs.push_back(sinceLast.nsecsElapsed() / 1e6);
+        sinceLast.start();
+    });
+    window.BtIniciar_Click();
+    double before = 0;
+    QElapsedTimer measuredWindow;
+    QEventLoop serving;
+    QTimer::singleShot(1000, &serving, [&] {
+        measuring = true;
+        before = CpuWindow::cpuMilliseconds();
+        measuredWindow.start();
+    });
+    QTimer::singleShot(1000 + seconds * 1000, &serving, &QEventLoop::quit);
+    serving.exec();
+    const double measured = measuredWindow.nsecsElapsed() / 1e9; // the timers above may fire a little off
+    std::printf("cpu-per-second %.3f\npasses-per-second %.2f\n", (CpuWindow::cpuMilliseconds() - before) / measured,
+                static_cast<double>(passUs.size()) / measured);
+    std::printf("pass-us %.2f %.2f %.2f\n", percentile(passUs, 0.5), percentile(passUs, 0.9), percentile(passUs, 0.99));
+    std::printf("gap-ms %.3f %.3f %.3f\n", percentile(gapMs, 0.5), percentile(gapMs, 0.99), percentile(gapMs, 1.0));
+    window.BtIniciar_Click();
+    printMemory();
     return 0;
 }
 
@@ -103,7 +130,7 @@ int serveQueries(int seconds, const QString &catalog)
     serving.exec();
     std::printf("passes-per-second %.1f\n", static_cast<double>(passes) / seconds);
     window.BtIniciar_Click();
-    std::printf("peak-kb %ld\n", peakKb());
+    printMemory();
     return 0;
 }
 
@@ -115,7 +142,11 @@ int main(int argc, char *argv[])
     const QStringList arguments = app.arguments();
     const bool withText = arguments.contains(QStringLiteral("--bare-text"));
     const bool bare = withText || arguments.contains(QStringLiteral("--bare"));
-    const int serviceSeconds = arguments.value(arguments.indexOf(QStringLiteral("--service")) + 1).toInt();
+    if (arguments.contains(QStringLiteral("--idle"))) {
+        const int driverAt = arguments.indexOf(QStringLiteral("--driver"));
+        return serveIdle(arguments.value(arguments.indexOf(QStringLiteral("--idle")) + 1).toInt(),
+                         driverAt < 0 ? QString() : arguments.value(driverAt + 1));
+    }
     if (arguments.contains(QStringLiteral("--queries"))) {
         const int catalogAt = arguments.indexOf(QStringLiteral("--catalogo"));
         return serveQueries(arguments.value(arguments.indexOf(QStringLiteral("--queries")) + 1).toInt(),
@@ -133,24 +164,12 @@ int main(int argc, char *argv[])
     }
 
     FirstExpose watcher;
-    watcher.onShown = [&] {
-        if (serviceSeconds > 0 && !bare) {
-            auto *control = static_cast<FrmLumicador *>(window.get());
-            std::printf("cpu-stopped %.3f\n", cpuPerSecond(serviceSeconds));
-            control->BtIniciar_Click();
-            QEventLoop settle; // the first message load and its refresh
-            QTimer::singleShot(1500, &settle, &QEventLoop::quit);
-            settle.exec();
-            std::printf("cpu-service %.3f\n", cpuPerSecond(serviceSeconds));
-            control->BtIniciar_Click();
-        }
-        QTimer::singleShot(200, &app, &QApplication::quit);
-    };
+    watcher.onShown = [&] { QTimer::singleShot(200, &app, &QApplication::quit); };
     window->winId(); // the native window exists before it is shown
     window->windowHandle()->installEventFilter(&watcher);
     window->show();
 
     const int status = app.exec();
-    std::printf("peak-kb %ld\n", peakKb());
+    printMemory();
     return status;
 }

@@ -1,11 +1,10 @@
-// Cost of one polling pass with both fields open, no key and no refresh: against
-// the stand-in driver talking to a live simulator, and against the recording
-// driver (the program's own share). Also counts the driver calls a pass makes.
+// Cost of one polling pass with both fields open, no key and no refresh,
+// against the recording driver (the program's own share). Also counts the
+// driver calls a pass makes.
 
 #include "polling.h"
 
 #include "recorder/startedwindow.h"
-#include "sim/simulador/simulatorserver.h"
 
 #include <QElapsedTimer>
 
@@ -41,19 +40,9 @@ PassCost measurePasses(FrmLumicador &window)
 
 } // namespace
 
-std::optional<PollingFigures> measurePolling(quint16 port)
+PollingFigures measurePolling()
 {
-    SimulatedTerminals terminals;
-    SimulatorServer server(terminals);
-    if (!server.start(port).isEmpty())
-        return std::nullopt;
     PollingFigures figures;
-    {
-        FrmLumicador withSimulator({QStringLiteral(STANDIN_DRIVER)});
-        startStill(withSimulator);
-        figures.withSimulator = measurePasses(withSimulator);
-    } // closed: the port is free for the next window
-
     StartedWindow withRecorder(QStringLiteral(RECORDING_DRIVER));
     figures.ownShare = measurePasses(withRecorder.window);
 

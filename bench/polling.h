@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-#include <optional>
 
 struct PassCost
 {
@@ -12,11 +11,11 @@ struct PassCost
 
 struct PollingFigures
 {
-    PassCost withSimulator; // stand-in driver and a simulator serving it
     PassCost ownShare;      // a driver that costs nothing: the program alone
     int callsPerPass = 0;
     int callsPerRefresh = 0;
 };
 
-// Measures polling passes against a simulator it serves on `port` itself.
-std::optional<PollingFigures> measurePolling(quint16 port);
+// Measures polling passes against the recording driver: the program's own
+// share of a pass, and the calls a pass and a refresh make.
+PollingFigures measurePolling();

@@ -18,13 +18,18 @@ constexpr char keyPollLetter = 'K';
 
 // Builds the frame into `Comando`, hands it to the driver and keeps what the driver
 // left in the buffer. The result is the driver's answer as a 16-bit key code.
+// `Comando` and the buffer keep their storage from one hand-over to the next.
 qint16 FrmLumicador::entregaComando(char letra, const QString &dados)
 {
-    Comando = QChar(frameMarker) + QStringLiteral("%1").arg(Terminal, 2, 10, QLatin1Char('0'))
-              + QLatin1Char(letra) + dados;
-    QByteArray buffer = toWindows1252(Comando); // zero-terminated, writable within its length
-    const int answer = driver.acesso(buffer.data());
-    Comando = fromWindows1252(QByteArrayView(buffer.constData(), buffer.size()));
+    Comando.resize(0);
+    Comando.append(QChar(frameMarker))
+        .append(QChar(u'0' + Terminal / 10))
+        .append(QChar(u'0' + Terminal % 10))
+        .append(QLatin1Char(letra))
+        .append(dados);
+    toWindows1252(Comando, frameBuffer); // zero-terminated, writable within its length
+    const int answer = driver.acesso(frameBuffer.data());
+    fromWindows1252(frameBuffer, Comando);
     return static_cast<qint16>(answer);
 }
 
@@ -36,7 +41,7 @@ qint16 FrmLumicador::consultaTecla()
     if (code < 0 || code > 255)
         code = 0;
     const char byte = static_cast<char>(code);
-    Tecla = fromWindows1252(QByteArrayView(&byte, 1));
+    fromWindows1252(QByteArrayView(&byte, 1), Tecla);
     return code;
 }
 
