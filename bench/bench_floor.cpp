@@ -91,6 +91,8 @@ int roundTrips(const char *path, int seconds)
         const double elapsedMs = (now.tv_sec - start.tv_sec) * 1000.0 + (now.tv_nsec - start.tv_nsec) / 1e6;
         if (!measuring && elapsedMs >= settleMs) {
             measuring = true;
+            std::printf("measuring\n");
+            std::fflush(stdout);
             before = CpuWindow::cpuMilliseconds();
         } else if (elapsedMs >= settleMs + seconds * 1000.0) {
             std::printf("cpu-per-second %.3f\n", (CpuWindow::cpuMilliseconds() - before) / seconds);

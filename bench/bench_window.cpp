@@ -70,6 +70,8 @@ int serveIdle(int seconds, const QString &driver)
     QEventLoop serving;
     QTimer::singleShot(1000, &serving, [&] {
         measuring = true;
+        std::printf("measuring\n");
+        std::fflush(stdout);
         before = CpuWindow::cpuMilliseconds();
         measuredWindow.start();
     });

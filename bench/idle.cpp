@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -16,13 +17,20 @@ Spread Spread::of(QList<double> values)
     return {values[values.size() / 2], values.first(), values.last()};
 }
 
-QHash<QString, QList<double>> runChild(const QString &program, const QStringList &arguments)
+QHash<QString, QList<double>> runChild(const QString &program, const QStringList &arguments,
+                                       const std::function<void(const QByteArray &)> &onLine)
 {
     QProcess child;
     child.start(program, arguments);
-    child.waitForFinished(120000);
     QHash<QString, QList<double>> figures;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 120000 && (child.state() != QProcess::NotRunning || child.canReadLine())) {
+        if (!child.canReadLine() && !child.waitForReadyRead(100))
+            continue;
+        const QByteArray line = child.readLine().trimmed();
+        if (onLine)
+            onLine(line);
         const QList<QByteArray> words = line.split(' ');
         QList<double> values;
         for (qsizetype i = 1; i < words.size(); ++i)
@@ -30,6 +38,7 @@ QHash<QString, QList<double>> runChild(const QString &program, const QStringList
         if (words.size() > 1)
             figures.insert(QString::fromLatin1(words[0]), values);
     }
+    child.waitForFinished();
     return figures;
 }
 
@@ -67,15 +76,22 @@ struct Server
 };
 
 // Runs a client child and tells its figures, with the server's CPU a second
-// over the client's life.
+// over the client's own measuring window, while its connection is up (the
+// thread serving it is counted only while it lives).
 QHash<QString, QList<double>> runBeside(Server &server, const QString &program, const QStringList &arguments)
 {
-    const double before = processCpuMs(server.process.processId());
-    QElapsedTimer life;
-    life.start();
-    QHash<QString, QList<double>> figures = runChild(program, arguments);
-    figures.insert(QStringLiteral("server-cpu-per-second"),
-                   {(processCpuMs(server.process.processId()) - before) / (life.elapsed() / 1000.0)});
+    const qint64 pid = server.process.processId();
+    double before = 0, serverCpu = 0;
+    QElapsedTimer window;
+    QHash<QString, QList<double>> figures = runChild(program, arguments, [&](const QByteArray &line) {
+        if (line == "measuring") {
+            before = processCpuMs(pid);
+            window.start();
+        } else if (line.startsWith("cpu-per-second") && window.isValid()) {
+            serverCpu = (processCpuMs(pid) - before) / (window.nsecsElapsed() / 1e9);
+        }
+    });
+    figures.insert(QStringLiteral("server-cpu-per-second"), {serverCpu});
     return figures;
 }
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Idle service measured beside true floors, in windows that alternate between
 // the program and its floor, each a fresh child process:
 //   - the program with a driver that does nothing, against a program with the
@@ -32,5 +34,7 @@ struct IdleFigures
 IdleFigures measureIdle(const QString &binaries, const QString &nullDriver, const QString &runtimeDir, int windows,
                         int seconds);
 
-// Runs a child program and collects the figures it prints, "name value...".
-QHash<QString, QList<double>> runChild(const QString &program, const QStringList &arguments);
+// Runs a child program and collects the figures it prints, "name value...",
+// showing each line to `onLine` as it comes.
+QHash<QString, QList<double>> runChild(const QString &program, const QStringList &arguments,
+                                       const std::function<void(const QByteArray &)> &onLine = {});

@@ -1,7 +1,6 @@
 #include "simulatorserver.h"
 
 #include <QFile>
-#include <QLocalSocket>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -15,14 +14,11 @@
 namespace {
 
 // Only the simulator's own user may drive its terminals.
-bool isSameUser(const QLocalSocket &client)
+bool isSameUser(int descriptor)
 {
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (getsockopt(static_cast<int>(client.socketDescriptor()), SOL_SOCKET, SO_PEERCRED,
-                   &credentials, &size) != 0)
-        return false;
-    return credentials.uid == getuid();
+    return getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == getuid();
 }
 
 // Qt names some system errors only by their number ("Unknown error 24"):
@@ -36,14 +32,16 @@ QString describedError(QString error)
     return error;
 }
 
-constexpr qint64 answerBytes = SimProtocol::HeaderSize + SimProtocol::BodyPrefixSize + 2;
-
 } // namespace
 
 PortListener::PortListener(SimulatedTerminals &terminals)
-    : m_terminals(terminals), m_server(this), m_watch(this)
+    : m_server(this),
+      m_watch(this),
+      m_connections(terminals, [this](int count) {
+          QMetaObject::invokeMethod(this, [this, count] { emit clientsChanged(count); }, Qt::QueuedConnection);
+      })
 {
-    connect(&m_server, &QLocalServer::newConnection, this, &PortListener::acceptClients);
+    m_server.accepted = [this](int descriptor) { accept(descriptor); };
     m_watch.setInterval(RelistenIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &PortListener::keepListening);
 }
@@ -101,52 +99,13 @@ void PortListener::keepListening()
     }
 }
 
-void PortListener::acceptClients()
+void PortListener::accept(int descriptor)
 {
-    while (QLocalSocket *client = m_server.nextPendingConnection()) {
-        if (!isSameUser(*client)) {
-            client->abort();
-            client->deleteLater();
-            continue;
-        }
-        serve(client);
+    if (!isSameUser(descriptor)) {
+        ::close(descriptor);
+        return;
     }
-}
-
-void PortListener::serve(QLocalSocket *client)
-{
-    client->setReadBufferSize(ReadBufferBytes);
-    auto reader = std::make_shared<SimProtocol::Reader>();
-    connect(client, &QLocalSocket::readyRead, this, [this, client, reader] { answer(client, *reader); });
-    connect(client, &QLocalSocket::disconnected, this, [this, client] {
-        updateClientCount(-1);
-        client->deleteLater();
-    });
-    updateClientCount(+1);
-}
-
-// Answers every whole request read so far, at once. A client that leaves its
-// answers unread is disconnected before they pile up.
-void PortListener::answer(QLocalSocket *client, SimProtocol::Reader &reader)
-{
-    reader.append(client->readAll());
-    while (const std::optional<SimProtocol::Message> request = reader.next()) {
-        if (request->kind == SimProtocol::Kind::Answer)
-            continue; // only the simulator answers
-        const qint16 result = m_terminals.apply(*request);
-        if (m_answerDelayMs > 0)
-            QThread::msleep(m_answerDelayMs);
-        client->write(SimProtocol::encode(SimProtocol::answer(result)));
-    }
-    client->flush();
-    if (client->bytesToWrite() > MaxAnswersBehind * answerBytes)
-        client->abort();
-}
-
-void PortListener::updateClientCount(int change)
-{
-    m_clients += change;
-    emit clientsChanged(m_clients);
+    m_connections.serve(descriptor);
 }
 
 SimulatorServer::SimulatorServer(SimulatedTerminals &terminals)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clientconnections.h"
 #include "simulatedterminals.h"
 
 #include <QLocalServer>
@@ -9,20 +10,28 @@
 
 #include <memory>
 
-// Listens on the simulated port's socket and answers the driver's requests. It
-// lives in the server's own thread, so answers never wait for the window.
-//
-// What one client can cost is bounded: its unread requests (the socket's read
-// buffer) and its unread answers (a client that falls too far behind is
-// disconnected). When the server stops listening on its own (accept() failing
-// for want of file descriptors makes QLocalServer close), it listens again.
+// A local server that hands each accepted connection's descriptor on, with no
+// QLocalSocket in between.
+class DescriptorServer : public QLocalServer
+{
+public:
+    using QLocalServer::QLocalServer;
+    std::function<void(int)> accepted;
+
+protected:
+    void incomingConnection(quintptr descriptor) override { accepted(static_cast<int>(descriptor)); }
+};
+
+// Listens on the simulated port's socket; each program that connects is
+// served on a thread of its own (ClientConnections), so answers never wait
+// for the window or for another client. It lives in the server's own thread.
+// When the server stops listening on its own (accept() failing for want of
+// file descriptors makes QLocalServer close), it listens again.
 class PortListener : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr qint64 ReadBufferBytes = 16 * 1024;
-    static constexpr int MaxAnswersBehind = 300;
     static constexpr int RelistenIntervalMs = 500;
 
     explicit PortListener(SimulatedTerminals &terminals);
@@ -32,7 +41,7 @@ public:
     QString listen(const QString &path);
 
     // Every answer waits this long first, as a slow line would make it.
-    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    void setAnswerDelay(int ms) { m_connections.setAnswerDelay(ms); }
 
 signals:
     void clientsChanged(int count);
@@ -42,19 +51,14 @@ signals:
 private:
     QString openSocket();
     void keepListening();
-    void acceptClients();
-    void serve(QLocalSocket *client);
-    void answer(QLocalSocket *client, SimProtocol::Reader &reader);
-    void updateClientCount(int change);
+    void accept(int descriptor);
 
-    SimulatedTerminals &m_terminals;
-    QLocalServer m_server;
+    DescriptorServer m_server;
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     QTimer m_watch;
     QString m_problem;
-    int m_clients = 0;
-    int m_answerDelayMs = 0;
+    ClientConnections m_connections; // last: its threads stop first
 };
 
 // Runs a PortListener in a thread of its own for the life of this object.

@@ -175,7 +175,7 @@ void TestFaults::simulatorOutOfFileDescriptorsListensAgain()
 
     QProcess starved;
     starved.setChildProcessModifier([] {
-        const rlimit few{48, 48};
+        const rlimit few{24, 24}; // fewer than the clients it would take at once
         ::setrlimit(RLIMIT_NOFILE, &few);
     });
     startFaultSimulator(starved, {QStringLiteral("37A")});
