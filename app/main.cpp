@@ -1,7 +1,8 @@
+#include "commandline.h"
 #include "frmlumicador.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -11,33 +12,21 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("lumicador"));
     QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QApplication::translate("main", "Atende até dois terminais de consulta de preço numa porta LPT."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption catalogOption(
-        QStringLiteral("catalogo"),
-        QApplication::translate("main", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
-                                        "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
-        QApplication::translate("main", "catálogo"));
-    parser.addOption(catalogOption);
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
-                     qPrintable(QApplication::translate("main", "Use --help para ver as opções.")));
-        return 2;
+    const CommandLine line = CommandLine::parse(QApplication::arguments());
+    if (!line.run) {
+        std::fputs(qPrintable(line.output), stdout);
+        if (!line.error.isEmpty())
+            std::fprintf(stderr, "%s\n", qPrintable(line.error));
+        return line.exitCode;
     }
-    if (parser.isSet(helpOption))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
 
     // Closing the window, by "Sair" or from its frame, takes its timers with it
     // at once; the program ends with its last window.
     auto *window = new FrmLumicador;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (parser.isSet(catalogOption))
-        window->usaCatalogo(parser.value(catalogOption));
+    line.applyTo(*window);
     window->show();
+    if (line.iniciar)
+        QTimer::singleShot(0, &window->BtIniciar, &QPushButton::click);
     return app.exec();
 }

@@ -1,0 +1,102 @@
+#include "app/commandline.h"
+#include "app/frmlumicador.h"
+
+#include <QProcess>
+#include <QTest>
+
+// The program's command line: what it prints and how it ends, and the texts
+// and start it gives the window.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void parses_data();
+    void parses();
+    void optionsSetTheWindowsTexts();
+    void theProgramPrintsAndEnds_data();
+    void theProgramPrintsAndEnds();
+};
+
+void TestCommandLine::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("lumicador"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+}
+
+void TestCommandLine::parses_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // in the output or the error
+    QTest::newRow("nothing") << QStringList{} << true << 0 << "";
+    QTest::newRow("--help") << QStringList{"--help"} << false << 0 << "--mensagem1 <texto>";
+    QTest::newRow("-h") << QStringList{"-h"} << false << 0 << "--iniciar";
+    QTest::newRow("--version") << QStringList{"--version"} << false << 0 << "lumicador 1.0";
+    QTest::newRow("unknown option") << QStringList{"--cor", "azul"} << false << 2 << "cor";
+    QTest::newRow("missing value") << QStringList{"--porta"} << false << 2 << "porta";
+    QTest::newRow("a stray argument") << QStringList{"378"} << false << 2 << "378";
+    QTest::newRow("every option") << QStringList{"--porta", "3bc", "--timeout", "250", "--mensagem1", "Bem-vindo",
+                                                 "--mensagem2", "Loja 7", "--catalogo", "/tmp/p.db", "--iniciar"}
+                                  << true << 0 << "";
+}
+
+void TestCommandLine::parses()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, run);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const CommandLine line = CommandLine::parse(QStringList{QStringLiteral("lumicador")} + arguments);
+    QCOMPARE(line.run, run);
+    QCOMPARE(line.exitCode, exitCode);
+    QVERIFY2((line.output + line.error).contains(said), qPrintable(line.output + line.error));
+    QCOMPARE(line.error.isEmpty(), exitCode == 0);
+}
+
+void TestCommandLine::optionsSetTheWindowsTexts()
+{
+    FrmLumicador window;
+    CommandLine::parse({QStringLiteral("lumicador"), QStringLiteral("--porta"), QStringLiteral("3bc"),
+                        QStringLiteral("--mensagem2"), QStringLiteral("Loja 7")})
+        .applyTo(window);
+    QCOMPARE(window.VPorta.text(), QStringLiteral("3bc"));
+    QCOMPARE(window.VTimeout.text(), QStringLiteral("500")); // not named: as the window opens
+    QCOMPARE(window.VMsg1.text(), QStringLiteral("Passe o Produto"));
+    QCOMPARE(window.VMsg2.text(), QStringLiteral("Loja 7"));
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+
+    const CommandLine starting = CommandLine::parse({QStringLiteral("lumicador"), QStringLiteral("--iniciar")});
+    QVERIFY(starting.iniciar);
+    QVERIFY(!CommandLine::parse({QStringLiteral("lumicador")}).iniciar);
+}
+
+void TestCommandLine::theProgramPrintsAndEnds_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "lumicador 1.0\n" << "";
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "--catalogo <catálogo>" << "";
+    QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "" << "Use --help";
+}
+
+void TestCommandLine::theProgramPrintsAndEnds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess program;
+    program.start(QStringLiteral(LUMICADOR), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), exitCode);
+    QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).contains(out));
+    QVERIFY(QString::fromUtf8(program.readAllStandardError()).contains(err));
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
