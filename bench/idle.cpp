@@ -107,7 +107,7 @@ IdleFigures measureIdle(const QString &binaries, const QString &nullDriver, cons
     const QString echoSocket = runtimeDir + QStringLiteral("/echo");
 
     Server simulator, echo;
-    if (!simulator.start(binaries + QStringLiteral("/simulador"), {QStringLiteral("--porta"), QStringLiteral("378")},
+    if (!simulator.start(binaries + QStringLiteral("/lumicador-simulador"), {QStringLiteral("--porta"), QStringLiteral("378")},
                          runtimeDir + QStringLiteral("/lumicador-lpt-378"))
         || !echo.start(floor, {QStringLiteral("--echo"), echoSocket}, echoSocket)) {
         figures.error = QStringLiteral("a server did not start");

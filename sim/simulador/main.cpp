@@ -5,16 +5,21 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
-// The port as the control window reads it: hexadecimal, 16 bits.
+// The port as the control window reads it, hexadecimal in 16 bits, but only
+// when the text is all hexadecimal digits: "0x378" or "xyz", which the window
+// would read as 0, are refused rather than serving port 0.
 std::optional<quint16> parsePort(const QString &text)
 {
-    const std::optional<qint16> port = roundToInt16(readPortNumber(text));
-    if (!port)
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,4}$"));
+    if (!hexadecimal.match(text).hasMatch())
         return std::nullopt;
-    return static_cast<quint16>(*port);
+    return static_cast<quint16>(*roundToInt16(readPortNumber(text)));
 }
 
 int refuse(const QString &message)
@@ -29,12 +34,15 @@ int refuse(const QString &message)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("simulador"));
+    QApplication::setApplicationName(QStringLiteral("lumicador-simulador"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("lumicador-simulador"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QObject::tr("Simula dois terminais de consulta de preço numa porta LPT."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption portOption(
         QStringLiteral("porta"), QObject::tr("Porta LPT simulada, em hexadecimal (padrão 378)."),
         QObject::tr("porta"), QStringLiteral("378"));
@@ -42,8 +50,12 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const std::optional<quint16> port = parsePort(parser.value(portOption));
-    if (!port)
-        return refuse(QObject::tr("Porta inválida: %1").arg(parser.value(portOption)));
+    if (!port) {
+        std::fprintf(stderr, "%s\n", qPrintable(QObject::tr("Porta inválida: \"%1\". Use de 1 a 4 dígitos "
+                                                            "hexadecimais, como 378 ou 3BC.")
+                                                    .arg(parser.value(portOption))));
+        return 2;
+    }
 
     SimulatedTerminals terminals;
     SimulatorServer server(terminals);

@@ -17,6 +17,8 @@ private slots:
     void optionsSetTheWindowsTexts();
     void theProgramPrintsAndEnds_data();
     void theProgramPrintsAndEnds();
+    void simulatorRefusesAPortItCannotRead_data();
+    void simulatorRefusesAPortItCannotRead();
 };
 
 void TestCommandLine::initTestCase()
@@ -96,6 +98,31 @@ void TestCommandLine::theProgramPrintsAndEnds()
     QCOMPARE(program.exitCode(), exitCode);
     QVERIFY(QString::fromUtf8(program.readAllStandardOutput()).contains(out));
     QVERIFY(QString::fromUtf8(program.readAllStandardError()).contains(err));
+}
+
+void TestCommandLine::simulatorRefusesAPortItCannotRead_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("0x378") << QStringList{"--porta", "0x378"} << 2 << "Porta inválida: \"0x378\"";
+    QTest::newRow("xyz") << QStringList{"--porta", "xyz"} << 2 << "Porta inválida";
+    QTest::newRow("empty") << QStringList{"--porta", ""} << 2 << "Porta inválida";
+    QTest::newRow("five digits") << QStringList{"--porta", "10000"} << 2 << "Porta inválida";
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << "lumicador-simulador 1.0";
+}
+
+void TestCommandLine::simulatorRefusesAPortItCannotRead()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QProcess simulator;
+    simulator.start(QStringLiteral(SIMULADOR), arguments);
+    QVERIFY(simulator.waitForFinished(20000));
+    QCOMPARE(simulator.exitCode(), exitCode);
+    const QString output = QString::fromUtf8(simulator.readAllStandardOutput() + simulator.readAllStandardError());
+    QVERIFY2(output.contains(said), qPrintable(output));
 }
 
 QTEST_MAIN(TestCommandLine)
