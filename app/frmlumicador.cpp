@@ -22,8 +22,16 @@ void place(QWidget &control, int left, int top, int width, int height)
 QString overflowMessage(const QString &field, const QString &text, double value)
 {
     return FrmLumicador::tr("%1: o valor lido de \"%2\" é %3, que não cabe num inteiro de "
-                            "16 bits (de -32768 a 32767).\n\nO serviço não foi iniciado.")
+                            "16 bits (de -32768 a 32767).")
         .arg(field, text, QString::number(value, 'g', 15));
+}
+
+// The port is typed in hexadecimal: said back in hexadecimal, with its range.
+QString portOverflowMessage(const QString &field, const QString &text, double value)
+{
+    return FrmLumicador::tr("%1: \"%2\" lido em hexadecimal é %3, que não cabe em 16 bits "
+                            "(de 0 a FFFF; de 5 a 8 dígitos, de FFFF8000 a FFFFFFFF).")
+        .arg(field, text, QString::number(static_cast<qint64>(value) & 0xFFFFFFFFLL, 16).toUpper());
 }
 
 // A button's caption as shown: some desktops insert "&" accelerator marks into
@@ -151,7 +159,7 @@ bool FrmLumicador::Ginicia()
     }
     const std::optional<qint16> port = roundToInt16(portRead);
     if (!port) {
-        showStartError(overflowMessage(Label1.text(), VPorta.text(), portRead));
+        showStartError(portOverflowMessage(Label1.text(), VPorta.text(), portRead));
         return false;
     }
     if (!driver.load()) {
@@ -160,12 +168,12 @@ bool FrmLumicador::Ginicia()
     }
     if (catalogo) {
         if (const QString problem = catalogo->check(); !problem.isEmpty()) {
-            showStartError(problem + tr("\n\nO serviço não foi iniciado."));
+            showStartError(problem);
             return false;
         }
     }
     if (const QString taken = portLock.take(static_cast<quint16>(*port)); !taken.isEmpty()) {
-        showStartError(taken + tr("\n\nO serviço não foi iniciado."));
+        showStartError(taken);
         return false;
     }
 
@@ -183,8 +191,8 @@ bool FrmLumicador::Ginicia()
 // Window-modal and without a nested event loop: the service never runs inside it.
 void FrmLumicador::showStartError(const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle().trimmed(), message,
-                                QMessageBox::Ok, this);
+    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle().trimmed(),
+                                message + tr("\n\nO serviço não foi iniciado."), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -33,8 +33,12 @@ QStringList UlmexLpt::defaultCandidates(const QString &programFolder)
     const QDir programDir(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
                                                   : programFolder);
     const QDir installedStandIn(QStringLiteral(LUMICADOR_DRIVER_DIR));
-    return {programDir.filePath(libraryFileName()), installedStandIn.filePath(libraryFileName()),
-            QString::fromLatin1(baseName)};
+    QStringList candidates{installedStandIn.filePath(libraryFileName()), QString::fromLatin1(baseName)};
+    // Beside the program when it runs from a folder of its own (a build, a
+    // copied folder), not from the system's folder of programs.
+    if (programDir.absolutePath() != QDir(QStringLiteral(LUMICADOR_BIN_DIR)).absolutePath())
+        candidates.prepend(programDir.filePath(libraryFileName()));
+    return candidates;
 }
 
 UlmexLpt::UlmexLpt(QStringList candidates) : m_candidates(std::move(candidates)) {}
@@ -50,30 +54,37 @@ bool UlmexLpt::load()
     return m_ready;
 }
 
+// Each place searched is listed with what was found there: nothing, a file
+// skipped as unsafe, or a file that would not load (and why).
 bool UlmexLpt::loadLibrary()
 {
     QStringList places;
-    QStringList reasons;
     for (const QString &candidate : std::as_const(m_candidates)) {
-        places << QStringLiteral("  ") + describeCandidate(candidate);
-        if (QDir::isAbsolutePath(candidate) && QFileInfo::exists(candidate)) {
+        const bool file = QDir::isAbsolutePath(candidate);
+        if (file && !QFileInfo::exists(candidate)) {
+            places << QCoreApplication::translate("UlmexLpt", "  %1: não existe").arg(describeCandidate(candidate));
+            continue;
+        }
+        if (file) {
             if (const QString unsafe = untrustedReason(candidate); !unsafe.isEmpty()) {
-                reasons << QStringLiteral("  ")
-                               + QCoreApplication::translate("UlmexLpt", "%1: ignorado, pois %2.")
-                                     .arg(QDir::toNativeSeparators(candidate), unsafe);
+                places << QCoreApplication::translate("UlmexLpt", "  %1: ignorado, pois %2")
+                              .arg(QDir::toNativeSeparators(candidate), unsafe);
                 continue;
             }
         }
         m_library.setFileName(candidate);
         if (m_library.load())
             return true;
-        reasons << QStringLiteral("  ") + m_library.errorString();
+        places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), m_library.errorString())
+                        : QCoreApplication::translate("UlmexLpt", "  %1: não encontrado").arg(describeCandidate(candidate)));
     }
     m_error = QCoreApplication::translate("UlmexLpt",
                                           "Não foi possível carregar o driver %1.\n\n"
-                                          "Procurado em:\n%2\n\nDetalhes:\n%3")
-                  .arg(libraryFileName(), places.join(QLatin1Char('\n')),
-                       reasons.join(QLatin1Char('\n')));
+                                          "Procurado em:\n%2\n\n"
+                                          "Instale o driver UlmexLpt do fabricante dos terminais (%1 nas pastas "
+                                          "de bibliotecas do sistema) ou, para usar os terminais simulados, o "
+                                          "pacote lumicador-simulador.")
+                  .arg(libraryFileName(), places.join(QLatin1Char('\n')));
     return false;
 }
 

@@ -14,7 +14,8 @@ class UlmexLpt
 {
 public:
     // Where the library is looked for, in order: beside the program (in
-    // `programFolder`, by default the running program's), in the installed
+    // `programFolder`, by default the running program's, unless that is the
+    // system's folder of installed programs), in the installed
     // stand-in's folder, then the system's library search path. Never the current
     // working directory. A file that a user other than this one or root could
     // have put in place is skipped, and the error names it with the reason.

@@ -323,7 +323,10 @@ void TestFrmLumicador::overflowingValueRefusesToStart_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QStringList>("mentions");
-    QTest::newRow("port 10000") << "10000" << "500" << QStringList{"Porta LPT", "\"10000\"", "65536", "-32768", "32767"};
+    // The port is said back in hexadecimal, with the range it must fit.
+    QTest::newRow("port 10000") << "10000" << "500"
+                                << QStringList{"Porta LPT", "\"10000\" lido em hexadecimal é 10000", "de 0 a FFFF"};
+    QTest::newRow("port 123456") << "123456" << "500" << QStringList{"\"123456\" lido em hexadecimal é 123456"};
     QTest::newRow("timeout 40000") << "378" << "40000" << QStringList{"TimeOut", "\"40000\"", "40000"};
     QTest::newRow("timeout 32767.5") << "378" << "32767.5" << QStringList{"TimeOut", "32767.5"};
     QTest::newRow("both: timeout first") << "10000" << "1E9" << QStringList{"TimeOut", "\"1E9\""};
@@ -341,7 +344,7 @@ void TestFrmLumicador::overflowingValueRefusesToStart()
     window->BtIniciar_Click();
 
     const QString message = startErrorText(*window);
-    for (const QString &mention : mentions)
+    for (const QString &mention : mentions + QStringList{"O serviço não foi iniciado."})
         QVERIFY2(message.contains(mention), qPrintable(message));
     verifyStopped(*window);
     QVERIFY(recorder.calls().isEmpty());
@@ -364,7 +367,10 @@ void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
     w.show();
     w.BtIniciar_Click();
     const QString message = startErrorText(w);
-    QVERIFY2(message.contains("libUlmexLpt.so") && message.contains(folder.path()), qPrintable(message));
+    QVERIFY2(message.contains("libUlmexLpt.so") && message.contains(path + QStringLiteral(": não existe"))
+                 && message.contains("lumicador-simulador") && message.contains("O serviço não foi iniciado.")
+                 && !message.contains("liblib"),
+             qPrintable(message));
     verifyStopped(w);
 
     QVERIFY(QFile::copy(Recorder::besideTests(), path));
