@@ -17,7 +17,7 @@
 class ClientConnections
 {
 public:
-    static constexpr int MaxClients = 16;
+    static constexpr int MaxClients = 64;
     static constexpr int SendBufferBytes = 2048; // the kernel doubles it: some hundreds of answers
 
     // `countChanged` is called, from any thread, whenever a client comes or goes.
