@@ -1,3 +1,4 @@
+#include "base/qttranslations.h"
 #include "commandline.h"
 #include "frmlumicador.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumicador"));
     QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    installQtTranslations(app);
 
     const CommandLine line = CommandLine::parse(QApplication::arguments());
     if (!line.run) {

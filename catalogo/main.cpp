@@ -5,6 +5,7 @@
 //   lumicador-catalogo consultar CATALOGO CODIGO
 // Exit codes: 0 done, 1 bad rows, 2 usage or file errors.
 
+#include "base/qttranslations.h"
 #include "csvreader.h"
 #include "importer.h"
 #include "productcatalog.h"
@@ -114,6 +115,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumicador-catalogo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    installQtTranslations(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

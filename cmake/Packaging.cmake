@@ -17,7 +17,7 @@ set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
     "Price-checker terminal service\n Drives up to two price-checker terminals through the UlmexLpt\n terminal port driver: idle messages, product code input and display,\n with prices from an optional product catalogue (lumicador-catalogo).")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SQLite driver is a plugin, loaded at run time: no binary links it.
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS libqt6sql6-sqlite)
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on a PostgreSQL server
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)

@@ -1,4 +1,5 @@
 #include "base/numberreader.h"
+#include "base/qttranslations.h"
 #include "simulatorserver.h"
 #include "simulatorwindow.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("lumicador-simulador"));
     QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("lumicador-simulador"));
+    installQtTranslations(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

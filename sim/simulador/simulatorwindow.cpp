@@ -24,7 +24,8 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
 
     auto *intro = new QLabel(
         tr("Dois terminais de consulta de preço ligados à porta LPT %1. "
-           "Clique num visor e digite, ou use o teclado do terminal.")
+           "Clique num visor e digite (Backspace = Apaga, Delete = Limpa, Enter = Entra), "
+           "ou use o teclado do terminal.")
             .arg(m_portText),
         this);
     intro->setWordWrap(true);

@@ -25,9 +25,9 @@ constexpr KeypadKey keypad[] = {
     {"4", '4', nullptr, 1, 0, 1}, {"5", '5', nullptr, 1, 1, 1}, {"6", '6', nullptr, 1, 2, 1},
     {"1", '1', nullptr, 2, 0, 1}, {"2", '2', nullptr, 2, 1, 1}, {"3", '3', nullptr, 2, 2, 1},
     {"0", '0', nullptr, 3, 0, 1}, {".", '.', nullptr, 3, 1, 1}, {"/", '/', nullptr, 3, 2, 1},
-    {"⌫ Apaga", 8, QT_TRANSLATE_NOOP("TerminalPanel", "Apaga o último dígito (código 8)"), 0, 3, 1},
-    {"Limpa", 127, QT_TRANSLATE_NOOP("TerminalPanel", "Limpa o campo (código 127)"), 1, 3, 1},
-    {"Entra ↵", 13, QT_TRANSLATE_NOOP("TerminalPanel", "Termina a digitação (código 13)"), 2, 3, 2},
+    {"⌫ Apaga", 8, QT_TRANSLATE_NOOP("TerminalPanel", "Apaga o último dígito (código 8; no teclado, Backspace)"), 0, 3, 1},
+    {"Limpa", 127, QT_TRANSLATE_NOOP("TerminalPanel", "Limpa o campo (código 127; no teclado, Delete)"), 1, 3, 1},
+    {"Entra ↵", 13, QT_TRANSLATE_NOOP("TerminalPanel", "Termina a digitação (código 13; no teclado, Enter)"), 2, 3, 2},
 };
 
 constexpr int refusalShownMs = 2500;

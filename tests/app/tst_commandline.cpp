@@ -84,6 +84,8 @@ void TestCommandLine::theProgramPrintsAndEnds_data()
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "lumicador 1.0\n" << "";
     QTest::newRow("--help") << QStringList{"--help"} << 0 << "--catalogo <catálogo>" << "";
     QTest::newRow("unknown option") << QStringList{"--nada"} << 2 << "" << "Use --help";
+    // Qt's own headings in Portuguese too, whatever the locale.
+    QTest::newRow("--help in Portuguese") << QStringList{"--help"} << 0 << "Opções:" << "";
 }
 
 void TestCommandLine::theProgramPrintsAndEnds()
@@ -93,6 +95,9 @@ void TestCommandLine::theProgramPrintsAndEnds()
     QFETCH(QString, out);
     QFETCH(QString, err);
     QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(LUMICADOR), arguments);
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitCode(), exitCode);
