@@ -3,11 +3,14 @@
 #include "lcdwidget.h"
 #include "terminalpanel.h"
 
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QWidget *parent)
@@ -18,6 +21,8 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
       m_problem(new QLabel(this)),
       m_discarded(new QLabel(this)),
       m_trafficToggle(new QPushButton(tr("Mostrar tráfego"), this)),
+      m_clearTraffic(new QPushButton(tr("Limpar"), this)),
+      m_saveTraffic(new QPushButton(tr("Salvar…"), this)),
       m_traffic(new QPlainTextEdit(this))
 {
     setWindowTitle(tr("Simulador de terminais - porta LPT %1").arg(m_portText));
@@ -39,7 +44,11 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
     m_trafficToggle->setCheckable(true);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(m_connection, 1);
+    statusRow->addWidget(m_clearTraffic);
+    statusRow->addWidget(m_saveTraffic);
     statusRow->addWidget(m_trafficToggle);
+    for (QPushButton *button : {m_clearTraffic, m_saveTraffic})
+        button->setVisible(false);
 
     m_traffic->setReadOnly(true);
     m_traffic->setMaximumBlockCount(TrafficLines);
@@ -56,14 +65,26 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
     layout->addLayout(terminalsRow);
     layout->addLayout(statusRow);
     layout->addWidget(m_problem);
-    layout->addWidget(m_traffic);
+    layout->addWidget(m_traffic, 1); // the pane takes what the window grows by
     layout->addWidget(m_discarded);
-    layout->setSizeConstraint(QLayout::SetFixedSize); // the window shrinks with the pane
 
     connect(m_trafficToggle, &QPushButton::toggled, this, [this](bool shown) {
         m_traffic->setVisible(shown);
+        m_clearTraffic->setVisible(shown);
+        m_saveTraffic->setVisible(shown);
         m_discarded->setVisible(shown && m_discardedCount > 0);
         m_trafficToggle->setText(shown ? tr("Ocultar tráfego") : tr("Mostrar tráfego"));
+        if (!shown)
+            QTimer::singleShot(0, this, [this] { resize(width(), minimumSizeHint().height()); });
+    });
+    connect(m_clearTraffic, &QPushButton::clicked, this, &SimulatorWindow::clearTraffic);
+    connect(m_saveTraffic, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, tr("Salvar o tráfego"), QStringLiteral("trafego.txt"),
+                                                          tr("Texto (*.txt)"));
+        if (path.isEmpty())
+            return;
+        if (const QString error = saveTraffic(path); !error.isEmpty())
+            QMessageBox::warning(this, tr("Salvar o tráfego"), error);
     });
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(RefreshDelayMs);
@@ -85,6 +106,26 @@ void SimulatorWindow::setClientCount(int count)
                                   .arg(count)
                                   .arg(m_portText));
     }
+}
+
+void SimulatorWindow::clearTraffic()
+{
+    m_traffic->clear();
+    m_trafficShown = 0;
+    m_discardedCount = 0;
+    m_discarded->setVisible(false);
+}
+
+QString SimulatorWindow::saveTraffic(const QString &path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return tr("Não foi possível criar %1: %2").arg(path, file.errorString());
+    QString text = m_traffic->toPlainText() + u'\n';
+    if (m_discardedCount > 0)
+        text.prepend(m_discarded->text() + u'\n');
+    file.write(text.toUtf8());
+    return file.commit() ? QString() : tr("Não foi possível salvar %1: %2").arg(path, file.errorString());
 }
 
 void SimulatorWindow::setProblem(const QString &problem)

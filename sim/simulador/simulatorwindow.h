@@ -24,6 +24,11 @@ public:
 
     void setClientCount(int count);
     void setProblem(const QString &problem);
+
+    // The traffic pane: emptied, or written to a text file (empty on success,
+    // otherwise why not).
+    void clearTraffic();
+    QString saveTraffic(const QString &path) const;
     TerminalPanel *panel(int terminal) const { return m_panels.at(terminal); }
     QPlainTextEdit *traffic() const { return m_traffic; }
     QPushButton *trafficToggle() const { return m_trafficToggle; }
@@ -44,5 +49,7 @@ private:
     int m_trafficShown = 0;
     qint64 m_discardedCount = 0;
     QPushButton *m_trafficToggle;
+    QPushButton *m_clearTraffic;
+    QPushButton *m_saveTraffic;
     QPlainTextEdit *m_traffic;
 };

@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -103,6 +105,20 @@ void TestSimulatorWindow::trafficPaneTogglesAndStaysBounded()
     QVERIFY(window.traffic()->toPlainText().endsWith(QStringLiteral("T0  Texto   \"a⟨08⟩b\"")));
     QCOMPARE(window.discardedLabel()->text(), QStringLiteral("100 entradas antigas descartadas"));
     QVERIFY(window.discardedLabel()->isVisible());
+
+    const QString saved = QDir::temp().filePath(QStringLiteral("lumicador-trafego-%1.txt").arg(QCoreApplication::applicationPid()));
+    QCOMPARE(window.saveTraffic(saved), QString());
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    QVERIFY(text.startsWith(QStringLiteral("100 entradas antigas descartadas\n")));
+    QCOMPARE(text.count(QStringLiteral("Texto")), SimulatorWindow::TrafficLines);
+    file.remove();
+    QVERIFY(!window.saveTraffic(QStringLiteral("/nao/existe/trafego.txt")).isEmpty());
+
+    window.clearTraffic();
+    QVERIFY(window.traffic()->toPlainText().isEmpty());
+    QVERIFY(!window.discardedLabel()->isVisible());
 
     window.trafficToggle()->click();
     QVERIFY(!window.traffic()->isVisible());
