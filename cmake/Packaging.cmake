@@ -3,7 +3,9 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumicador)
 set(CPACK_PACKAGE_VENDOR "Lumicador")
-set(CPACK_PACKAGE_CONTACT "Equipe Lumicador <lumicador@localhost>")
+set(LUMICADOR_MAINTAINER "Equipe Lumicador <equipe@lumicador.com.br>" CACHE STRING
+    "Maintainer of the Debian packages, as \"Name <address>\"")
+set(CPACK_PACKAGE_CONTACT "${LUMICADOR_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL lumicador simulador)
@@ -11,10 +13,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Run-time dependencies as dpkg-shlibdeps reads them off the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Stripped binaries; their debug symbols in -dbgsym packages beside them.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_NAME lumicador)
 set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
-    "Price-checker terminal service\n Drives up to two price-checker terminals through the UlmexLpt\n terminal port driver: idle messages, product code input and display,\n with prices from an optional product catalogue (lumicador-catalogo).")
+    "Price-checker terminal service\nDrives up to two price-checker terminals through the UlmexLpt\nterminal port driver: idle messages, product code input and display,\nwith prices from an optional product catalogue (lumicador-catalogo).")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SQLite driver is a plugin, loaded at run time: no binary links it.
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
@@ -22,6 +27,40 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on 
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_COMPONENT_SIMULADOR_DESCRIPTION
-    "Simulated terminals for Lumicador\n A stand-in UlmexLpt driver and a program that simulates two\n price-checker terminals, so Lumicador runs without hardware.")
+    "Simulated terminals for Lumicador\nA stand-in UlmexLpt driver and a program that simulates two\nprice-checker terminals, so Lumicador runs without hardware.")
+
+# What Debian wants of every package: its copyright, its changelog and a
+# manual page for each program, compressed as dpkg expects.
+find_program(GZIP gzip REQUIRED)
+function(lumicador_gzipped source output)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${GZIP} -9nc ${source} > ${output}
+        DEPENDS ${source} VERBATIM)
+endfunction()
+
+set(doc_targets)
+foreach(component lumicador simulador)
+    string(TOUPPER ${component} COMPONENT)
+    set(package ${CPACK_DEBIAN_${COMPONENT}_PACKAGE_NAME})
+    set(PACKAGE ${package})
+    set(VERSION ${PROJECT_VERSION})
+    set(MAINTAINER ${LUMICADOR_MAINTAINER})
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/${package}/changelog @ONLY)
+    lumicador_gzipped(${CMAKE_BINARY_DIR}/packaging/${package}/changelog ${CMAKE_BINARY_DIR}/packaging/${package}/changelog.gz)
+    list(APPEND doc_targets ${CMAKE_BINARY_DIR}/packaging/${package}/changelog.gz)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/${package}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endforeach()
+foreach(page lumicador:lumicador lumicador-catalogo:lumicador lumicador-simulador:simulador)
+    string(REPLACE ":" ";" parts ${page})
+    list(GET parts 0 name)
+    list(GET parts 1 component)
+    lumicador_gzipped(${PROJECT_SOURCE_DIR}/packaging/man/${name}.1 ${CMAKE_BINARY_DIR}/packaging/man/${name}.1.gz)
+    list(APPEND doc_targets ${CMAKE_BINARY_DIR}/packaging/man/${name}.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/man/${name}.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
+endforeach()
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/man)
+add_custom_target(package_documents ALL DEPENDS ${doc_targets})
 
 include(CPack)

@@ -7,7 +7,7 @@ cd "$ROOT"
 
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
     fonts-dejavu-core)
-PACKAGING_PACKAGES=(dpkg-dev file)
+PACKAGING_PACKAGES=(dpkg-dev file lintian)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
 # A real X server and a window manager for the tests that look at real windows,

@@ -26,6 +26,13 @@ dpkg -x "$program" "$both"; dpkg -x "$simulator" "$both"
 dpkg -x "$program" "$alone"
 for root in "$both" "$alone"; do cp "$probe" "$root/usr/bin/"; done
 check "catalogue tool installed with the program" test -x "$alone/usr/bin/lumicador-catalogo"
+# Debian's own checks: no error and no warning (lintian says, on stderr, that
+# it would rather not run as root).
+lintian "$program" "$simulator" >"$work/lintian.log" 2>/dev/null || true
+check "lintian reports no error and no warning" test ! -s "$work/lintian.log"
+[ -s "$work/lintian.log" ] && cat "$work/lintian.log"
+check "a manual page for each program" test -f "$alone/usr/share/man/man1/lumicador.1.gz" \
+    -a -f "$alone/usr/share/man/man1/lumicador-catalogo.1.gz" -a -f "$both/usr/share/man/man1/lumicador-simulador.1.gz"
 check "desktop entries and icons" test -f "$both/usr/share/applications/lumicador.desktop" \
     -a -f "$both/usr/share/applications/lumicador-simulador.desktop" \
     -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
