@@ -58,7 +58,30 @@ double timed(const QString &program, const QStringList &arguments, const QByteAr
 }
 
 // Lookups of random codes, nine in ten of them in the catalogue.
-bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error);
+bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error)
+{
+    ProductCatalog catalog(source);
+    if (const QString problem = catalog.open(); !problem.isEmpty()) {
+        error = problem;
+        return false;
+    }
+    QRandomGenerator random(7);
+    std::vector<qint64> nanoseconds;
+    nanoseconds.reserve(lookups);
+    QElapsedTimer clock;
+    for (int i = 0; i < lookups; ++i) {
+        // Nine in ten codes exist; the others fall between two that do.
+        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
+        const QString typed = QString::number(code).rightJustified(14, u'0');
+        clock.start();
+        catalog.find(typed);
+        nanoseconds.push_back(clock.nsecsElapsed());
+    }
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+    return true;
+}
 
 } // namespace
 
@@ -129,31 +152,3 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
     return figures;
 }
 
-namespace {
-
-bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error)
-{
-    ProductCatalog catalog(source);
-    if (const QString problem = catalog.open(); !problem.isEmpty()) {
-        error = problem;
-        return false;
-    }
-    QRandomGenerator random(7);
-    std::vector<qint64> nanoseconds;
-    nanoseconds.reserve(lookups);
-    QElapsedTimer clock;
-    for (int i = 0; i < lookups; ++i) {
-        // Nine in ten codes exist; the others fall between two that do.
-        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
-        const QString typed = QString::number(code).rightJustified(14, u'0');
-        clock.start();
-        catalog.find(typed);
-        nanoseconds.push_back(clock.nsecsElapsed());
-    }
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-    return true;
-}
-
-} // namespace

@@ -207,12 +207,12 @@ namespace {
 
 constexpr int rowsPerInsert = 100;
 
-QString insertStatement(int rows)
+QString insertStatement(const QString &table, int rows)
 {
     QStringList values;
     for (int i = 0; i < rows; ++i)
         values << QStringLiteral("(?,?,?)");
-    return QStringLiteral("INSERT INTO produtos VALUES ") + values.join(u',');
+    return QStringLiteral("INSERT INTO %1 VALUES ").arg(table) + values.join(u',');
 }
 
 // Inserts rows [first, first + count) with one statement; empty, or the error.
@@ -244,7 +244,7 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
                       .arg(table, index == KeyIndex::WhileLoading ? QStringLiteral(", ") + key : QString())))
         return sql.lastError().text();
     QSqlQuery batch(db);
-    batch.prepare(insertStatement(rowsPerInsert).replace(QStringLiteral("produtos"), table));
+    batch.prepare(insertStatement(table, rowsPerInsert));
     const std::size_t total = rows.size();
     std::size_t done = 0;
     for (; done + rowsPerInsert <= total; done += rowsPerInsert) {
@@ -255,7 +255,7 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
     }
     if (done < total) {
         QSqlQuery last(db);
-        last.prepare(insertStatement(static_cast<int>(total - done)).replace(QStringLiteral("produtos"), table));
+        last.prepare(insertStatement(table, static_cast<int>(total - done)));
         if (QString error = insertRows(last, rows, done, static_cast<int>(total - done)); !error.isEmpty())
             return error;
     }

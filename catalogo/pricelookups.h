@@ -47,8 +47,6 @@ public:
     explicit PriceLookups(QString source);
     ~PriceLookups() override;
 
-    const QString &source() const { return m_source; }
-
     // Opens the catalogue once on the calling thread and checks it: empty when
     // usable, otherwise what is wrong, for a person to read.
     QString check() const;

@@ -34,8 +34,6 @@ public:
     // Looks a typed code up; codes compare as numbers.
     Lookup find(const QString &typedCode);
 
-    const CatalogSource &source() const { return m_source; }
-
 private:
     struct Identity
     {
