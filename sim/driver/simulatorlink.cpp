@@ -13,6 +13,7 @@ void SimulatorLink::configure(quint16 port, int timeoutMs)
 {
     drop();
     m_path = QFile::encodeName(SimProtocol::socketPath(port));
+    m_configuration = SimProtocol::configuration(port, static_cast<qint16>(timeoutMs));
     m_timeoutMs = timeoutMs > 0 ? timeoutMs : DefaultTimeoutMs;
     m_lateKeys.clear(); // keys of another port's terminals
     m_lastAttempt.invalidate();
@@ -23,6 +24,11 @@ std::optional<qint16> SimulatorLink::exchange(const SimProtocol::Message &reques
 {
     if (!ensureConnected())
         return std::nullopt;
+    return transact(request);
+}
+
+std::optional<qint16> SimulatorLink::transact(const SimProtocol::Message &request)
+{
     if (m_unanswered.size() >= MaxUnanswered || !send(SimProtocol::encode(request))) {
         drop(); // the simulator stopped answering, or the socket failed
         return std::nullopt;
@@ -65,8 +71,10 @@ bool SimulatorLink::ensureConnected()
     if (!isConfigured() || (m_lastAttempt.isValid() && m_lastAttempt.elapsed() < RetryIntervalMs))
         return false;
     m_lastAttempt.start();
-    if (connectSocket())
-        return true;
+    if (connectSocket()) {
+        transact(m_configuration); // drops the connection if it fails
+        return m_socket >= 0;
+    }
     drop();
     return false;
 }

@@ -18,6 +18,9 @@
 // polling pass no more than one failed connect a second, and a simulator
 // started later is picked up.
 //
+// Every connection starts by telling the simulator the port and timeout it was
+// configured with, so the simulator can list the configuration call.
+//
 // It runs inside the host's polling pass a hundred times a second, so it talks
 // to the socket with plain blocking system calls bounded by the timeout, two an
 // exchange, and leaves the host's event loop alone.
@@ -48,6 +51,8 @@ private:
     static constexpr std::size_t MaxUnanswered = 256;
 
     bool ensureConnected();
+    // Sends the request on the open connection and reads until its answer.
+    std::optional<qint16> transact(const SimProtocol::Message &request);
     bool connectSocket();
     bool send(const QByteArray &bytes);
     enum class Wait { Answered, TimedOut, Failed };
@@ -59,6 +64,7 @@ private:
     std::deque<SimProtocol::Message> m_unanswered; // requests sent, oldest first
     std::map<quint8, std::deque<qint16>> m_lateKeys;
     QByteArray m_path;
+    SimProtocol::Message m_configuration; // as the host asked for it
     int m_timeoutMs = DefaultTimeoutMs;
     QElapsedTimer m_lastAttempt;
 };

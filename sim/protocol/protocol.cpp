@@ -17,6 +17,8 @@ int expectedPayload(Kind kind)
     case Kind::PosCur:
     case Kind::Answer:
         return 2;
+    case Kind::Config:
+        return 4;
     case Kind::Display:
         return -1; // any length up to MaxPayload
     }
@@ -49,6 +51,14 @@ Message answer(qint16 result)
     QByteArray payload(2, Qt::Uninitialized);
     qToLittleEndian<qint16>(result, payload.data());
     return {Kind::Answer, 0, payload};
+}
+
+Message configuration(quint16 port, qint16 timeout)
+{
+    QByteArray payload(4, Qt::Uninitialized);
+    qToLittleEndian<quint16>(port, payload.data());
+    qToLittleEndian<qint16>(timeout, payload.data() + 2);
+    return {Kind::Config, 0, payload};
 }
 
 std::optional<qint16> answerValue(const Message &message)

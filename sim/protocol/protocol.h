@@ -21,6 +21,8 @@ enum class Kind : quint8 {
     KeyPoll = 2, // payload: none; answer: the next key, 0 when none
     Clear = 3,   // payload: none
     PosCur = 4,  // payload: line, column
+    Config = 5,  // payload: port and timeout as configured, 16 bits each, little-endian;
+                 // the first request of every connection
     Answer = 0x80, // payload: signed 16-bit result, little-endian
 };
 
@@ -44,6 +46,7 @@ bool isValid(const Message &message);
 QByteArray encode(const Message &message);
 Message answer(qint16 result);
 std::optional<qint16> answerValue(const Message &message);
+Message configuration(quint16 port, qint16 timeout);
 
 // Splits a byte stream into messages. Anything that does not fit is skipped by
 // its declared length, so the stream keeps its framing.

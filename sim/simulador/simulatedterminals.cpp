@@ -2,6 +2,8 @@
 
 #include "base/windows1252.h"
 
+#include <QtEndian>
+
 using SimProtocol::Kind;
 
 QString readableBytes(QByteArrayView bytes)
@@ -20,7 +22,7 @@ QString readableBytes(QByteArrayView bytes)
 
 qint16 SimulatedTerminals::apply(const SimProtocol::Message &request)
 {
-    TrafficEntry entry{{}, request.terminal, {}, {}};
+    TrafficEntry entry{{}, request.terminal, {}, {}, {}};
     qint16 result = 0;
     bool tell = false;
     {
@@ -29,13 +31,16 @@ qint16 SimulatedTerminals::apply(const SimProtocol::Message &request)
         if (entry.command.isEmpty())
             return result; // a key poll that found no key changes nothing
         entry.time = QTime::currentTime();
+        entry.frame = SimProtocol::encode(request);
         m_traffic.push_back(std::move(entry));
         if (m_traffic.size() > MaxPendingTraffic) {
             m_traffic.pop_front();
             ++m_update.discarded;
         }
-        auto &changedTerminals = request.kind == Kind::KeyPoll ? m_update.keys : m_update.displays;
-        changedTerminals[request.terminal] = true;
+        if (entry.terminal >= 0) {
+            auto &changedTerminals = request.kind == Kind::KeyPoll ? m_update.keys : m_update.displays;
+            changedTerminals[entry.terminal] = true;
+        }
         tell = noteLocked();
     }
     if (tell)
@@ -64,6 +69,10 @@ SimulatedTerminals::Update SimulatedTerminals::takeUpdate()
 qint16 SimulatedTerminals::applyLocked(const SimProtocol::Message &request, TrafficEntry &entry)
 {
     const int t = request.terminal;
+    if (request.kind == Kind::Config) {
+        describeConfiguration(request.payload, entry);
+        return 0;
+    }
     if (!exists(t))
         return 0;
     switch (request.kind) {
@@ -93,10 +102,20 @@ qint16 SimulatedTerminals::applyLocked(const SimProtocol::Message &request, Traf
         }
         return key;
     }
+    case Kind::Config:
     case Kind::Answer:
         return 0;
     }
     return 0;
+}
+
+void SimulatedTerminals::describeConfiguration(QByteArrayView payload, TrafficEntry &entry)
+{
+    entry.terminal = -1;
+    entry.command = QStringLiteral("ConfigLpt");
+    entry.payload = tr("porta %1, timeout %2")
+                        .arg(QString::number(qFromLittleEndian<quint16>(payload.data()), 16).toUpper())
+                        .arg(qFromLittleEndian<qint16>(payload.data() + 2));
 }
 
 bool SimulatedTerminals::pressKeys(int terminal, QByteArrayView codes)

@@ -16,9 +16,10 @@
 struct TrafficEntry
 {
     QTime time;
-    int terminal = 0;
+    int terminal = 0; // -1: the port as a whole
     QString command;
     QString payload;
+    QByteArray frame; // the request as it came
 };
 Q_DECLARE_METATYPE(TrafficEntry)
 
@@ -71,6 +72,7 @@ signals:
 private:
     static bool exists(int terminal) { return terminal >= 0 && terminal < Count; }
     qint16 applyLocked(const SimProtocol::Message &request, TrafficEntry &entry);
+    static void describeConfiguration(QByteArrayView payload, TrafficEntry &entry);
     // Called with the lock held; true when the window must be told.
     bool noteLocked();
 

@@ -3,6 +3,7 @@
 #include "lcdwidget.h"
 #include "terminalpanel.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
       m_problem(new QLabel(this)),
       m_discarded(new QLabel(this)),
       m_trafficToggle(new QPushButton(tr("Mostrar tráfego"), this)),
+      m_hexView(new QCheckBox(tr("Hexadecimal"), this)),
       m_clearTraffic(new QPushButton(tr("Limpar"), this)),
       m_saveTraffic(new QPushButton(tr("Salvar…"), this)),
       m_traffic(new QPlainTextEdit(this))
@@ -44,11 +46,14 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
     m_trafficToggle->setCheckable(true);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(m_connection, 1);
+    statusRow->addWidget(m_hexView);
     statusRow->addWidget(m_clearTraffic);
     statusRow->addWidget(m_saveTraffic);
     statusRow->addWidget(m_trafficToggle);
-    for (QPushButton *button : {m_clearTraffic, m_saveTraffic})
-        button->setVisible(false);
+    const QList<QWidget *> trafficTools{m_hexView, m_clearTraffic, m_saveTraffic};
+    for (QWidget *tool : trafficTools)
+        tool->setVisible(false);
+    m_hexView->setToolTip(tr("Mostra cada mensagem trocada com o Lumicador byte a byte, em hexadecimal."));
 
     m_traffic->setReadOnly(true);
     m_traffic->setMaximumBlockCount(TrafficLines);
@@ -68,15 +73,16 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
     layout->addWidget(m_traffic, 1); // the pane takes what the window grows by
     layout->addWidget(m_discarded);
 
-    connect(m_trafficToggle, &QPushButton::toggled, this, [this](bool shown) {
+    connect(m_trafficToggle, &QPushButton::toggled, this, [this, trafficTools](bool shown) {
         m_traffic->setVisible(shown);
-        m_clearTraffic->setVisible(shown);
-        m_saveTraffic->setVisible(shown);
+        for (QWidget *tool : trafficTools)
+            tool->setVisible(shown);
         m_discarded->setVisible(shown && m_discardedCount > 0);
         m_trafficToggle->setText(shown ? tr("Ocultar tráfego") : tr("Mostrar tráfego"));
         if (!shown)
             QTimer::singleShot(0, this, [this] { resize(width(), minimumSizeHint().height()); });
     });
+    connect(m_hexView, &QCheckBox::toggled, this, &SimulatorWindow::showTrafficAgain);
     connect(m_clearTraffic, &QPushButton::clicked, this, &SimulatorWindow::clearTraffic);
     connect(m_saveTraffic, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, tr("Salvar o tráfego"), QStringLiteral("trafego.txt"),
@@ -111,7 +117,7 @@ void SimulatorWindow::setClientCount(int count)
 void SimulatorWindow::clearTraffic()
 {
     m_traffic->clear();
-    m_trafficShown = 0;
+    m_entries.clear();
     m_discardedCount = 0;
     m_discarded->setVisible(false);
 }
@@ -153,18 +159,37 @@ void SimulatorWindow::appendTraffic(const std::vector<TrafficEntry> &entries, in
         return;
     QStringList lines;
     for (const TrafficEntry &entry : entries) {
-        lines << QStringLiteral("%1  T%2  %3  %4")
-                     .arg(entry.time.toString(QStringLiteral("HH:mm:ss.zzz")))
-                     .arg(entry.terminal)
-                     .arg(entry.command, -6)
-                     .arg(entry.payload);
+        lines << trafficLine(entry);
+        m_entries.push_back(entry);
     }
-    const int shown = m_trafficShown + static_cast<int>(lines.size());
-    m_trafficShown = qMin(shown, TrafficLines);
+    while (m_entries.size() > TrafficLines) {
+        m_entries.pop_front();
+        ++droppedBefore;
+    }
     m_traffic->appendPlainText(lines.join(u'\n'));
-    m_discardedCount += droppedBefore + (shown - m_trafficShown);
+    m_discardedCount += droppedBefore;
     if (m_discardedCount > 0) {
         m_discarded->setText(tr("%1 entradas antigas descartadas").arg(m_discardedCount));
         m_discarded->setVisible(m_traffic->isVisible());
     }
+}
+
+QString SimulatorWindow::trafficLine(const TrafficEntry &entry) const
+{
+    const QString where = entry.terminal < 0 ? QStringLiteral("--") : QStringLiteral("T%1").arg(entry.terminal);
+    const QString what = m_hexView->isChecked() ? QString::fromLatin1(entry.frame.toHex(' ').toUpper()) : entry.payload;
+    return QStringLiteral("%1  %2  %3  %4")
+        .arg(entry.time.toString(QStringLiteral("HH:mm:ss.zzz")), where)
+        .arg(entry.command, -6)
+        .arg(what);
+}
+
+// The entries in the pane written anew, as text or in hexadecimal.
+void SimulatorWindow::showTrafficAgain()
+{
+    QStringList lines;
+    for (const TrafficEntry &entry : m_entries)
+        lines << trafficLine(entry);
+    m_traffic->setPlainText(lines.join(u'\n'));
+    m_traffic->moveCursor(QTextCursor::End);
 }

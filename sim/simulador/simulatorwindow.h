@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -32,12 +35,15 @@ public:
     TerminalPanel *panel(int terminal) const { return m_panels.at(terminal); }
     QPlainTextEdit *traffic() const { return m_traffic; }
     QPushButton *trafficToggle() const { return m_trafficToggle; }
+    QCheckBox *hexToggle() const { return m_hexView; }
     QLabel *connectionLabel() const { return m_connection; }
     QLabel *discardedLabel() const { return m_discarded; }
 
 private:
     void showChanges();
     void appendTraffic(const std::vector<TrafficEntry> &entries, int droppedBefore);
+    QString trafficLine(const TrafficEntry &entry) const;
+    void showTrafficAgain();
 
     SimulatedTerminals &m_terminals;
     QString m_portText;
@@ -46,9 +52,10 @@ private:
     QLabel *m_problem;
     QLabel *m_discarded;
     QTimer m_refresh;
-    int m_trafficShown = 0;
+    std::deque<TrafficEntry> m_entries; // those in the pane, oldest first
     qint64 m_discardedCount = 0;
     QPushButton *m_trafficToggle;
+    QCheckBox *m_hexView;
     QPushButton *m_clearTraffic;
     QPushButton *m_saveTraffic;
     QPlainTextEdit *m_traffic;

@@ -56,6 +56,7 @@ void TestProtocol::roundTrip_data()
     QTest::newRow("clear") << Message{Kind::Clear, 1, {}};
     QTest::newRow("cursor") << Message{Kind::PosCur, 1, QByteArray("\x01\x00", 2)};
     QTest::newRow("answer") << SimProtocol::answer(-2);
+    QTest::newRow("configuration") << SimProtocol::configuration(0xFFFF, -1);
 }
 
 void TestProtocol::roundTrip()
@@ -87,6 +88,7 @@ void TestProtocol::malformedIsDroppedAndFramingKept_data()
     QTest::newRow("key poll with payload") << raw(3, 2, 0, "x");
     QTest::newRow("cursor with one byte") << raw(3, 4, 0, "x");
     QTest::newRow("answer with three bytes") << raw(5, 0x80, 0, "xyz");
+    QTest::newRow("configuration with two bytes") << raw(4, 5, 0, "xy");
     QTest::newRow("body shorter than kind and terminal") << QByteArray("\x01\x00\x02", 3);
     QTest::newRow("empty body") << QByteArray("\x00\x00", 2);
     QTest::newRow("oversized display")

@@ -2,6 +2,7 @@
 #include "sim/simulador/simulatorwindow.h"
 #include "sim/simulador/terminalpanel.h"
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QDir>
@@ -22,6 +23,7 @@ private slots:
     void typingAndKeypadQueueKeysOnThatTerminal();
     void fullQueueRefusesVisibly();
     void trafficPaneTogglesAndStaysBounded();
+    void hexViewShowsEachFrameAndBack();
     void floodIsCoalescedBeforeTheWindow();
     void clientCountWarnsOfASecondProgram();
     void codeFieldQueuesTheCodeAndEnterOrNothing_data();
@@ -122,6 +124,33 @@ void TestSimulatorWindow::trafficPaneTogglesAndStaysBounded()
 
     window.trafficToggle()->click();
     QVERIFY(!window.traffic()->isVisible());
+}
+
+void TestSimulatorWindow::hexViewShowsEachFrameAndBack()
+{
+    SimulatedTerminals terminals;
+    SimulatorWindow window(terminals, 0x378);
+    window.show();
+    window.trafficToggle()->click();
+    QVERIFY(window.hexToggle()->isVisible());
+    terminals.apply(SimProtocol::configuration(0x378, 500));
+    terminals.apply({SimProtocol::Kind::Display, 1, QByteArray("A\xE7")});
+    QTRY_COMPARE(window.traffic()->blockCount(), 2);
+    const auto lines = [&window] { return window.traffic()->toPlainText().split(u'\n'); };
+    QVERIFY2(lines().at(0).endsWith(QStringLiteral("--  ConfigLpt  porta 378, timeout 500")), qPrintable(lines().at(0)));
+    QVERIFY(lines().at(1).endsWith(QStringLiteral("T1  Texto   \"Aç\"")));
+
+    window.hexToggle()->click();
+    QVERIFY(lines().at(0).endsWith(QStringLiteral("ConfigLpt  06 00 05 00 78 03 F4 01")));
+    QVERIFY(lines().at(1).endsWith(QStringLiteral("Texto   04 00 01 01 41 E7")));
+    terminals.apply({SimProtocol::Kind::Clear, 0, {}});
+    QTRY_COMPARE(window.traffic()->blockCount(), 3);
+    QVERIFY(lines().at(2).endsWith(QStringLiteral("T0  Limpa   02 00 03 00")));
+
+    window.hexToggle()->click();
+    QCOMPARE(window.traffic()->blockCount(), 3);
+    QVERIFY(lines().at(1).endsWith(QStringLiteral("\"Aç\"")));
+    QVERIFY(lines().at(2).endsWith(QStringLiteral("T0  Limpa   ")));
 }
 
 // A client flooding display frames from the server's thread: however many

@@ -93,9 +93,14 @@ int TestStandIn::display(const QByteArray &frame)
     return result;
 }
 
+// The connection opens with the configuration, which the simulator lists.
 void TestStandIn::configConnects()
 {
     QTRY_COMPARE(clients.load(), 1);
+    const std::vector<TrafficEntry> traffic = terminals->takeUpdate().traffic;
+    QCOMPARE(traffic.size(), 1u);
+    QCOMPARE(traffic.front().command, QStringLiteral("ConfigLpt"));
+    QCOMPARE(traffic.front().payload, QStringLiteral("porta 3BC, timeout 500"));
 }
 
 void TestStandIn::keysComeBackInOrderOnePerPoll()
