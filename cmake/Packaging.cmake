@@ -13,9 +13,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # Run-time dependencies as dpkg-shlibdeps reads them off the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Stripped binaries; their debug symbols in -dbgsym packages beside them.
-set(CPACK_STRIP_FILES ON)
+# Stripped binaries, their debug symbols in -dbgsym packages beside them (found
+# by build id under /usr/lib/debug). CPack strips what it splits off; stripping
+# beforehand would leave nothing to split.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/mend-dbgsym.cmake)
 
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_NAME lumicador)
 set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION

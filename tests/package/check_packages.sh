@@ -16,6 +16,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log"
     || { cat "$work/cpack.log"; exit 1; }
 program=$(ls "$work"/packages/lumicador_*.deb)
 simulator=$(ls "$work"/packages/lumicador-simulador_*.deb)
+debug_packages=("$work"/packages/*-dbgsym_*.ddeb)
 
 check "program package declares Qt Widgets" grep -q libqt6widgets6 <(dpkg-deb -f "$program" Depends)
 check "simulator package declares Qt Network" grep -q libqt6network6 <(dpkg-deb -f "$simulator" Depends)
@@ -28,9 +29,23 @@ for root in "$both" "$alone"; do cp "$probe" "$root/usr/bin/"; done
 check "catalogue tool installed with the program" test -x "$alone/usr/bin/lumicador-catalogo"
 # Debian's own checks: no error and no warning (lintian says, on stderr, that
 # it would rather not run as root).
-lintian "$program" "$simulator" >"$work/lintian.log" 2>/dev/null || true
+lintian "$program" "$simulator" "${debug_packages[@]}" >"$work/lintian.log" 2>/dev/null || true
 check "lintian reports no error and no warning" test ! -s "$work/lintian.log"
 [ -s "$work/lintian.log" ] && cat "$work/lintian.log"
+# Each installed binary is stripped, and its debug symbols are in a -dbgsym
+# package, found by the binary's build id.
+stripped_with_symbols() {
+    local symbols="$work/symbols" binary id
+    for package in "${debug_packages[@]}"; do dpkg -x "$package" "$symbols"; done
+    for binary in "$both"/usr/bin/lumicador* "$both"/usr/lib/*/lumicador/*.so; do
+        id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
+        readelf -S "$binary" | grep -q '\.debug_info' && { echo "not stripped: $binary"; return 1; }
+        readelf -S "$symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" | grep -q '\.debug_info' \
+            || { echo "no debug symbols for $binary"; return 1; }
+    done
+}
+check "two -dbgsym packages" test ${#debug_packages[@]} -eq 2
+check "binaries stripped, their debug symbols in the -dbgsym packages" stripped_with_symbols
 check "a manual page for each program" test -f "$alone/usr/share/man/man1/lumicador.1.gz" \
     -a -f "$alone/usr/share/man/man1/lumicador-catalogo.1.gz" -a -f "$both/usr/share/man/man1/lumicador-simulador.1.gz"
 check "desktop entries and icons" test -f "$both/usr/share/applications/lumicador.desktop" \
