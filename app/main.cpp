@@ -1,4 +1,4 @@
-#include "base/qttranslations.h"
+#include "base/desktopapplication.h"
 #include "commandline.h"
 #include "frmlumicador.h"
 
@@ -10,9 +10,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lumicador"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
-    installQtTranslations(app);
+    setUpDesktopApplication(app, QStringLiteral("lumicador"));
 
     const CommandLine line = CommandLine::parse(QApplication::arguments());
     if (!line.run) {

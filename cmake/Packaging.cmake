@@ -23,11 +23,13 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_NAME lumicador)
 set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
     "Price-checker terminal service\nDrives up to two price-checker terminals through the UlmexLpt\nterminal port driver: idle messages, product code input and display,\nwith prices from an optional product catalogue (lumicador-catalogo).")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
-# Qt's SQLite driver is a plugin, loaded at run time: no binary links it.
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-translations-l10n")
+# Qt's SQLite driver and its SVG support (for the window icon) are plugins,
+# loaded at run time: no binary links them.
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on a PostgreSQL server
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
+set(CPACK_DEBIAN_SIMULADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 set(CPACK_COMPONENT_SIMULADOR_DESCRIPTION
     "Simulated terminals for Lumicador\nA stand-in UlmexLpt driver and a program that simulates two\nprice-checker terminals, so Lumicador runs without hardware.")
 

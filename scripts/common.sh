@@ -6,13 +6,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n
-    fonts-dejavu-core)
+    libqt6svg6 fonts-dejavu-core)
 PACKAGING_PACKAGES=(dpkg-dev file lintian)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
 # A real X server and a window manager for the tests that look at real windows,
 # and a PostgreSQL server for a throwaway cluster.
-WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils)
+WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils xdotool)
+# What scripts/place-simulator uses to find and move windows on an X display.
+PLACEMENT_PACKAGES=(x11-utils xdotool)
 SERVER_TEST_PACKAGES=(postgresql)
 
 # Installs the Debian packages named that are not installed yet.

@@ -1,5 +1,5 @@
 #include "base/numberreader.h"
-#include "base/qttranslations.h"
+#include "base/desktopapplication.h"
 #include "simulatorserver.h"
 #include "simulatorwindow.h"
 
@@ -35,10 +35,7 @@ int refuse(const QString &message)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("lumicador-simulador"));
-    QApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("lumicador-simulador"));
-    installQtTranslations(app);
+    setUpDesktopApplication(app, QStringLiteral("lumicador-simulador"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

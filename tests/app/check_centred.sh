@@ -5,16 +5,10 @@
 # Usage: check_centred.sh PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() { kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+source "$(dirname "$0")/../../scripts/xwindows.sh"
+use_scratch
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb 1024x768
 openbox >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep window >/dev/null && break; sleep 0.1; done
@@ -23,9 +17,8 @@ sleep 1 # openbox names itself a little before it frames new windows
 mkdir -m 700 "$work/run"
 XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$program" &
 pids+=($!)
-window=""
+window=$(find_window "Lumicador de Pre")
 for _ in $(seq 100); do
-    window=$(xwininfo -root -tree | awk '/"Lumicador de Pre/ && !found {print $1; found = 1}')
     [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS | grep '=' >/dev/null && break
     sleep 0.1
 done

@@ -1,0 +1,32 @@
+# Sourced by the scripts and tests that work with real windows: a virtual X
+# server on a display it picks itself, checked to have started, and a way to
+# find a window by its title.
+
+# Sets $work, a scratch folder, and $pids, the processes started: on exit they
+# are stopped and the folder removed.
+use_scratch() {
+    work=$(mktemp -d)
+    pids=()
+    trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
+}
+
+# Starts Xvfb with a screen of the size given (WIDTHxHEIGHT) and exports DISPLAY.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# Prints the id of the first window whose title starts with the text given,
+# waiting up to ten seconds for it; prints nothing if it never comes.
+find_window() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xwininfo -root -tree | awk -v title="\"$1" 'index($0, title) && !found {print $1; found = 1}')
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    echo "$id"
+}

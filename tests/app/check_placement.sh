@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Starts the control window and the simulator together as scripts/run does, on
+# screens of several sizes, with and without a window manager, and checks what
+# scripts/place-simulator makes of them: on a large screen the simulator covers
+# no part of the control window; on a smaller one, not its port box and
+# "Inicia" (the top 100 pixels of the window, 130 with a title bar).
+# Usage: check_placement.sh CONTROL_PROGRAM SIMULATOR_PROGRAM
+set -euo pipefail
+control=$1 simulator=$2
+here=$(dirname "$0")
+source "$here/../../scripts/xwindows.sh"
+
+rect() { # x y width height of the window titled so, frame included
+    local id extents left=0 right=0 top=0 bottom=0
+    id=$(find_window "$1")
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    xwininfo -id "$id" | awk -v l="$left" -v r="$right" -v t="$top" -v b="$bottom" '
+        /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2}
+        END {print x - l, y - t, w + l + r, h + t + b}'
+}
+
+# screen size, window manager, rows of the control window kept in sight
+run_case() (
+    use_scratch
+    start_xvfb "$1"
+    if [ "$2" = openbox ]; then
+        openbox >/dev/null 2>&1 & pids+=($!)
+        for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+        sleep 1
+    fi
+    mkdir -m 700 "$work/run"
+    export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+    "$simulator" >/dev/null 2>&1 & pids+=($!)
+    "$control" >/dev/null 2>&1 & pids+=($!)
+    "$here/../../scripts/place-simulator"
+    sleep 0.5
+    read -r cx cy cw ch < <(rect "Lumicador de Pre")
+    read -r sx sy sw sh < <(rect "Simulador de terminais")
+    local kept=$3
+    [ "$kept" = all ] && kept=$ch
+    # The simulator must lie clear of the control window's top rows.
+    local apart=0
+    if (( sx >= cx + cw || sx + sw <= cx || sy >= cy + kept || sy + sh <= cy )); then apart=1; fi
+    echo "$1 $2: control $cw x $ch at $cx,$cy; simulator $sw x $sh at $sx,$sy"
+    [ "$apart" -eq 1 ]
+)
+
+passes=0 failures=0
+for row in "1920x1080 none all" "2560x1440 openbox all" "1920x1080 openbox 130" "1024x768 none 100"; do
+    read -r size manager kept <<<"$row"
+    if run_case "$size" "$manager" "$kept"; then
+        echo "PASS: $row"; passes=$((passes + 1))
+    else
+        echo "FAIL: $row"; failures=$((failures + 1))
+    fi
+done
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
