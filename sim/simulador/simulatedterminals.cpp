@@ -30,16 +30,16 @@ qint16 SimulatedTerminals::apply(const SimProtocol::Message &request)
         result = applyLocked(request, entry);
         if (entry.command.isEmpty())
             return result; // a key poll that found no key changes nothing
+        if (entry.terminal >= 0) {
+            auto &changedTerminals = request.kind == Kind::KeyPoll ? m_update.keys : m_update.displays;
+            changedTerminals[entry.terminal] = true;
+        }
         entry.time = QTime::currentTime();
         entry.frame = SimProtocol::encode(request);
         m_traffic.push_back(std::move(entry));
         if (m_traffic.size() > MaxPendingTraffic) {
             m_traffic.pop_front();
             ++m_update.discarded;
-        }
-        if (entry.terminal >= 0) {
-            auto &changedTerminals = request.kind == Kind::KeyPoll ? m_update.keys : m_update.displays;
-            changedTerminals[entry.terminal] = true;
         }
         tell = noteLocked();
     }
