@@ -1,6 +1,6 @@
 # Sourced by the scripts and tests that work with real windows: a virtual X
 # server on a display it picks itself, checked to have started, and a way to
-# find a window by its title.
+# find a window by its title and measure it.
 
 # Sets $work, a scratch folder, and $pids, the processes started: on exit they
 # are stopped and the folder removed.
@@ -29,4 +29,16 @@ find_window() {
         sleep 0.1
     done
     echo "$id"
+}
+
+# Prints x y width height of the window with the id given, its frame included
+# when a window manager framed it, then the frame's left and top widths.
+frame_rect() {
+    local extents left=0 right=0 top=0 bottom=0
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
+    xwininfo -id "$1" | awk -v l="$left" -v r="$right" -v t="$top" -v b="$bottom" '
+        /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
+        /Width:/ {w = $2} /Height:/ {h = $2}
+        END {print x - l, y - t, w + l + r, h + t + b, l, t}'
 }

@@ -25,19 +25,14 @@ done
 [ -n "$window" ] || { echo "FAIL: the window did not open"; exit 1; }
 sleep 0.5 # let a move after framing land
 
-extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-read -r left right top bottom <<<"$extents"
-x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
-y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
-width=$(xwininfo -id "$window" | awk '/Width/ {print $2}')
-height=$(xwininfo -id "$window" | awk '/Height/ {print $2}')
+read -r fx fy fw fh left top < <(frame_rect "$window")
 screen=$(xwininfo -root | awk '/-geometry/ {print $2}')
 screen_width=${screen%%x*} screen_height=${screen#*x}; screen_height=${screen_height%%+*}
 
 # Twice the distance between the frame's centre and the screen's, each way.
-dx=$(( (x - left) * 2 + left + width + right - screen_width ))
-dy=$(( (y - top) * 2 + top + height + bottom - screen_height ))
-echo "frame $left,$right,$top,$bottom; client at $x,$y; off centre by $dx/2, $dy/2 px"
+dx=$(( fx * 2 + fw - screen_width ))
+dy=$(( fy * 2 + fh - screen_height ))
+echo "frame $fw x $fh at $fx,$fy (left $left, top $top); off centre by $dx/2, $dy/2 px"
 if [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] && [ "$top" -gt 0 ]; then
     echo "1 passed, 0 failed"
 else

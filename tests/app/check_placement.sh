@@ -10,17 +10,6 @@ control=$1 simulator=$2
 here=$(dirname "$0")
 source "$here/../../scripts/xwindows.sh"
 
-rect() { # x y width height of the window titled so, frame included
-    local id extents left=0 right=0 top=0 bottom=0
-    id=$(find_window "$1")
-    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-    [ -n "$extents" ] && read -r left right top bottom <<<"$extents"
-    xwininfo -id "$id" | awk -v l="$left" -v r="$right" -v t="$top" -v b="$bottom" '
-        /Absolute upper-left X/ {x = $4} /Absolute upper-left Y/ {y = $4}
-        /Width:/ {w = $2} /Height:/ {h = $2}
-        END {print x - l, y - t, w + l + r, h + t + b}'
-}
-
 # screen size, window manager, rows of the control window kept in sight
 run_case() (
     use_scratch
@@ -36,8 +25,8 @@ run_case() (
     "$control" >/dev/null 2>&1 & pids+=($!)
     "$here/../../scripts/place-simulator"
     sleep 0.5
-    read -r cx cy cw ch < <(rect "Lumicador de Pre")
-    read -r sx sy sw sh < <(rect "Simulador de terminais")
+    read -r cx cy cw ch _ < <(frame_rect "$(find_window "Lumicador de Pre")")
+    read -r sx sy sw sh _ < <(frame_rect "$(find_window "Simulador de terminais")")
     local kept=$3
     [ "$kept" = all ] && kept=$ch
     # The simulator must lie clear of the control window's top rows.
