@@ -12,21 +12,18 @@ QString PortLock::take(quint16 port)
     if (folder.path.isEmpty())
         return folder.error;
 
-    auto lock = std::make_unique<QLockFile>(folder.path + QStringLiteral("/lumicador-porta-%1.lock").arg(portText.toLower()));
-    lock->setStaleLockTime(0); // stale only when its owner is gone
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
+    const QString path = folder.path + QStringLiteral("/lumicador-porta-%1.lock").arg(portText.toLower());
+    switch (m_lock.lock(path)) {
+    case LockedFile::Result::Locked:
         return {};
-    }
-    if (lock->error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host, application;
-        lock->getLockInfo(&pid, &host, &application);
+    case LockedFile::Result::Busy:
         return QCoreApplication::translate("PortLock",
                                            "A porta %1 já é atendida por outro Lumicador (processo %2). "
                                            "Termine o serviço nele, ou escolha outra porta.")
             .arg(portText)
-            .arg(pid);
+            .arg(LockedFile::holderOf(path));
+    case LockedFile::Result::Failed:
+        break;
     }
     return QCoreApplication::translate("PortLock", "Não foi possível reservar a porta %1 na pasta %2.")
         .arg(portText, folder.path);
@@ -34,5 +31,5 @@ QString PortLock::take(quint16 port)
 
 void PortLock::release()
 {
-    m_lock.reset();
+    m_lock.unlock();
 }

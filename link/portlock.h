@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QLockFile>
+#include "base/lockedfile.h"
+
 #include <QString>
 
-#include <memory>
-
 // Keeps a second program of this user off a port while the service runs on it:
-// a lock file per port in the user's private runtime folder. A lock whose owner
-// died is taken over.
+// a locked file per port in the user's private runtime folder. The lock ends
+// with the process that holds it, so a program that died never blocks the port.
 class PortLock
 {
 public:
@@ -17,5 +16,5 @@ public:
     void release();
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    LockedFile m_lock;
 };

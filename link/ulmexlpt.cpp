@@ -65,14 +65,19 @@ bool UlmexLpt::loadLibrary()
             places << QCoreApplication::translate("UlmexLpt", "  %1: não existe").arg(describeCandidate(candidate));
             continue;
         }
+        // The very file that was checked is loaded, not the path again, which
+        // could lead elsewhere by then.
+        QString toLoad = candidate;
         if (file) {
-            if (const QString unsafe = untrustedReason(candidate); !unsafe.isEmpty()) {
+            const TrustedPath trusted = TrustedPath::check(candidate);
+            if (!trusted.reason.isEmpty()) {
                 places << QCoreApplication::translate("UlmexLpt", "  %1: ignorado, pois %2")
-                              .arg(QDir::toNativeSeparators(candidate), unsafe);
+                              .arg(QDir::toNativeSeparators(candidate), trusted.reason);
                 continue;
             }
+            toLoad = trusted.path;
         }
-        m_library.setFileName(candidate);
+        m_library.setFileName(toLoad);
         if (m_library.load())
             return true;
         places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), m_library.errorString())

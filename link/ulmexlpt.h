@@ -26,7 +26,7 @@ public:
     bool load();
     bool isLoaded() const { return m_ready; }
     QString errorString() const { return m_error; }
-    QString fileName() const { return m_library.fileName(); } // as found among the candidates
+    QString fileName() const { return m_library.fileName(); } // the file loaded, without links
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const

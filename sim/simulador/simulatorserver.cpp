@@ -49,12 +49,13 @@ PortListener::PortListener(SimulatedTerminals &terminals)
 QString PortListener::listen(const QString &path)
 {
     m_path = path;
-    m_lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    m_lock->setStaleLockTime(0); // stale only when its simulator is gone
-    if (!m_lock->tryLock(0)) {
-        return m_lock->error() == QLockFile::LockFailedError
-            ? tr("Outro simulador já atende esta porta (%1).").arg(path)
-            : tr("Não foi possível criar %1.lock nesta pasta.").arg(path);
+    switch (m_lock.lock(path + QStringLiteral(".lock"))) {
+    case LockedFile::Result::Locked:
+        break;
+    case LockedFile::Result::Busy:
+        return tr("Outro simulador já atende esta porta (%1).").arg(path);
+    case LockedFile::Result::Failed:
+        return tr("Não foi possível criar %1.lock nesta pasta.").arg(path);
     }
     if (QString error = openSocket(); !error.isEmpty())
         return error;

@@ -2,9 +2,9 @@
 
 #include "clientconnections.h"
 #include "simulatedterminals.h"
+#include "base/lockedfile.h"
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QThread>
 #include <QTimer>
 
@@ -55,7 +55,7 @@ private:
 
     DescriptorServer m_server;
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    LockedFile m_lock;
     QTimer m_watch;
     QString m_problem;
     ClientConnections m_connections; // last: its threads stop first

@@ -38,7 +38,8 @@ private slots:
     void missingLibraryRefusesToStartAndIsRetried();
     void missingEntryPointRefusesToStart();
     void portServedByAnotherProgramRefusesToStart();
-    void portLockOfAProgramThatDiedIsTakenOver();
+    void portLockLeftBehindIsTakenOver_data();
+    void portLockLeftBehindIsTakenOver();
 
 private:
     static QString startErrorText(FrmLumicador &window);
@@ -406,7 +407,9 @@ void TestFrmLumicador::portServedByAnotherProgramRefusesToStart()
     second.show();
     second.BtIniciar_Click();
     const QString message = startErrorText(second);
-    QVERIFY2(message.contains(QStringLiteral("porta 378 já é atendida")) && message.contains("O serviço não foi iniciado."),
+    QVERIFY2(message.contains(QStringLiteral("porta 378 já é atendida"))
+                 && message.contains(QStringLiteral("(processo %1)").arg(QCoreApplication::applicationPid()))
+                 && message.contains("O serviço não foi iniciado."),
              qPrintable(message));
     verifyStopped(second);
     QVERIFY(recorder.calls().isEmpty());
@@ -426,16 +429,30 @@ void TestFrmLumicador::portServedByAnotherProgramRefusesToStart()
     QCOMPARE(window->BtIniciar.text(), QStringLiteral("Termina"));
 }
 
-void TestFrmLumicador::portLockOfAProgramThatDiedIsTakenOver()
+// Whatever a crash or a power cut leaves in the lock file, the port is free
+// once its holder is gone.
+void TestFrmLumicador::portLockLeftBehindIsTakenOver_data()
 {
     QProcess gone;
     gone.start(QStringLiteral("true"));
     QVERIFY(gone.waitForStarted());
     const qint64 pid = gone.processId();
     QVERIFY(gone.waitForFinished());
+
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("a program that died")
+        << QByteArray::number(pid) + "\ntst_frmlumicador\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    QTest::newRow("empty, as a power cut leaves it") << QByteArray();
+    QTest::newRow("garbage") << QByteArray("\x01\xFFnot a lock\n\n\n\n");
+    QTest::newRow("another host's") << QByteArray::number(QCoreApplication::applicationPid()) + "\nlumicador\noutro-computador\n";
+}
+
+void TestFrmLumicador::portLockLeftBehindIsTakenOver()
+{
+    QFETCH(QByteArray, content);
     QFile lock(runtimeDir.filePath(QStringLiteral("lumicador-porta-378.lock")));
-    QVERIFY(lock.open(QIODevice::WriteOnly));
-    lock.write(QByteArray::number(pid) + "\ntst_frmlumicador\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(content);
     lock.close();
 
     window->BtIniciar_Click();

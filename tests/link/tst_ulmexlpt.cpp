@@ -3,8 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -17,6 +22,8 @@ private slots:
     void loadsOnlyWhatNoOtherUserCouldPlace_data();
     void loadsOnlyWhatNoOtherUserCouldPlace();
     void libraryPlantedBesideACopiedProgramIsNeverLoaded();
+    void linkIsFollowedAsItIsChecked_data();
+    void linkIsFollowedAsItIsChecked();
 
 private:
     static void makeFolder(const QString &path, int mode);
@@ -113,6 +120,63 @@ void TestUlmexLpt::libraryPlantedBesideACopiedProgramIsNeverLoaded()
         QVERIFY2(!isMapped(path), qPrintable(path));
     QVERIFY2(driver.errorString().contains(shared + QStringLiteral(" pode ser alterado")),
              qPrintable(driver.errorString()));
+}
+
+// A link on the driver's path, flipped by another user between their own
+// library and a trusted one as fast as they can: the program loads what it
+// checked, and a link that others can flip is refused however it points.
+void TestUlmexLpt::linkIsFollowedAsItIsChecked_data()
+{
+    QTest::addColumn<int>("linkFolderMode");
+    QTest::addColumn<bool>("flipped");
+    QTest::newRow("link in a private folder") << 0755 << false;
+    QTest::newRow("link in a folder others can write, flipped") << 0777 << true;
+    QTest::newRow("link in a shared folder with the sticky bit, flipped") << 01777 << true;
+}
+
+void TestUlmexLpt::linkIsFollowedAsItIsChecked()
+{
+    QFETCH(int, linkFolderMode);
+    QFETCH(bool, flipped);
+
+    QTemporaryDir root;
+    const QString trusted = root.filePath(QStringLiteral("proprio/libUlmexLpt.so"));
+    const QString planted = root.filePath(QStringLiteral("alheio/libUlmexLpt.so"));
+    const QString link = root.filePath(QStringLiteral("atalho/libUlmexLpt.so"));
+    makeFolder(root.filePath(QStringLiteral("proprio")), 0755);
+    makeFolder(root.filePath(QStringLiteral("alheio")), 0777);
+    makeFolder(root.filePath(QStringLiteral("atalho")), linkFolderMode);
+    plantDriver(trusted);
+    plantDriver(planted);
+    QVERIFY(QFile::link(trusted, link));
+
+    std::atomic<bool> stop = false;
+    std::unique_ptr<QThread> flipper(QThread::create([&] {
+        const QByteArray next = QFile::encodeName(link + QStringLiteral(".novo"));
+        for (bool toPlanted = true; !stop; toPlanted = !toPlanted) {
+            ::unlink(next.constData());
+            if (::symlink(QFile::encodeName(toPlanted ? planted : trusted).constData(), next.constData()) == 0)
+                ::rename(next.constData(), QFile::encodeName(link).constData());
+        }
+    }));
+    const auto stopFlipping = qScopeGuard([&] {
+        stop = true;
+        flipper->wait();
+    });
+    if (flipped)
+        flipper->start();
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        UlmexLpt driver({link});
+        const bool loaded = driver.load();
+        QCOMPARE(loaded, !flipped);
+        if (loaded)
+            QCOMPARE(driver.fileName(), QFileInfo(trusted).canonicalFilePath());
+        else
+            QVERIFY2(driver.errorString().contains(link + QStringLiteral(": ignorado, pois ")
+                                                   + root.filePath(QStringLiteral("atalho"))),
+                     qPrintable(driver.errorString()));
+    }
+    QVERIFY(!isMapped(planted));
 }
 
 QTEST_MAIN(TestUlmexLpt)

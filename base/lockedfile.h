@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// An exclusive advisory lock on an open file, which the system gives up when
+// the process holding it ends however it ends: nothing a crash or a power cut
+// leaves on disk can keep the lock taken. The holder's process number is kept
+// in the file, for messages. Platform code: lockedfile_unix.cpp.
+class LockedFile
+{
+public:
+    enum class Result { Locked, Busy, Failed };
+
+    LockedFile() = default;
+    ~LockedFile();
+    LockedFile(const LockedFile &) = delete;
+    LockedFile &operator=(const LockedFile &) = delete;
+
+    // Takes the lock without waiting, creating the file when missing; on
+    // success writes this process's number into it.
+    Result lock(const QString &path);
+    void unlock();
+
+    // The process number the holder wrote, 0 when there is none.
+    static qint64 holderOf(const QString &path);
+
+private:
+    qintptr m_handle = -1;
+};
