@@ -2,6 +2,7 @@
 
 #include "framecentring.h"
 #include "base/numberreader.h"
+#include "catalogo/productcatalog.h"
 
 #include <QMessageBox>
 
@@ -132,6 +133,8 @@ void FrmLumicador::BtIniciar_Click()
         TParalela.stop();
         TMensagem.stop();
         portLock.release();
+        if (catalogo)
+            catalogo->dropAll(); // nothing asked before a stop is shown after a start
         BtIniciar.setText(QStringLiteral("Inicia"));
     }
 }
@@ -166,11 +169,14 @@ bool FrmLumicador::Ginicia()
         showStartError(driver.errorString());
         return false;
     }
+    QString catalogWarning;
     if (catalogo) {
-        if (const QString problem = catalogo->check(); !problem.isEmpty()) {
-            showStartError(problem);
+        const CatalogCheck checked = catalogo->check();
+        if (!checked.problem.isEmpty()) {
+            showStartError(checked.problem);
             return false;
         }
+        catalogWarning = checked.warning;
     }
     if (const QString taken = portLock.take(static_cast<quint16>(*port)); !taken.isEmpty()) {
         showStartError(taken);
@@ -178,6 +184,8 @@ bool FrmLumicador::Ginicia()
     }
 
     driver.configLpt(*port, *timeout);
+    if (!catalogWarning.isEmpty())
+        showStartWarning(catalogWarning);
 
     for (int t = 0; t <= 1; ++t) {
         ProxMsg[t] = 1;
@@ -189,10 +197,20 @@ bool FrmLumicador::Ginicia()
 }
 
 // Window-modal and without a nested event loop: the service never runs inside it.
-void FrmLumicador::showStartError(const QString &message)
+void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &message)
 {
-    auto *box = new QMessageBox(QMessageBox::Critical, windowTitle().trimmed(),
-                                message + tr("\n\nO serviço não foi iniciado."), QMessageBox::Ok, this);
+    auto *box = new QMessageBox(icon, windowTitle().trimmed(), message, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+void FrmLumicador::showStartError(const QString &message)
+{
+    showStartMessage(QMessageBox::Critical, message + tr("\n\nO serviço não foi iniciado."));
+}
+
+// Something in the settings worth mending that does not keep the service from running.
+void FrmLumicador::showStartWarning(const QString &message)
+{
+    showStartMessage(QMessageBox::Warning, message + tr("\n\nO serviço foi iniciado."));
 }

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QString>
 #include <QTimer>
@@ -100,7 +101,9 @@ public:
 private:
     // app/frmlumicador.cpp
     void placeControls();
+    void showStartMessage(QMessageBox::Icon icon, const QString &message);
     void showStartError(const QString &message);
+    void showStartWarning(const QString &message);
 
     // input/campo.cpp
     qint16 limpaCampo();

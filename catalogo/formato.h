@@ -16,5 +16,8 @@ QString normalizedCode(QStringView text);
 // code stored with zeros in front is found too ("123", "0123", ...).
 QStringList codeSpellings(const QString &normalized);
 
+// The largest price the 20-column price line shows whole: "R$ 99.999.999.999,99".
+constexpr qint64 MaxPriceCents = 9'999'999'999'999;
+
 // Brazilian format: "R$ 1.234,56", thousands dot, decimal comma, two decimals.
 QString formattedPrice(qint64 cents);

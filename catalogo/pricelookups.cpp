@@ -2,21 +2,26 @@
 
 #include "productcatalog.h"
 
-CatalogWorker::CatalogWorker(QString source) : m_source(std::move(source)) {}
+CatalogWorker::CatalogWorker(QString source, const LatestAsked &latest, const std::atomic<bool> &leaving)
+    : m_source(std::move(source)), m_latest(latest), m_leaving(leaving)
+{
+}
 
 CatalogWorker::~CatalogWorker() = default;
 
 void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
 {
+    if (m_latest.at(terminal) != id)
+        return;
     if (!m_catalog)
-        m_catalog = std::make_unique<ProductCatalog>(m_source);
-    emit found(terminal, id, m_catalog->find(typedCode));
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving);
+    emit found(terminal, id, typedCode, m_catalog->find(typedCode));
 }
 
 PriceLookups::PriceLookups(QString source) : m_source(std::move(source))
 {
     qRegisterMetaType<Lookup>();
-    auto *worker = new CatalogWorker(m_source);
+    auto *worker = new CatalogWorker(m_source, m_latest, m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);
@@ -27,13 +32,15 @@ PriceLookups::PriceLookups(QString source) : m_source(std::move(source))
 
 PriceLookups::~PriceLookups()
 {
+    dropAll();
+    m_leaving = true;
     m_thread.quit();
     m_thread.wait();
 }
 
-QString PriceLookups::check() const
+CatalogCheck PriceLookups::check() const
 {
-    return ProductCatalog(m_source).open();
+    return ProductCatalog(m_source, &m_leaving).check();
 }
 
 void PriceLookups::ask(int terminal, const QString &typedCode)
@@ -41,11 +48,21 @@ void PriceLookups::ask(int terminal, const QString &typedCode)
     Pending &pending = m_pending.at(terminal);
     pending = Pending{++m_lastId, typedCode, {}, false, std::nullopt, true};
     pending.since.start();
+    m_latest.at(terminal) = pending.id;
     emit findRequested(terminal, pending.id, typedCode);
 }
 
-void PriceLookups::answered(int terminal, quint64 id, const Lookup &lookup)
+void PriceLookups::dropAll()
 {
+    for (int terminal = 0; terminal < Terminals; ++terminal) {
+        m_pending.at(terminal).active = false;
+        m_latest.at(terminal) = 0;
+    }
+}
+
+void PriceLookups::answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup)
+{
+    emit lookedUp(terminal, typedCode, lookup);
     Pending &pending = m_pending.at(terminal);
     if (pending.active && pending.id == id)
         pending.answer = lookup;

@@ -7,26 +7,35 @@
 #include <QThread>
 
 #include <array>
+#include <atomic>
 #include <optional>
 
 class ProductCatalog;
+struct CatalogCheck;
+
+// The code each terminal asked for last: a lookup asked for earlier is no
+// longer worth doing. Set by the window's thread, read by the worker's.
+using LatestAsked = std::array<std::atomic<quint64>, 3>;
 
 // Does the lookups, one after the other, on its own thread and connection.
+// A code superseded on its terminal before its turn comes is not looked up.
 class CatalogWorker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CatalogWorker(QString source);
+    CatalogWorker(QString source, const LatestAsked &latest, const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
     void find(int terminal, quint64 id, const QString &typedCode);
 
 signals:
-    void found(int terminal, quint64 id, const Lookup &lookup);
+    void found(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
 
 private:
     QString m_source;
+    const LatestAsked &m_latest;
+    const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
 };
 
@@ -45,22 +54,28 @@ public:
     static constexpr int Terminals = 3;
 
     explicit PriceLookups(QString source);
+    // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
 
-    // Opens the catalogue once on the calling thread and checks it: empty when
-    // usable, otherwise what is wrong, for a person to read.
-    QString check() const;
+    // Opens the catalogue once on the calling thread and tries it, within the
+    // catalogue's deadline.
+    CatalogCheck check() const;
 
     void ask(int terminal, const QString &typedCode);
+
+    // Drops every lookup asked for: nothing asked before is shown after.
+    void dropAll();
 
     // New lines for the terminal, when its lookup has moved on since the last call.
     std::optional<TerminalLines> linesToShow(int terminal);
 
 signals:
     void findRequested(int terminal, quint64 id, const QString &typedCode);
+    // Every lookup the worker made, whether or not it is still awaited.
+    void lookedUp(int terminal, const QString &typedCode, const Lookup &lookup);
 
 private:
-    void answered(int terminal, quint64 id, const Lookup &lookup);
+    void answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
 
     struct Pending
     {
@@ -74,6 +89,8 @@ private:
 
     QString m_source;
     std::array<Pending, Terminals> m_pending;
+    LatestAsked m_latest{};
+    std::atomic<bool> m_leaving = false;
     quint64 m_lastId = 0;
     QThread m_thread;
 };

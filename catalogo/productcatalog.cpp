@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -21,6 +20,8 @@ QString tr(const char *text)
 const QStringList requiredColumns{QStringLiteral("codigo"), QStringLiteral("descricao"),
                                   QStringLiteral("preco_centavos")};
 
+constexpr int codesWrittenTwiceShown = 10;
+
 QString placeholders(int count)
 {
     QStringList marks;
@@ -29,10 +30,52 @@ QString placeholders(int count)
     return marks.join(u',');
 }
 
+// Whether SQLite keeps integers in a column declared so: its rules of type
+// affinity make text and real columns turn them into text or floating point.
+bool sqliteHoldsIntegers(const QString &declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    for (const char *turnsThemAside : {"CHAR", "CLOB", "TEXT", "REAL", "FLOA", "DOUB"}) {
+        if (type.contains(QLatin1String(turnsThemAside)))
+            return false;
+    }
+    return true;
+}
+
+bool postgresHoldsIntegers(const QString &declared)
+{
+    return declared == QLatin1String("smallint") || declared == QLatin1String("integer")
+           || declared == QLatin1String("bigint");
+}
+
+// A price as the catalogue gave it: whole centavos, from zero to what the
+// price line can show. Anything else (text, a fraction, a negative number, a
+// number out of range) is no price.
+std::optional<qint64> priceCentsOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return std::nullopt;
+    }
+    bool fits = false;
+    const qint64 cents = value.toLongLong(&fits);
+    if (!fits || cents < 0 || cents > MaxPriceCents)
+        return std::nullopt;
+    return cents;
+}
+
 } // namespace
 
-ProductCatalog::ProductCatalog(const QString &source)
+ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving)
     : m_source(CatalogSource::parse(source)),
+      m_deadline(leaving),
       m_connection(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this)))
 {
 }
@@ -63,11 +106,23 @@ QString ProductCatalog::open()
         close();
         return problem;
     }
+    // The code's every spelling; the shortest, which has no zeros in front, first.
     m_query = QSqlQuery(QSqlDatabase::database(m_connection, false));
-    m_query.prepare(QStringLiteral("SELECT descricao, preco_centavos FROM produtos WHERE codigo IN (%1) LIMIT 1")
+    m_query.prepare(QStringLiteral("SELECT descricao, preco_centavos FROM produtos WHERE codigo IN (%1) "
+                                   "ORDER BY length(codigo) LIMIT 1")
                         .arg(placeholders(MaxCodeDigits)));
     m_open = true;
     return {};
+}
+
+CatalogCheck ProductCatalog::check()
+{
+    if (QString problem = open(); !problem.isEmpty())
+        return {problem, {}};
+    if (!runLookup(QStringLiteral("0")))
+        return {failure(m_query), {}};
+    m_query.finish();
+    return {{}, codesWrittenTwice()};
 }
 
 QString ProductCatalog::openFile()
@@ -81,6 +136,7 @@ QString ProductCatalog::openFile()
     QSqlDatabase db = m_source.addDatabase(m_connection);
     if (!db.open())
         return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, db.lastError().text());
+    m_deadline.watch(db);
     // Each lookup reads a few pages of the code's index: a small page cache
     // does, and the system's file cache keeps the rest.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
@@ -104,35 +160,95 @@ QString ProductCatalog::checkTable()
 {
     QSqlQuery columns(QSqlDatabase::database(m_connection, false));
     const QString query = m_source.kind == CatalogSource::Kind::SQLite
-        ? QStringLiteral("SELECT name FROM pragma_table_info('produtos')")
-        : QStringLiteral("SELECT column_name FROM information_schema.columns "
+        ? QStringLiteral("SELECT name, type FROM pragma_table_info('produtos')")
+        : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
                          "WHERE table_name = 'produtos' AND table_schema = current_schema()");
+    m_deadline.start(StatementDeadlineMs);
     if (!columns.exec(query)) {
         return m_source.kind == CatalogSource::Kind::SQLite
-            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, columns.lastError().text())
-            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, columns.lastError().text());
+            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure(columns))
+            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure(columns));
     }
     QStringList missing = requiredColumns;
     bool anyColumn = false;
+    QString priceType;
     while (columns.next()) {
         anyColumn = true;
         missing.removeAll(columns.value(0).toString());
+        if (columns.value(0).toString() == QLatin1String("preco_centavos"))
+            priceType = columns.value(1).toString();
     }
     if (!anyColumn)
         return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
     if (!missing.isEmpty())
         return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
-    return {};
+    return checkPriceColumn(priceType);
+}
+
+QString ProductCatalog::checkPriceColumn(const QString &declaredType) const
+{
+    const bool holdsIntegers = m_source.kind == CatalogSource::Kind::SQLite ? sqliteHoldsIntegers(declaredType)
+                                                                            : postgresHoldsIntegers(declaredType);
+    if (holdsIntegers)
+        return {};
+    return tr("A coluna preco_centavos do catálogo %1 é do tipo %2, que não guarda números inteiros; "
+              "os preços vão em centavos, numa coluna INTEGER (BIGINT no PostgreSQL).")
+        .arg(m_source.shown, declaredType);
+}
+
+// Codes kept both with and without zeros in front: one product for the
+// terminals, two rows in the catalogue. Looked for where the index leads (the
+// codes that start with a zero), within the statement deadline; a catalogue
+// too slow for that gets no warning.
+QString ProductCatalog::codesWrittenTwice()
+{
+    QSqlQuery pairs(QSqlDatabase::database(m_connection, false));
+    m_deadline.start(StatementDeadlineMs);
+    if (!pairs.exec(QStringLiteral("SELECT z.codigo, p.codigo FROM produtos z JOIN produtos p "
+                                   "ON p.codigo = ltrim(z.codigo, '0') "
+                                   "WHERE z.codigo >= '0' AND z.codigo < '1' LIMIT %1")
+                        .arg(codesWrittenTwiceShown + 1)))
+        return {};
+    QStringList found;
+    while (pairs.next())
+        found << tr("%1 e %2").arg(pairs.value(0).toString(), pairs.value(1).toString());
+    if (found.isEmpty())
+        return {};
+    if (found.size() > codesWrittenTwiceShown) {
+        found.removeLast();
+        found << tr("e outros");
+    }
+    return tr("No catálogo %1, há códigos escritos com e sem zeros à esquerda: %2. "
+              "Vale o produto do código sem zeros; corrija ou apague os outros.")
+        .arg(m_source.shown, found.join(QStringLiteral("; ")));
+}
+
+// Why a statement failed: its deadline, or what the database said.
+QString ProductCatalog::failure(const QSqlQuery &query) const
+{
+    if (m_deadline.expired())
+        return tr("o catálogo %1 não respondeu em %2 s").arg(m_source.shown).arg(StatementDeadlineMs / 1000.0, 0, 'f', 1);
+    return query.lastError().text();
 }
 
 void ProductCatalog::close()
 {
     m_query = QSqlQuery();
     m_open = false;
+    m_deadline.release();
     if (QSqlDatabase::contains(m_connection)) {
         QSqlDatabase::database(m_connection, false).close();
         QSqlDatabase::removeDatabase(m_connection);
     }
+}
+
+bool ProductCatalog::runLookup(const QString &code)
+{
+    const QStringList spellings = codeSpellings(code);
+    for (int i = 0; i < MaxCodeDigits; ++i)
+        m_query.bindValue(i, spellings.value(i, spellings.first()));
+    m_deadline.start(StatementDeadlineMs);
+    return m_query.exec();
 }
 
 Lookup ProductCatalog::find(const QString &typedCode)
@@ -143,17 +259,20 @@ Lookup ProductCatalog::find(const QString &typedCode)
     if (QString problem = ready(); !problem.isEmpty())
         return {Lookup::Result::Unavailable, {}, 0, problem};
 
-    const QStringList spellings = codeSpellings(code);
-    for (int i = 0; i < MaxCodeDigits; ++i)
-        m_query.bindValue(i, spellings.value(i, spellings.first()));
-    if (!m_query.exec()) {
-        const QString error = m_query.lastError().text();
+    if (!runLookup(code)) {
+        const QString error = failure(m_query);
         close(); // the next lookup opens it again
         return {Lookup::Result::Unavailable, {}, 0, error};
     }
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
-    if (m_query.next())
-        answer = {Lookup::Result::Found, m_query.value(0).toString(), m_query.value(1).toLongLong(), {}};
+    if (m_query.next()) {
+        if (const std::optional<qint64> cents = priceCentsOf(m_query.value(1)))
+            answer = {Lookup::Result::Found, m_query.value(0).toString(), *cents, {}};
+        else
+            answer = {Lookup::Result::Unavailable, {}, 0,
+                      tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
+                          .arg(code, m_source.shown, QString::number(MaxPriceCents), m_query.value(1).toString())};
+    }
     m_query.finish();
     return answer;
 }

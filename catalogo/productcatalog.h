@@ -2,12 +2,24 @@
 
 #include "catalogsource.h"
 #include "lookup.h"
+#include "sqlitedeadline.h"
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QString>
 
+#include <atomic>
+#include <optional>
+
 #include <sys/types.h>
+
+// What the check of a catalogue found: a problem that keeps it from being
+// used, or a warning about data that is used all the same.
+struct CatalogCheck
+{
+    QString problem;
+    QString warning;
+};
 
 // The product catalogue, read-only: a SQLite file or a PostgreSQL database
 // (see CatalogSource) whose table
@@ -16,13 +28,16 @@
 // holds one row a product. One object is one connection, for the thread that
 // made it. A file replaced since the last lookup (by the importer, say) is
 // opened again, so every lookup reads the catalogue as it is now. A server
-// whose connection failed is connected to again at most once a second.
+// whose connection failed is connected to again at most once a second. No
+// statement runs longer than StatementDeadlineMs.
 class ProductCatalog
 {
 public:
     static constexpr int ReconnectIntervalMs = 1000;
+    static constexpr int StatementDeadlineMs = 2500;
 
-    explicit ProductCatalog(const QString &source);
+    // `leaving`, when given, is set by another thread to stop what runs at once.
+    explicit ProductCatalog(const QString &source, const std::atomic<bool> *leaving = nullptr);
     ~ProductCatalog();
     ProductCatalog(const ProductCatalog &) = delete;
     ProductCatalog &operator=(const ProductCatalog &) = delete;
@@ -31,7 +46,12 @@ public:
     // otherwise what is wrong, naming the file, for a person to read.
     QString open();
 
-    // Looks a typed code up; codes compare as numbers.
+    // Opens it and tries it as the service will use it: a lookup must answer
+    // in time. Warns about codes written twice (with and without zeros in front).
+    CatalogCheck check();
+
+    // Looks a typed code up; codes compare as numbers. Of the rows whose code
+    // is the same number, the one written without zeros in front counts.
     Lookup find(const QString &typedCode);
 
 private:
@@ -47,9 +67,14 @@ private:
     QString openFile();
     QString openServer();
     QString checkTable();
+    QString checkPriceColumn(const QString &declaredType) const;
+    QString codesWrittenTwice();
+    bool runLookup(const QString &code);
+    QString failure(const QSqlQuery &query) const;
     void close();
 
     CatalogSource m_source;
+    SqliteDeadline m_deadline;
     QElapsedTimer m_lastServerAttempt;
     QString m_connection;
     Identity m_openedIdentity;
