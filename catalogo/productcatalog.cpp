@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
@@ -227,7 +228,8 @@ QString ProductCatalog::codesWrittenTwice()
 QString ProductCatalog::failure(const QSqlQuery &query) const
 {
     if (m_deadline.expired())
-        return tr("o catálogo %1 não respondeu em %2 s").arg(m_source.shown).arg(StatementDeadlineMs / 1000.0, 0, 'f', 1);
+        return tr("o catálogo %1 não respondeu em %2 s")
+            .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
     return query.lastError().text();
 }
 

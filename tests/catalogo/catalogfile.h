@@ -4,6 +4,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <utility>
@@ -11,6 +12,27 @@
 
 // A catalogue file for the tests, written with plain SQL as a store's own
 // system would write it.
+
+// Runs each statement on the file, creating it; empty, or the first error.
+inline QString runSql(const QString &path, const QStringList &statements)
+{
+    const QString connection = QStringLiteral("sql-") + path;
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return db.lastError().text();
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            if (error.isEmpty() && !query.exec(statement))
+                error = query.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return error;
+}
 struct CatalogRow
 {
     QString code;

@@ -1,11 +1,16 @@
 #include "catalogfile.h"
 #include "catalogo/formato.h"
+#include "catalogo/pricelookups.h"
 #include "catalogo/productcatalog.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -26,6 +31,13 @@ private slots:
     void linesForEachAnswer();
     void replacedFileIsReadFromTheNextLookup();
     void removedFileIsUnavailableUntilItComesBack();
+    void onlyWholeCentavosInRangeArePrices_data();
+    void onlyWholeCentavosInRangeArePrices();
+    void controlCharactersNeverReachTheDisplay_data();
+    void controlCharactersNeverReachTheDisplay();
+    void codeWrittenWithoutZerosWinsAndTheOthersAreNamed();
+    void neverEndingCatalogueIsStoppedByItsDeadline();
+    void onlyTheLatestCodeOfATerminalIsLookedUp();
 
 private:
     QTemporaryDir folder;
@@ -83,6 +95,9 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong_data()
     QTest::newRow("a column missing") << "no price" << "não tem a coluna preco_centavos";
     QTest::newRow("unreadable") << "unreadable" << "sem permissão de leitura";
     QTest::newRow("a folder") << "folder" << "não existe";
+    QTest::newRow("prices as text") << "TEXT" << "é do tipo TEXT, que não guarda números inteiros";
+    QTest::newRow("prices as real numbers") << "REAL" << "é do tipo REAL, que não guarda números inteiros";
+    QTest::newRow("prices as characters") << "VARCHAR(10)" << "é do tipo VARCHAR(10), que não guarda";
 }
 
 void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong()
@@ -105,6 +120,10 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong()
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else if (kind == u"folder") {
         QVERIFY(QDir().mkdir(path));
+    } else if (kind != u"missing") {
+        QCOMPARE(writeCatalogFile(path, {}, QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, "
+                                                           "descricao TEXT, preco_centavos %1)").arg(kind)),
+                 QString());
     }
 
     ProductCatalog catalog(path);
@@ -174,6 +193,160 @@ void TestCatalogo::removedFileIsUnavailableUntilItComesBack()
     QVERIFY2(gone.error.contains(path), qPrintable(gone.error));
     QVERIFY(QFile::rename(path + QStringLiteral(".fora"), path));
     QCOMPARE(catalog.find(QStringLiteral("10")).result, Lookup::Result::Found);
+}
+
+// What a store's system may have written into a column that keeps whatever it
+// is given: only whole centavos that the price line shows whole are a price.
+void TestCatalogo::onlyWholeCentavosInRangeArePrices_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("whole centavos") << "1290" << "R$ 12,90";
+    QTest::newRow("the largest the line shows") << "9999999999999" << "R$ 99.999.999.999,99";
+    QTest::newRow("text with a comma") << "'12,90'" << "Preco indisponivel";
+    QTest::newRow("digits as text") << "'1290'" << "Preco indisponivel";
+    QTest::newRow("a fraction") << "12.9" << "Preco indisponivel";
+    QTest::newRow("negative") << "-1290" << "Preco indisponivel";
+    QTest::newRow("beyond any integer") << "1e30" << "Preco indisponivel";
+    QTest::newRow("R$ 100 billion, wider than the line") << "10000000000000" << "Preco indisponivel";
+    QTest::newRow("null") << "NULL" << "Preco indisponivel";
+}
+
+void TestCatalogo::onlyWholeCentavosInRangeArePrices()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, line2);
+    const QString path = folder.filePath(QStringLiteral("precos-%1.db").arg(QTest::currentDataTag()));
+    QCOMPARE(runSql(path, {QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT, "
+                                          "preco_centavos)"),
+                           QStringLiteral("INSERT INTO produtos VALUES ('10', 'Cafe 500g', %1)").arg(stored)}),
+             QString());
+    ProductCatalog catalog(path);
+    QCOMPARE(catalog.check().problem, QString());
+    const Lookup lookup = catalog.find(QStringLiteral("10"));
+    const TerminalLines lines = linesFor(QStringLiteral("10"), lookup);
+    QCOMPARE(lines.line2, line2);
+    QVERIFY(lines.line2.size() <= 20);
+    if (lookup.result == Lookup::Result::Unavailable)
+        QVERIFY2(lookup.error.contains(QStringLiteral("não é um número inteiro de centavos")), qPrintable(lookup.error));
+}
+
+void TestCatalogo::controlCharactersNeverReachTheDisplay_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("line1");
+    QTest::newRow("escape") << "Cafe\x1b[2J 500g" << "Cafe [2J 500g";
+    QTest::newRow("bell, form feed, tab") << "Cafe\a\f\t500g" << "Cafe   500g";
+    QTest::newRow("backspace and delete") << "Cafe\b\x7f" "500g" << "Cafe  500g";
+    QTest::newRow("NUL, which would cut the line") << QString::fromUtf8("Cafe\0 500g", 10) << "Cafe  500g";
+    QTest::newRow("line breaks") << "Cafe\r\n500g" << "Cafe  500g";
+    QTest::newRow("C1 control") << QStringLiteral("Caf\u0085e") << "Caf e";
+    QTest::newRow("accents kept") << "Café Pilão 500g" << "Café Pilão 500g";
+}
+
+void TestCatalogo::controlCharactersNeverReachTheDisplay()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, line1);
+    const TerminalLines lines = linesFor(QStringLiteral("10"), {Lookup::Result::Found, description, 1599, {}});
+    QCOMPARE(lines.line1, line1);
+}
+
+// 0123 and 123 are one code to the terminals: the row written as the schema
+// says (no zeros in front) is the product, whichever the database returns
+// first, and the check at start names the pair.
+void TestCatalogo::codeWrittenWithoutZerosWinsAndTheOthersAreNamed()
+{
+    const QString path = folder.filePath(QStringLiteral("duplicados.db"));
+    QCOMPARE(writeCatalogFile(path, {{"0123", "Errado", 99999},
+                                     {"00000000000123", "Errado tambem", 88888},
+                                     {"123", "Certo", 100},
+                                     {"0456", "So com zero", 450}}),
+             QString());
+    ProductCatalog catalog(path);
+    const CatalogCheck checked = catalog.check();
+    QCOMPARE(checked.problem, QString());
+    QVERIFY2(checked.warning.contains(QStringLiteral("0123 e 123")) && checked.warning.contains(QStringLiteral("00000000000123 e 123"))
+                 && !checked.warning.contains(QStringLiteral("0456")) && checked.warning.contains(path),
+             qPrintable(checked.warning));
+    for (const QString &typed : {QStringLiteral("123"), QStringLiteral("0123"), QStringLiteral("00000000000123")}) {
+        const Lookup lookup = catalog.find(typed);
+        QCOMPARE(lookup.description, QStringLiteral("Certo"));
+        QCOMPARE(lookup.priceCents, 100);
+    }
+    QCOMPARE(catalog.find(QStringLiteral("456")).description, QStringLiteral("So com zero"));
+
+    const QString clean = folder.filePath(QStringLiteral("sem-duplicados.db"));
+    QCOMPARE(writeCatalogFile(clean, {{"123", "Certo", 100}, {"0456", "So com zero", 450}}), QString());
+    QCOMPARE(ProductCatalog(clean).check().warning, QString());
+}
+
+// A "catalogue" whose every lookup would run forever: the check at start and
+// each lookup give up at their deadline, and a program leaving stops one at once.
+void TestCatalogo::neverEndingCatalogueIsStoppedByItsDeadline()
+{
+    const QString path = folder.filePath(QStringLiteral("sem-fim.db"));
+    QCOMPARE(runSql(path, {QStringLiteral("CREATE VIEW produtos (codigo, descricao, preco_centavos) AS "
+                                          "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                          "SELECT CAST(n AS TEXT), 'x', n FROM r")}),
+             QString());
+    const CatalogCheck checked = ProductCatalog(path).check();
+    QVERIFY2(checked.problem.contains(QStringLiteral("não respondeu em 2,5 s")),
+             qPrintable(checked.problem));
+
+    ProductCatalog catalog(path);
+    QCOMPARE(catalog.open(), QString());
+    const Lookup lookup = catalog.find(QStringLiteral("0"));
+    QCOMPARE(lookup.result, Lookup::Result::Unavailable);
+    QVERIFY2(lookup.error.contains(QStringLiteral("não respondeu")), qPrintable(lookup.error));
+
+    std::atomic<bool> leaving = false;
+    ProductCatalog leftBehind(path, &leaving);
+    QCOMPARE(leftBehind.open(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QThread> leave(QThread::create([&] {
+        QThread::msleep(100);
+        leaving = true;
+    }));
+    leave->start();
+    QCOMPARE(leftBehind.find(QStringLiteral("0")).result, Lookup::Result::Unavailable);
+    leave->wait();
+    QVERIFY2(clock.elapsed() < ProductCatalog::StatementDeadlineMs, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Codes come faster than a slow catalogue answers: of the codes a terminal
+// finished while one lookup ran, only the last one is looked up next.
+void TestCatalogo::onlyTheLatestCodeOfATerminalIsLookedUp()
+{
+    const QString path = folder.filePath(QStringLiteral("lento.db"));
+    QCOMPARE(writeCatalogFile(path, {{"1", "Primeiro", 100}, {"4", "Quarto", 400}, {"5", "Outro terminal", 500}}),
+             QString());
+    PriceLookups lookups(path);
+    QSignalSpy done(&lookups, &PriceLookups::lookedUp);
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        writer.setDatabaseName(path);
+        QVERIFY(writer.open());
+        QSqlQuery lock(writer);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        lookups.ask(0, QStringLiteral("1"));
+        QTest::qWait(100); // its lookup waits for the lock
+        for (const char *code : {"2", "3", "4"})
+            lookups.ask(0, QString::fromLatin1(code));
+        lookups.ask(1, QStringLiteral("5"));
+        QTest::qWait(200);
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    QVERIFY(QTest::qWaitFor([&] { return done.size() >= 3; }, 5000));
+    QTest::qWait(200);
+    QStringList asked;
+    for (const QList<QVariant> &signal : std::as_const(done))
+        asked << QStringLiteral("%1:%2").arg(signal.at(0).toInt()).arg(signal.at(1).toString());
+    QCOMPARE(asked, (QStringList{"0:1", "0:4", "1:5"}));
+    QCOMPARE(lookups.linesToShow(0), (TerminalLines{QStringLiteral("Quarto"), QStringLiteral("R$ 4,00")}));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogo)

@@ -23,6 +23,8 @@ private slots:
     void catalogueFailingWhileRunningShowsPriceUnavailable();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
     void unusableCatalogueRefusesToStart();
+    void lookupRunningAtStopIsNeverShownAfterStart();
+    void windowClosesAtOnceWhileALookupRuns();
 
 private:
     QStringList pass();
@@ -228,6 +230,58 @@ void TestConsulta::unusableCatalogueRefusesToStart()
              qPrintable(box->text()));
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
     QVERIFY(!window.TParalela.isActive());
+}
+
+// A lookup still waiting for the catalogue at "Termina" answers while the
+// service is stopped: after the next "Inicia" nothing from before is shown,
+// and both terminals count their idle messages down together.
+void TestConsulta::lookupRunningAtStopIsNeverShownAfterStart()
+{
+    FrmLumicador &w = started->window;
+    {
+        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        writer.setDatabaseName(catalog);
+        QVERIFY(writer.open());
+        QSqlQuery lock(writer);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        finishCode("42");
+        QTest::qWait(100);
+        w.BtIniciar_Click(); // "Termina"
+        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        writer.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+    QTest::qWait(500); // the lookup answers meanwhile
+
+    startStill(w);
+    started->recorder.reset();
+    QCOMPARE(pass(), QStringList()); // opens both fields
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(5);
+        QCOMPARE(pass(), (QStringList{"Dll_Acesso(FE 30 30 4B)", "Dll_Acesso(FE 30 31 4B)"}));
+    }
+    QCOMPARE(w.TempoMsg[0], w.TempoMsg[1]);
+    QVERIFY(!w.Linha1[0].contains(QStringLiteral("Chocolate")));
+}
+
+// "Sair" while a lookup spins in a catalogue that never answers: the window
+// goes at once, without waiting for the lookup's deadline.
+void TestConsulta::windowClosesAtOnceWhileALookupRuns()
+{
+    const QString next = catalog + QStringLiteral(".novo");
+    QCOMPARE(runSql(next, {QStringLiteral("CREATE VIEW produtos (codigo, descricao, preco_centavos) AS "
+                                          "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                          "SELECT CAST(n AS TEXT), 'x', n FROM r")}),
+             QString());
+    QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(catalog).constData()) == 0);
+    finishCode("42");
+    QTest::qWait(200); // the lookup runs
+
+    QElapsedTimer clock;
+    clock.start();
+    started->window.BtSair_Click();
+    started.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestConsulta)
