@@ -12,7 +12,7 @@ LockedFile::~LockedFile()
     unlock();
 }
 
-LockedFile::Result LockedFile::lock(const QString &path)
+LockedFile::Result LockedFile::lock(const QString &path, Mark mark)
 {
     unlock();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -24,7 +24,8 @@ LockedFile::Result LockedFile::lock(const QString &path)
         return busy ? Result::Busy : Result::Failed;
     }
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) != pid.size()) {
+    if (mark == Mark::WithProcess
+        && (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) != pid.size())) {
         ::close(fd);
         return Result::Failed;
     }

@@ -2,18 +2,43 @@
 
 #include "base/windows1252.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <deque>
 
+namespace {
+
+// Whether the bytes hold a well-formed UTF-8 sequence of two bytes or more.
+bool hasUtf8Sequence(QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const int continuations = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                                  : lead >= 0xF0 && lead <= 0xF4                                ? 3
+                                                                                                : 0;
+        if (continuations == 0 || at + continuations >= bytes.size())
+            continue;
+        bool whole = true;
+        for (int i = 1; i <= continuations; ++i)
+            whole = whole && (static_cast<unsigned char>(bytes[at + i]) & 0xC0) == 0x80;
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString decodeCsvText(const QByteArray &bytes)
 {
     QByteArrayView content(bytes);
-    if (content.startsWith("\xEF\xBB\xBF"))
+    const bool bom = content.startsWith("\xEF\xBB\xBF");
+    if (bom)
         content = content.sliced(3);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(content);
-    if (!utf8.hasError())
+    if (!utf8.hasError() || bom || hasUtf8Sequence(content))
         return text;
     return fromWindows1252(content);
 }
@@ -49,10 +74,11 @@ public:
         while (m_at < m_text.size()) {
             record.line = m_line;
             record.fields.clear();
+            record.problem.clear();
             m_unquoted.clear();
             bool endOfRecord = false;
             while (!endOfRecord)
-                record.fields.append(field(endOfRecord));
+                record.fields.append(field(endOfRecord, record.problem));
             const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
             if (!blank)
                 visit(record);
@@ -60,35 +86,29 @@ public:
     }
 
 private:
-    // One field, and whether the record ends after it.
-    QStringView field(bool &endOfRecord)
+    // One field, and whether the record ends after it; what is wrong with its
+    // form goes to `problem`.
+    QStringView field(bool &endOfRecord, QString &problem)
     {
-        QStringView value = m_at < m_text.size() && m_text[m_at] == u'"' ? quoted() : QStringView();
+        const bool inQuotes = m_at < m_text.size() && m_text[m_at] == u'"';
+        const QStringView value = inQuotes ? quoted() : QStringView();
         const qsizetype start = m_at;
-        while (m_at < m_text.size()) {
-            const QChar c = m_text[m_at];
-            if (c == m_separator) {
-                if (value.isNull())
-                    value = m_text.sliced(start, m_at - start);
-                ++m_at;
-                return value;
-            }
-            if (c == u'\n' || c == u'\r') {
-                if (value.isNull())
-                    value = m_text.sliced(start, m_at - start);
-                m_at += c == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n' ? 2 : 1;
-                ++m_line;
-                endOfRecord = true;
-                return value;
-            }
+        while (m_at < m_text.size() && m_text[m_at] != m_separator && m_text[m_at] != u'\n' && m_text[m_at] != u'\r')
             ++m_at;
+        const QStringView rest = m_text.sliced(start, m_at - start);
+        if (inQuotes && !rest.trimmed().isEmpty() && problem.isEmpty())
+            problem = QCoreApplication::translate("Importer", "texto depois das aspas que fecham o campo %1: \"%2\"")
+                          .arg(value.isEmpty() ? QStringLiteral("vazio") : value.toString(), rest.trimmed());
+        endOfRecord = m_at >= m_text.size() || m_text[m_at] != m_separator;
+        if (m_at < m_text.size()) {
+            const bool crlf = m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n';
+            m_at += crlf ? 2 : 1;
+            m_line += endOfRecord ? 1 : 0;
         }
-        endOfRecord = true;
-        return value.isNull() ? m_text.sliced(start) : value;
+        return inQuotes ? value : rest;
     }
 
-    // A field in quotes, from the opening quote; what follows the closing quote
-    // up to the separator is dropped.
+    // A field in quotes, from the opening quote to just past the closing one.
     QStringView quoted()
     {
         const qsizetype start = ++m_at;

@@ -14,10 +14,15 @@ struct CsvRecord
 {
     int line = 0; // where the record starts, counting from 1
     QVarLengthArray<QStringView, 4> fields; // valid while the record is visited
+    QString problem; // what is wrong with its form (text after a closing quote), or empty
 };
 
-// The text of the file, decoded as UTF-8 when it is valid UTF-8, else as
-// Windows-1252.
+// Stands in a decoded text for each byte that was not UTF-8.
+constexpr QChar NotUtf8 = QChar::ReplacementCharacter;
+
+// The text of the file: UTF-8 when it has a byte order mark or any UTF-8
+// sequence beyond ASCII (a byte that is not UTF-8 then becomes NotUtf8, for
+// its line to be refused), Windows-1252 when nothing in it is UTF-8.
 QString decodeCsvText(const QByteArray &bytes);
 
 QChar detectSeparator(QStringView text);

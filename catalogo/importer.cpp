@@ -1,6 +1,7 @@
 #include "importer.h"
 
 #include "catalogsource.h"
+#include "base/lockedfile.h"
 #include "formato.h"
 
 #include <QCoreApplication>
@@ -103,9 +104,30 @@ quint64 textOrder(const QString &code)
     return key * 16 + static_cast<quint64>(code.size());
 }
 
+// The first control character in the text (a tab, a line break, an escape, a
+// NUL...), which would reach a terminal as a command rather than as text.
+std::optional<QChar> controlIn(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return c;
+    }
+    return std::nullopt;
+}
+
 std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &problem)
 {
     problem.line = record.line;
+    if (!record.problem.isEmpty()) {
+        problem.reason = record.problem;
+        return std::nullopt;
+    }
+    for (const QStringView field : record.fields) {
+        if (field.contains(NotUtf8)) {
+            problem.reason = tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
+            return std::nullopt;
+        }
+    }
     if (record.fields.size() != 3) {
         problem.reason = tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
@@ -119,6 +141,11 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &probl
     const QString description = record.fields[1].trimmed().toString();
     if (description.isEmpty()) {
         problem.reason = tr("descrição vazia");
+        return std::nullopt;
+    }
+    if (const std::optional<QChar> control = controlIn(description)) {
+        problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
+                             .arg(control->unicode(), 4, 16, QLatin1Char('0'));
         return std::nullopt;
     }
     QString why;
@@ -158,7 +185,12 @@ std::optional<qint64> parsePriceCents(QStringView text, QString *why)
         reason = tr("vazio");
         return std::nullopt;
     }
-    return centsFromDigits(number, decimalSeparatorOf(number), reason);
+    const std::optional<qint64> cents = centsFromDigits(number, decimalSeparatorOf(number), reason);
+    if (cents && *cents > MaxPriceCents) {
+        reason = tr("acima de %1, o maior que o terminal mostra").arg(formattedPrice(MaxPriceCents));
+        return std::nullopt;
+    }
+    return cents;
 }
 
 CheckedProducts checkProducts(QStringView csvText)
@@ -305,22 +337,81 @@ bool syncFile(const QString &path)
     return synced;
 }
 
-QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
+// The file a catalogue path names: for a link, the file it leads to, which is
+// replaced while the link stays. Empty, with the reason, when there is none.
+QString fileBehind(const QString &given, QString &why)
 {
+    const QFileInfo info(given);
+    if (!info.isSymLink())
+        return given;
+    const QString file = info.canonicalFilePath();
+    if (file.isEmpty())
+        why = tr("%1 é um link para %2, que não existe").arg(given, info.symLinkTarget());
+    return file;
+}
+
+constexpr int temporaryNameLetters = 6; // QTemporaryFile's XXXXXX
+const QString newFileSuffix = QStringLiteral(".novo");
+
+QString newFilePrefix(const QFileInfo &target)
+{
+    return QStringLiteral(".") + target.fileName() + u'.';
+}
+
+// The new files that imports of this catalogue left beside it when they were
+// killed, unless an import still running holds them.
+void removeLeftovers(const QFileInfo &target)
+{
+    const QDir folder = target.absoluteDir();
+    const QString prefix = newFilePrefix(target);
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(prefix) || !name.endsWith(newFileSuffix)
+            || name.size() != prefix.size() + temporaryNameLetters + newFileSuffix.size())
+            continue;
+        LockedFile leftover;
+        if (leftover.lock(folder.filePath(name), LockedFile::Mark::Untouched) == LockedFile::Result::Locked)
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+// The new file gets the old one's owner, group and mode, so that whoever read
+// the catalogue still can; a new catalogue is readable by all.
+QString keepAccess(const QString &path, const QString &target)
+{
+    const QByteArray file = QFile::encodeName(path);
+    struct stat old{};
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0)
+        return ::chmod(file.constData(), 0644) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (::chown(file.constData(), old.st_uid, old.st_gid) != 0) {
+        return tr("o novo catálogo não pôde ficar com o dono e o grupo do atual (%1:%2): importe como esse "
+                  "usuário, ou como root")
+            .arg(old.st_uid)
+            .arg(old.st_gid);
+    }
+    return ::chmod(file.constData(), old.st_mode & 07777) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+}
+
+QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &given, const Progress &progress)
+{
+    QString why;
+    const QString target = fileBehind(given, why);
+    if (target.isEmpty())
+        return why;
     const QFileInfo targetInfo(target);
-    QTemporaryFile temporary(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                             + QStringLiteral(".XXXXXX.novo"));
+    removeLeftovers(targetInfo);
+    QTemporaryFile temporary(targetInfo.absolutePath() + u'/' + newFilePrefix(targetInfo)
+                             + QString(temporaryNameLetters, u'X') + newFileSuffix);
     if (!temporary.open())
         return tr("não foi possível criar um arquivo em %1: %2").arg(targetInfo.absolutePath(), temporary.errorString());
     temporary.close();
     const QString path = temporary.fileName();
+    LockedFile held; // not a leftover while this import runs
+    held.lock(path, LockedFile::Mark::Untouched);
 
     if (QString error = fillSqliteFile(path, rows, progress); !error.isEmpty())
         return tr("não foi possível escrever %1: %2").arg(path, error);
-    // Readable as the old catalogue was, or by everyone for a new one.
-    struct stat old{};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ::chmod(QFile::encodeName(path).constData(), mode);
+    if (QString error = keepAccess(path, target); !error.isEmpty())
+        return error;
     if (!syncFile(path) || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return tr("não foi possível pôr o novo catálogo em %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
     temporary.setAutoRemove(false); // it is the catalogue now

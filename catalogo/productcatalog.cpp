@@ -72,6 +72,19 @@ std::optional<qint64> priceCentsOf(const QVariant &value)
     return cents;
 }
 
+// SQLite reads a database in WAL mode only with a shared-memory file beside it
+// (NAME-shm) that it can open or create: with none there, in a folder this
+// user cannot write, the file cannot be read at all.
+bool walWithoutSharedMemory(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    const bool wal = header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 && header[19] == 2;
+    return wal && !QFileInfo::exists(path + QStringLiteral("-shm")) && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
 } // namespace
 
 ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving)
@@ -166,6 +179,13 @@ QString ProductCatalog::checkTable()
                          "WHERE table_name = 'produtos' AND table_schema = current_schema()");
     m_deadline.start(StatementDeadlineMs);
     if (!columns.exec(query)) {
+        if (m_source.kind == CatalogSource::Kind::SQLite && walWithoutSharedMemory(m_source.path)) {
+            return tr("O catálogo %1 está no modo WAL do SQLite, que só pode ser lido com o arquivo %1-shm ao lado, "
+                      "e este usuário não pode criá-lo na pasta %2. Tire o catálogo do modo WAL (sqlite3 %1 "
+                      "\"PRAGMA journal_mode=DELETE\"), importe-o de novo com lumicador-catalogo, ou deixe este "
+                      "usuário escrever na pasta.")
+                .arg(m_source.shown, QFileInfo(m_source.path).absolutePath());
+        }
         return m_source.kind == CatalogSource::Kind::SQLite
             ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure(columns))
             : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure(columns));

@@ -1,6 +1,7 @@
 #include "catalogfile.h"
 #include "catalogo/importer.h"
 #include "catalogo/productcatalog.h"
+#include "base/lockedfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QTest>
 
 #include <csignal>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The catalogue importer: what it reads, what it refuses, and how it replaces
 // the catalogue, through its functions and through the console program.
@@ -29,6 +33,14 @@ private slots:
     void lookUpPrintsTheTerminalLines();
     void replaceWhileAReaderHoldsTheOldFileOpen();
     void importKilledHalfWayLeavesTheOldCatalogue();
+    void rowsAsTextForTheTerminalOnly_data();
+    void rowsAsTextForTheTerminalOnly();
+    void lineBreakInsideQuotesIsALineError();
+    void utf8ExportWithStrayBytesIsReadAsUtf8();
+    void leftoversOfKilledImportsAreRemoved();
+    void catalogueBehindALinkIsReplacedThroughIt();
+    void newCatalogueKeepsOwnerGroupAndMode();
+    void walCatalogueInAFolderTheReaderCannotWrite();
 
 private:
     struct Run
@@ -87,6 +99,8 @@ void TestImportador::pricesAsStoresWriteThem_data()
     QTest::newRow("misplaced thousands") << "12.34.5" << qint64(-1);
     QTest::newRow("two decimal commas") << "1,2,3" << qint64(-1);
     QTest::newRow("too large") << "999999999999999999999" << qint64(-1);
+    QTest::newRow("the largest the price line shows") << "99.999.999.999,99" << qint64(9999999999999);
+    QTest::newRow("wider than the price line") << "100.000.000.000,00" << qint64(-1);
 }
 
 void TestImportador::pricesAsStoresWriteThem()
@@ -110,8 +124,6 @@ void TestImportador::readsEveryExportForm_data()
     QTest::newRow("Windows-1252, ',', no header")
         << fixture("windows1252-comma.csv") << "Açúcar refinado 1kg" << "Café, torrado" << qint64(123456)
         << qint64(1200);
-    QTest::newRow("a line break inside quotes")
-        << fixture("quoted-line-break.csv") << "Açúcar\nrefinado" << "Café" << qint64(123456) << qint64(1290);
 }
 
 void TestImportador::readsEveryExportForm()
@@ -283,6 +295,174 @@ void TestImportador::importKilledHalfWayLeavesTheOldCatalogue()
     ProductCatalog reader(catalog);
     QCOMPARE(reader.open(), QString());
     QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Antigo"));
+}
+
+// What a description may hold and how a field may be written: a row whose
+// text would reach the terminal as a command, or whose form is broken, is a
+// line error, never imported in silence.
+void TestImportador::rowsAsTextForTheTerminalOnly_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("problem"); // empty: imported
+    QTest::newRow("escape") << "1;Cafe\x1b[2J;12,90" << "caractere de controle (U+001b)";
+    QTest::newRow("bell") << "1;Cafe\a;12,90" << "caractere de controle (U+0007)";
+    QTest::newRow("form feed") << "1;Ca\ffe;12,90" << "caractere de controle (U+000c)";
+    QTest::newRow("backspace") << "1;Cafe\b;12,90" << "caractere de controle (U+0008)";
+    QTest::newRow("delete") << "1;Cafe\x7f;12,90" << "caractere de controle (U+007f)";
+    QTest::newRow("NUL") << QString::fromLatin1("1;Ca\0fe;12,90", 13) << "caractere de controle (U+0000)";
+    QTest::newRow("tab inside quotes") << "1;\"Cafe\t500g\";12,90" << "caractere de controle (U+0009)";
+    QTest::newRow("text after a closing quote") << "1;\"Cafe\" 500g;12,90"
+                                                << "texto depois das aspas que fecham o campo Cafe: \"500g\"";
+    QTest::newRow("blanks after a closing quote") << "1;\"Cafe\"  ;12,90" << "";
+    QTest::newRow("quoted, then the separator") << "1;\"Cafe; torrado\";12,90" << "";
+}
+
+void TestImportador::rowsAsTextForTheTerminalOnly()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, problem);
+    const CheckedProducts checked = checkProducts(row + QStringLiteral("\n2;Leite;4,50\n"));
+    QCOMPARE(checked.rows.size(), std::size_t(problem.isEmpty() ? 2 : 1));
+    QCOMPARE(checked.problems.size(), std::size_t(problem.isEmpty() ? 0 : 1));
+    if (!problem.isEmpty()) {
+        QCOMPARE(checked.problems[0].line, 1);
+        QVERIFY2(checked.problems[0].reason.contains(problem), qPrintable(checked.problems[0].reason));
+    }
+}
+
+void TestImportador::lineBreakInsideQuotesIsALineError()
+{
+    const CheckedProducts checked = checkProducts(decodeCsvText(contents(fixture("quoted-line-break.csv"))));
+    QCOMPARE(checked.problems.size(), std::size_t(1));
+    QCOMPARE(checked.problems[0].line, 2);
+    QVERIFY2(checked.problems[0].reason.contains(QStringLiteral("U+000a")), qPrintable(checked.problems[0].reason));
+    QCOMPARE(checked.rows.size(), std::size_t(2));
+    QCOMPARE(checked.rows[1].description, QStringLiteral("Café"));
+}
+
+// One Windows-1252 byte in a UTF-8 export: the file is still UTF-8, and only
+// that byte's line is refused.
+void TestImportador::utf8ExportWithStrayBytesIsReadAsUtf8()
+{
+    const QByteArray bytes = "codigo;descricao;preco\n"
+                             "1;A\xC3\xA7\xC3\xBA" "car;4,59\n"
+                             "2;Caf\xE9;3,00\n"
+                             "3;P\xC3\xA3o;1,00\n";
+    const CheckedProducts checked = checkProducts(decodeCsvText(bytes));
+    QCOMPARE(checked.problems.size(), std::size_t(1));
+    QCOMPARE(checked.problems[0].line, 3);
+    QVERIFY2(checked.problems[0].reason.contains(QStringLiteral("UTF-8")), qPrintable(checked.problems[0].reason));
+    QCOMPARE(checked.rows.size(), std::size_t(2));
+    QCOMPARE(checked.rows[0].description, QStringLiteral("Açúcar"));
+    QCOMPARE(checked.rows[1].description, QStringLiteral("Pão"));
+
+    // Nothing in it UTF-8: Windows-1252 throughout.
+    const CheckedProducts cp1252 = checkProducts(decodeCsvText("2;Caf\xE9;3,00\n3;P\xE3o;1,00\n"));
+    QCOMPARE(cp1252.problems.size(), std::size_t(0));
+    QCOMPARE(cp1252.rows[0].description, QStringLiteral("Café"));
+}
+
+void TestImportador::leftoversOfKilledImportsAreRemoved()
+{
+    const QString catalog = folder.filePath(QStringLiteral("sobras.db"));
+    const QString leftover = folder.filePath(QStringLiteral(".sobras.db.aB3xYz.novo"));
+    const QString running = folder.filePath(QStringLiteral(".sobras.db.Qq9w8E.novo"));
+    const QString unrelated = folder.filePath(QStringLiteral(".outro.db.aB3xYz.novo"));
+    for (const QString &path : {leftover, running, unrelated}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    LockedFile heldByARunningImport;
+    QCOMPARE(heldByARunningImport.lock(running, LockedFile::Mark::Untouched), LockedFile::Result::Locked);
+
+    QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
+    QVERIFY(!QFile::exists(leftover));
+    QVERIFY(QFile::exists(running));
+    QVERIFY(QFile::exists(unrelated));
+}
+
+// The link stays a link; the file it leads to becomes the new catalogue.
+void TestImportador::catalogueBehindALinkIsReplacedThroughIt()
+{
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("dados")));
+    const QString real = folder.filePath(QStringLiteral("dados/produtos.db"));
+    const QString link = folder.filePath(QStringLiteral("atalho.db"));
+    QCOMPARE(writeCatalogFile(real, {{"42", "Antigo", 100}}), QString());
+    QVERIFY(QFile::link(real, link));
+
+    const Run run = tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), link});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    ProductCatalog reader(real);
+    QCOMPARE(reader.open(), QString());
+    QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café; torrado \"extra forte\""));
+
+    QVERIFY(QFile::remove(real));
+    const Run dangling = tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), link});
+    QCOMPARE(dangling.exitCode, 2);
+    QVERIFY2(dangling.err.contains(QStringLiteral("é um link para ")), qPrintable(dangling.err));
+    QVERIFY(QFileInfo(link).isSymLink());
+}
+
+// Root importing over the service user's catalogue leaves it theirs.
+void TestImportador::newCatalogueKeepsOwnerGroupAndMode()
+{
+    if (::getuid() != 0)
+        QSKIP("only root can give a file to another user");
+    const QString catalog = folder.filePath(QStringLiteral("do-servico.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"42", "Antigo", 100}}), QString());
+    const QByteArray name = QFile::encodeName(catalog);
+    QCOMPARE(::chown(name.constData(), 65534, 65533), 0);
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+
+    QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
+    struct stat info{};
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(65534));
+    QCOMPARE(info.st_gid, gid_t(65533));
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+// A store's system may leave its catalogue in WAL mode, in a folder the
+// program's user cannot write: the reader says what is wrong and what to do.
+// What the importer writes any reader opens read-only.
+void TestImportador::walCatalogueInAFolderTheReaderCannotWrite()
+{
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                     | QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                     | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    const QString wal = shared.filePath(QStringLiteral("wal.db"));
+    const QString imported = shared.filePath(QStringLiteral("importado.db"));
+    QCOMPARE(runSql(wal, {QStringLiteral("PRAGMA journal_mode=WAL"),
+                          QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT, preco_centavos INTEGER)"),
+                          QStringLiteral("INSERT INTO produtos VALUES ('42', 'Cafe', 1599)")}),
+             QString());
+    QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), imported}).exitCode, 0);
+    QCOMPARE(contents(imported).mid(18, 2), QByteArray("\x01\x01")); // rollback journal, not WAL
+    for (const QString &path : {wal, imported})
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    // As a user who may read both files but not write their folder.
+    const auto lookUp = [&](const QString &catalog) {
+        QProcess process;
+        if (::getuid() == 0) {
+            process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                      QStringLiteral(CATALOG_TOOL), "consultar", catalog, "42"});
+        } else {
+            QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            process.start(QStringLiteral(CATALOG_TOOL), {"consultar", catalog, "42"});
+        }
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    const QString refused = lookUp(wal);
+    QVERIFY2(refused.contains(QStringLiteral("está no modo WAL")) && refused.contains(QStringLiteral("PRAGMA journal_mode=DELETE"))
+                 && refused.contains(shared.path()),
+             qPrintable(refused));
+    const QString read = lookUp(imported);
+    QVERIFY2(read.contains(QStringLiteral("R$ 1.234,56")), qPrintable(read));
 }
 
 QTEST_GUILESS_MAIN(TestImportador)
