@@ -5,7 +5,8 @@
 // An exclusive advisory lock on an open file, which the system gives up when
 // the process holding it ends however it ends: nothing a crash or a power cut
 // leaves on disk can keep the lock taken. The holder's process number may be
-// kept in the file, for messages. Platform code: lockedfile_unix.cpp.
+// kept in the file, for messages. Platform code: lockedfile_unix.cpp,
+// lockedfile_win.cpp.
 class LockedFile
 {
 public:

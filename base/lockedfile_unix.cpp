@@ -39,11 +39,3 @@ void LockedFile::unlock()
         ::close(static_cast<int>(m_handle)); // closing the file gives the lock up
     m_handle = -1;
 }
-
-qint64 LockedFile::holderOf(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    return file.read(32).trimmed().toLongLong();
-}

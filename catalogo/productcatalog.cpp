@@ -9,7 +9,6 @@
 #include <QSqlError>
 #include <QStringList>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -99,15 +98,6 @@ ProductCatalog::~ProductCatalog()
     close();
 }
 
-std::optional<ProductCatalog::Identity> ProductCatalog::identityOf(const QString &path)
-{
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return Identity{info.st_dev, info.st_ino,
-                    static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
-
 QString ProductCatalog::open()
 {
     close();
@@ -142,7 +132,7 @@ CatalogCheck ProductCatalog::check()
 QString ProductCatalog::openFile()
 {
     const QFileInfo file(m_source.path);
-    const std::optional<Identity> identity = identityOf(m_source.path);
+    const std::optional<FileIdentity> identity = FileIdentity::of(m_source.path);
     if (!identity || !file.isFile())
         return tr("O catálogo %1 não existe.").arg(m_source.shown);
     if (!file.isReadable())
@@ -310,7 +300,7 @@ QString ProductCatalog::ready()
             return tr("O catálogo %1 está indisponível; nova conexão em instantes.").arg(m_source.shown);
         return open();
     }
-    const std::optional<Identity> now = identityOf(m_source.path);
+    const std::optional<FileIdentity> now = FileIdentity::of(m_source.path);
     if (!now) {
         close();
         return tr("O catálogo %1 não existe mais.").arg(m_source.shown);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogsource.h"
+#include "fileidentity.h"
 #include "lookup.h"
 #include "sqlitedeadline.h"
 
@@ -10,8 +11,6 @@
 
 #include <atomic>
 #include <optional>
-
-#include <sys/types.h>
 
 // What the check of a catalogue found: a problem that keeps it from being
 // used, or a warning about data that is used all the same.
@@ -55,14 +54,6 @@ public:
     Lookup find(const QString &typedCode);
 
 private:
-    struct Identity
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        qint64 modifiedNs = 0;
-        bool operator==(const Identity &) const = default;
-    };
-    static std::optional<Identity> identityOf(const QString &path);
     QString ready();
     QString openFile();
     QString openServer();
@@ -77,7 +68,7 @@ private:
     SqliteDeadline m_deadline;
     QElapsedTimer m_lastServerAttempt;
     QString m_connection;
-    Identity m_openedIdentity;
+    FileIdentity m_openedIdentity;
     QSqlQuery m_query;
     bool m_open = false;
 };

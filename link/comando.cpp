@@ -2,15 +2,24 @@
 //
 // Display text and key polls travel as command frames through the driver's one
 // command entry: byte 254, the terminal as two decimal digits, the command letter,
-// then the payload, as zero-terminated Windows-1252 text. Clearing and cursor
-// moves are direct calls with plain numbers.
+// then the payload, as zero-terminated text in the system's ANSI code page.
+// Clearing and cursor moves are direct calls with plain numbers.
 
 #include "app/frmlumicador.h"
-#include "base/windows1252.h"
+#include "base/drivertext.h"
 
 namespace {
 
-constexpr char16_t frameMarker = 254;
+// The character that the code page turns into the marker byte, 254.
+QChar frameMarker()
+{
+    static const QChar marker = [] {
+        QString text;
+        fromDriverText("\xFE", text);
+        return text.at(0);
+    }();
+    return marker;
+}
 constexpr char displayLetter = 'D';
 constexpr char keyPollLetter = 'K';
 
@@ -22,14 +31,14 @@ constexpr char keyPollLetter = 'K';
 qint16 FrmLumicador::entregaComando(char letra, const QString &dados)
 {
     Comando.resize(0);
-    Comando.append(QChar(frameMarker))
+    Comando.append(frameMarker())
         .append(QChar(u'0' + Terminal / 10))
         .append(QChar(u'0' + Terminal % 10))
         .append(QLatin1Char(letra))
         .append(dados);
-    toWindows1252(Comando, frameBuffer); // zero-terminated, writable within its length
+    toDriverText(Comando, frameBuffer); // zero-terminated, writable within its length
     const int answer = driver.acesso(frameBuffer.data());
-    fromWindows1252(frameBuffer, Comando);
+    fromDriverText(frameBuffer, Comando);
     return static_cast<qint16>(answer);
 }
 
@@ -41,7 +50,7 @@ qint16 FrmLumicador::consultaTecla()
     if (code < 0 || code > 255)
         code = 0;
     const char byte = static_cast<char>(code);
-    fromWindows1252(QByteArrayView(&byte, 1), Tecla);
+    fromDriverText(QByteArrayView(&byte, 1), Tecla);
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "ulmexlpt.h"
 
+#include "driverplaces.h"
 #include "trustedpath.h"
 
 #include <QCoreApplication>
@@ -7,17 +8,6 @@
 #include <QFileInfo>
 
 namespace {
-
-constexpr auto baseName = "UlmexLpt";
-
-QString libraryFileName()
-{
-#if defined(Q_OS_WIN)
-    return QStringLiteral("UlmexLpt.dll");
-#else
-    return QStringLiteral("libUlmexLpt.so");
-#endif
-}
 
 QString describeCandidate(const QString &candidate)
 {
@@ -30,15 +20,7 @@ QString describeCandidate(const QString &candidate)
 
 QStringList UlmexLpt::defaultCandidates(const QString &programFolder)
 {
-    const QDir programDir(programFolder.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                  : programFolder);
-    const QDir installedStandIn(QStringLiteral(LUMICADOR_DRIVER_DIR));
-    QStringList candidates{installedStandIn.filePath(libraryFileName()), QString::fromLatin1(baseName)};
-    // Beside the program when it runs from a folder of its own (a build, a
-    // copied folder), not from the system's folder of programs.
-    if (programDir.absolutePath() != QDir(QStringLiteral(LUMICADOR_BIN_DIR)).absolutePath())
-        candidates.prepend(programDir.filePath(libraryFileName()));
-    return candidates;
+    return driverCandidates(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
 }
 
 UlmexLpt::UlmexLpt(QStringList candidates) : m_candidates(std::move(candidates)) {}
@@ -48,6 +30,7 @@ bool UlmexLpt::load()
     if (isLoaded())
         return true;
     m_error.clear();
+    restrictLibrarySearch();
     if (!loadLibrary())
         return false;
     m_ready = resolveEntryPoints();
@@ -89,7 +72,7 @@ bool UlmexLpt::loadLibrary()
                                           "Instale o driver UlmexLpt do fabricante dos terminais (%1 nas pastas "
                                           "de bibliotecas do sistema) ou, para usar os terminais simulados, o "
                                           "pacote lumicador-simulador.")
-                  .arg(libraryFileName(), places.join(QLatin1Char('\n')));
+                  .arg(driverFileName(), places.join(QLatin1Char('\n')));
     return false;
 }
 

@@ -16,6 +16,11 @@ WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils xdotool)
 # What scripts/place-simulator uses to find and move windows on an X display.
 PLACEMENT_PACKAGES=(x11-utils xdotool)
 SERVER_TEST_PACKAGES=(postgresql)
+# The Windows build: mingw-w64 and the host's Qt tools (moc, rcc, uic) for a
+# Qt built from Debian's own source; Wine to run what it makes.
+WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools libsqlite3-dev dpkg-dev cmake ninja-build
+    make tcl)
+WINDOWS_TEST_PACKAGES=(wine64 xvfb)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {
@@ -33,6 +38,19 @@ ensure_packages() {
     echo "Installing: ${missing[*]}"
     apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Lets apt-get fetch source packages: a deb-src entry beside each deb one.
+ensure_source_packages() {
+    local sources=/etc/apt/sources.list.d/debian.sources
+    local mirror=/etc/apt/sources.list.d/lumicador-deb-src.sources
+    [ -f "$mirror" ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Source packages are needed. As root, add deb-src entries beside $sources and run apt-get update." >&2
+        exit 1
+    fi
+    sed 's/^Types: deb$/Types: deb-src/' "$sources" >"$mirror"
+    apt-get update -qq
 }
 
 # Configures and builds one of the presets in CMakePresets.json.

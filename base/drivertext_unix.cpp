@@ -1,0 +1,13 @@
+#include "drivertext.h"
+
+#include "windows1252.h"
+
+void toDriverText(QStringView text, QByteArray &bytes)
+{
+    toWindows1252(text, bytes);
+}
+
+void fromDriverText(QByteArrayView bytes, QString &text)
+{
+    fromWindows1252(bytes, text);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where this platform keeps the terminal port driver library.
+// Platform code: driverplaces_unix.cpp, driverplaces_win.cpp.
+
+// The library's file name: libUlmexLpt.so, UlmexLpt.dll.
+QString driverFileName();
+
+// The places it is looked for, in order: beside the program (in
+// `programFolder`), where the platform installs the stand-in, then, as a bare
+// name, the system's own library folders. Never the current working directory.
+QStringList driverCandidates(const QString &programFolder);
+
+// Keeps every library loaded by bare name to the program's folder and the
+// system's: never the current directory or PATH. Once a process; idempotent.
+void restrictLibrarySearch();
