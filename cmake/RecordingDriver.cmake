@@ -10,7 +10,11 @@ function(add_recording_driver target output_dir)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${ARG_OUTPUT_NAME}
         LIBRARY_OUTPUT_DIRECTORY ${output_dir}
+        RUNTIME_OUTPUT_DIRECTORY ${output_dir}
         CXX_VISIBILITY_PRESET hidden)
+    if(WIN32)
+        set_target_properties(${target} PROPERTIES PREFIX "") # UlmexLpt.dll, as the real one
+    endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     if(ARG_WITHOUT_POSCUR)
         target_compile_definitions(${target} PRIVATE RECORDER_WITHOUT_POSCUR)

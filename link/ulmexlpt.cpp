@@ -1,6 +1,7 @@
 #include "ulmexlpt.h"
 
 #include "driverplaces.h"
+#include "peimage.h"
 #include "trustedpath.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ bool UlmexLpt::loadLibrary()
         m_library.setFileName(toLoad);
         if (m_library.load())
             return true;
-        places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), m_library.errorString())
+        places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), loadFailure(toLoad))
                         : QCoreApplication::translate("UlmexLpt", "  %1: não encontrado").arg(describeCandidate(candidate)));
     }
     m_error = QCoreApplication::translate("UlmexLpt",
@@ -74,6 +75,18 @@ bool UlmexLpt::loadLibrary()
                                           "pacote lumicador-simulador.")
                   .arg(driverFileName(), places.join(QLatin1Char('\n')));
     return false;
+}
+
+// Why a file that is there would not load: a Windows library built for the
+// other width says so, anything else in the system's words.
+QString UlmexLpt::loadFailure(const QString &path) const
+{
+    const PeMachine machine = peMachineOf(path);
+    if (machine != PeMachine::NotPe && machine != ownPeMachine()) {
+        return QCoreApplication::translate("UlmexLpt", "a biblioteca é de %1, e este programa é de %2")
+            .arg(describePeMachine(machine), describePeMachine(ownPeMachine()));
+    }
+    return m_library.errorString();
 }
 
 bool UlmexLpt::resolveEntryPoints()

@@ -42,6 +42,7 @@ public:
 
 private:
     bool loadLibrary();
+    QString loadFailure(const QString &path) const;
     bool resolveEntryPoints();
 
     QStringList m_candidates;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/driverplaces.h"
+
 #include <QCoreApplication>
 #include <QLibrary>
 #include <QStringList>
@@ -9,7 +11,7 @@
 class Recorder
 {
 public:
-    static QString besideTests(const QString &fileName = QStringLiteral("libUlmexLpt.so"))
+    static QString besideTests(const QString &fileName = driverFileName())
     {
         return QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
     }
