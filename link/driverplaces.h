@@ -14,6 +14,9 @@ QString driverFileName();
 // name, the system's own library folders. Never the current working directory.
 QStringList driverCandidates(const QString &programFolder);
 
+// What to do when the driver is found nowhere, for a person to read.
+QString driverInstallHint();
+
 // Keeps every library loaded by bare name to the program's folder and the
 // system's: never the current directory or PATH. Once a process; idempotent.
 void restrictLibrarySearch();

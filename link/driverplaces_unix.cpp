@@ -1,5 +1,6 @@
 #include "driverplaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 QString driverFileName()
@@ -19,6 +20,15 @@ QStringList driverCandidates(const QString &programFolder)
     if (programDir.absolutePath() != QDir(QStringLiteral(LUMICADOR_BIN_DIR)).absolutePath())
         candidates.prepend(programDir.filePath(driverFileName()));
     return candidates;
+}
+
+QString driverInstallHint()
+{
+    return QCoreApplication::translate("UlmexLpt",
+                                       "Instale o driver UlmexLpt do fabricante dos terminais (%1 nas pastas "
+                                       "de bibliotecas do sistema) ou, para usar os terminais simulados, o "
+                                       "pacote lumicador-simulador.")
+        .arg(driverFileName());
 }
 
 void restrictLibrarySearch()

@@ -1,5 +1,6 @@
 #include "driverplaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <windows.h>
@@ -12,6 +13,13 @@ QString driverFileName()
 QStringList driverCandidates(const QString &programFolder)
 {
     return {QDir(programFolder).filePath(driverFileName()), QStringLiteral("UlmexLpt")};
+}
+
+QString driverInstallHint()
+{
+    return QCoreApplication::translate("UlmexLpt",
+                                       "Copie o %1 do fabricante dos terminais para a pasta do programa (%2).")
+        .arg(driverFileName(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
 void restrictLibrarySearch()

@@ -67,13 +67,9 @@ bool UlmexLpt::loadLibrary()
         places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), loadFailure(toLoad))
                         : QCoreApplication::translate("UlmexLpt", "  %1: não encontrado").arg(describeCandidate(candidate)));
     }
-    m_error = QCoreApplication::translate("UlmexLpt",
-                                          "Não foi possível carregar o driver %1.\n\n"
-                                          "Procurado em:\n%2\n\n"
-                                          "Instale o driver UlmexLpt do fabricante dos terminais (%1 nas pastas "
-                                          "de bibliotecas do sistema) ou, para usar os terminais simulados, o "
-                                          "pacote lumicador-simulador.")
-                  .arg(driverFileName(), places.join(QLatin1Char('\n')));
+    m_error = QCoreApplication::translate("UlmexLpt", "Não foi possível carregar o driver %1.\n\n"
+                                                      "Procurado em:\n%2\n\n%3")
+                  .arg(driverFileName(), places.join(QLatin1Char('\n')), driverInstallHint());
     return false;
 }
 

@@ -7,32 +7,42 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 // A catalogue file for the tests, written with plain SQL as a store's own
 // system would write it.
 
-// Runs each statement on the file, creating it; empty, or the first error.
-inline QString runSql(const QString &path, const QStringList &statements)
+// Runs `work` on a connection of its own to the file, creating it; empty, or
+// the first error.
+inline QString withCatalogFile(const QString &path, const std::function<QString(QSqlDatabase &)> &work)
 {
-    const QString connection = QStringLiteral("sql-") + path;
+    const QString connection = QStringLiteral("writer-") + path;
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
-        if (!db.open())
-            return db.lastError().text();
-        QSqlQuery query(db);
-        for (const QString &statement : statements) {
-            if (error.isEmpty() && !query.exec(statement))
-                error = query.lastError().text();
-        }
+        error = db.open() ? work(db) : db.lastError().text();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return error;
 }
+
+// Runs each statement on the file; empty, or the first error.
+inline QString runSql(const QString &path, const QStringList &statements)
+{
+    return withCatalogFile(path, [&](QSqlDatabase &db) {
+        QSqlQuery query(db);
+        for (const QString &statement : statements) {
+            if (!query.exec(statement))
+                return query.lastError().text();
+        }
+        return QString();
+    });
+}
+
 struct CatalogRow
 {
     QString code;
@@ -45,14 +55,9 @@ inline QString writeCatalogFile(const QString &path, const std::vector<CatalogRo
                                     "CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
                                     "preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))"))
 {
-    const QString connection = QStringLiteral("writer-") + path;
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        if (!db.open())
-            return db.lastError().text();
+    return withCatalogFile(path, [&](QSqlDatabase &db) {
         QSqlQuery query(db);
+        QString error;
         if (!query.exec(schema))
             error = query.lastError().text();
         db.transaction();
@@ -65,8 +70,38 @@ inline QString writeCatalogFile(const QString &path, const std::vector<CatalogRo
                 error = query.lastError().text();
         }
         db.commit();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return error;
+        return error;
+    });
 }
+
+// Another program writing the catalogue: while it holds the file locked, every
+// reader waits.
+class CatalogWriterLock
+{
+public:
+    explicit CatalogWriterLock(const QString &path) : m_connection(QStringLiteral("locker-") + path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(path);
+        if (!db.open() || !QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock %s", qPrintable(path));
+    }
+    ~CatalogWriterLock() { release(); }
+    CatalogWriterLock(const CatalogWriterLock &) = delete;
+    CatalogWriterLock &operator=(const CatalogWriterLock &) = delete;
+
+    void release()
+    {
+        if (!QSqlDatabase::contains(m_connection))
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+private:
+    QString m_connection;
+};

@@ -325,21 +325,14 @@ void TestCatalogo::onlyTheLatestCodeOfATerminalIsLookedUp()
     PriceLookups lookups(path);
     QSignalSpy done(&lookups, &PriceLookups::lookedUp);
     {
-        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        writer.setDatabaseName(path);
-        QVERIFY(writer.open());
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        CatalogWriterLock writer(path);
         lookups.ask(0, QStringLiteral("1"));
         QTest::qWait(100); // its lookup waits for the lock
         for (const char *code : {"2", "3", "4"})
             lookups.ask(0, QString::fromLatin1(code));
         lookups.ask(1, QStringLiteral("5"));
         QTest::qWait(200);
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-        writer.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     QVERIFY(QTest::qWaitFor([&] { return done.size() >= 3; }, 5000));
     QTest::qWait(200);
     QStringList asked;

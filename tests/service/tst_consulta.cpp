@@ -185,12 +185,7 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
 void TestConsulta::slowCatalogueShowsWaitingWhilePassesGoOn()
 {
     {
-        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        writer.setDatabaseName(catalog);
-        QVERIFY(writer.open());
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-
+        CatalogWriterLock writer(catalog);
         finishCode("7891234567890");
         QElapsedTimer clock;
         clock.start();
@@ -207,10 +202,7 @@ void TestConsulta::slowCatalogueShowsWaitingWhilePassesGoOn()
             ++passes;
         }
         QVERIFY2(passes >= 20, qPrintable(QString::number(passes)));
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-        writer.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(started->window.Linha1[0], QStringLiteral("Feijão Carioca 1kg"));
     QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 8,99"));
@@ -239,18 +231,11 @@ void TestConsulta::lookupRunningAtStopIsNeverShownAfterStart()
 {
     FrmLumicador &w = started->window;
     {
-        QSqlDatabase writer = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-        writer.setDatabaseName(catalog);
-        QVERIFY(writer.open());
-        QSqlQuery lock(writer);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        CatalogWriterLock writer(catalog);
         finishCode("42");
         QTest::qWait(100);
         w.BtIniciar_Click(); // "Termina"
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
-        writer.close();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
     QTest::qWait(500); // the lookup answers meanwhile
 
     startStill(w);
