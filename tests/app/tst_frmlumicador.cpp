@@ -1,5 +1,9 @@
 #include "app/frmlumicador.h"
+#include "base/runtimefolder.h"
+#include "link/driverplaces.h"
 #include "recorder/recorder.h"
+
+#include <QDir>
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -363,13 +367,13 @@ void TestFrmLumicador::overflowingValueRefusesToStart()
 void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("libUlmexLpt.so"));
+    const QString path = folder.filePath(driverFileName());
     FrmLumicador w({path});
     w.show();
     w.BtIniciar_Click();
     const QString message = startErrorText(w);
-    QVERIFY2(message.contains("libUlmexLpt.so") && message.contains(path + QStringLiteral(": não existe"))
-                 && message.contains("lumicador-simulador") && message.contains("O serviço não foi iniciado.")
+    QVERIFY2(message.contains(driverFileName()) && message.contains(QDir::toNativeSeparators(path) + QStringLiteral(": não existe"))
+                 && message.contains(driverInstallHint()) && message.contains("O serviço não foi iniciado.")
                  && !message.contains("liblib"),
              qPrintable(message));
     verifyStopped(w);
@@ -385,13 +389,13 @@ void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
 
 void TestFrmLumicador::missingEntryPointRefusesToStart()
 {
-    const QString path = Recorder::besideTests(QStringLiteral("libUlmexLptSemPosCur.so"));
+    const QString path = QStringLiteral(DRIVER_WITHOUT_POSCUR);
     Recorder partial(path);
     FrmLumicador w({path});
     w.show();
     w.BtIniciar_Click();
     const QString message = startErrorText(w);
-    QVERIFY2(message.contains("Dll_PosCur") && message.contains(path), qPrintable(message));
+    QVERIFY2(message.contains("Dll_PosCur") && message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
     verifyStopped(w);
     QVERIFY(partial.calls().isEmpty());
     QVERIFY(recorder.calls().isEmpty());
@@ -450,7 +454,7 @@ void TestFrmLumicador::portLockLeftBehindIsTakenOver_data()
 void TestFrmLumicador::portLockLeftBehindIsTakenOver()
 {
     QFETCH(QByteArray, content);
-    QFile lock(runtimeDir.filePath(QStringLiteral("lumicador-porta-378.lock")));
+    QFile lock(RuntimeFolder::find().path + QStringLiteral("/lumicador-porta-378.lock"));
     QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
     lock.write(content);
     lock.close();
