@@ -13,7 +13,10 @@ FrameCentring::FrameCentring(QWidget &window) : QObject(&window), m_window(windo
 
 bool FrameCentring::eventFilter(QObject *, QEvent *event)
 {
-    const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    // Where the platform frames a window as it shows it (Windows), its frame
+    // is known at once; elsewhere once the window manager has moved it.
+    const bool placed = event->type() == QEvent::Show || event->type() == QEvent::Move
+                        || event->type() == QEvent::Resize;
     if (placed && m_window.isVisible() && m_window.frameGeometry().size() != m_window.size()) {
         m_window.removeEventFilter(this);
         centre();

@@ -1,13 +1,13 @@
 #include "numberreader.h"
 
+#include "cnumber.h"
+
 #include <QString>
 
 #include <cmath>
 #include <limits>
 #include <string>
 
-#include <locale.h> // newlocale, for strtod_l
-#include <stdlib.h>
 
 namespace {
 
@@ -89,10 +89,8 @@ double readDecimal(QStringView text)
             number += exponent;
     }
 
-    // Too large a number reads as infinity, too small a one as zero, as the C
-    // library's reading of the same digits in the "C" locale says.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    // Too large a number reads as infinity, too small a one as zero.
+    return readCNumber(number.c_str());
 }
 
 } // namespace

@@ -20,7 +20,7 @@ SERVER_TEST_PACKAGES=(postgresql)
 # Qt built from Debian's own source; Wine to run what it makes.
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools libsqlite3-dev dpkg-dev cmake ninja-build
     make tcl)
-WINDOWS_TEST_PACKAGES=(wine64 xvfb)
+WINDOWS_TEST_PACKAGES=(wine64 xvfb locales)
 
 # Installs the Debian packages named that are not installed yet.
 ensure_packages() {
@@ -51,6 +51,23 @@ ensure_source_packages() {
     fi
     sed 's/^Types: deb$/Types: deb-src/' "$sources" >"$mirror"
     apt-get update -qq
+}
+
+# Makes the system's locales named (pt_BR, ru_RU...) in UTF-8: Wine takes a
+# program's ANSI code page from the locale it starts in.
+ensure_locales() {
+    local name missing=()
+    for name in "$@"; do
+        locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing locales. As root, run: localedef -i NAME -f UTF-8 NAME.UTF-8 for ${missing[*]}" >&2
+        exit 1
+    fi
+    for name in "${missing[@]}"; do
+        localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    done
 }
 
 # Configures and builds one of the presets in CMakePresets.json.

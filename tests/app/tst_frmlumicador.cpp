@@ -108,8 +108,10 @@ void TestFrmLumicador::opensWithInitialSettings()
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // Centred as placed before the frame's size is known: within a frame's width.
-    QVERIFY((window->geometry().center() - screen.center()).manhattanLength() <= 10);
+    // Centred with its frame, where the platform frames it at once; elsewhere
+    // as placed before the frame's size is known.
+    const QPoint offCentre = window->frameGeometry().center() - screen.center();
+    QVERIFY2(offCentre.manhattanLength() <= 10, qPrintable(QStringLiteral("%1,%2").arg(offCentre.x()).arg(offCentre.y())));
 
     QCOMPARE(window->TParalela.interval(), 10);
     QCOMPARE(window->TMensagem.interval(), 1000);
@@ -437,15 +439,8 @@ void TestFrmLumicador::portServedByAnotherProgramRefusesToStart()
 // once its holder is gone.
 void TestFrmLumicador::portLockLeftBehindIsTakenOver_data()
 {
-    QProcess gone;
-    gone.start(QStringLiteral("true"));
-    QVERIFY(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    QVERIFY(gone.waitForFinished());
-
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("a program that died")
-        << QByteArray::number(pid) + "\ntst_frmlumicador\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    QTest::newRow("a program that died") << QByteArray("999999\ntst_frmlumicador\n") + QSysInfo::machineHostName().toUtf8() + "\n";
     QTest::newRow("empty, as a power cut leaves it") << QByteArray();
     QTest::newRow("garbage") << QByteArray("\x01\xFFnot a lock\n\n\n\n");
     QTest::newRow("another host's") << QByteArray::number(QCoreApplication::applicationPid()) + "\nlumicador\noutro-computador\n";
