@@ -7,10 +7,16 @@
 
 void installQtTranslations(QCoreApplication &application)
 {
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     auto *translator = new QTranslator(&application);
-    if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
-        || translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                            folder))
-        QCoreApplication::installTranslator(translator);
+    const QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
+    // Qt's own folder, else the copy built into the program where the Qt it
+    // links has none (Windows).
+    for (const QString &folder :
+         {QLibraryInfo::path(QLibraryInfo::TranslationsPath), QStringLiteral(":/qt-translations")}) {
+        if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), folder)
+            || translator->load(portuguese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            return;
+        }
+    }
 }
