@@ -43,6 +43,15 @@ inline QString runSql(const QString &path, const QStringList &statements)
     });
 }
 
+// A "catalogue" whose every lookup would run forever: a view over an endless
+// recursion.
+inline QString writeNeverEndingCatalog(const QString &path)
+{
+    return runSql(path, {QStringLiteral("CREATE VIEW produtos (codigo, descricao, preco_centavos) AS "
+                                        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                                        "SELECT CAST(n AS TEXT), 'x', n FROM r")});
+}
+
 struct CatalogRow
 {
     QString code;

@@ -286,10 +286,7 @@ void TestCatalogo::codeWrittenWithoutZerosWinsAndTheOthersAreNamed()
 void TestCatalogo::neverEndingCatalogueIsStoppedByItsDeadline()
 {
     const QString path = folder.filePath(QStringLiteral("sem-fim.db"));
-    QCOMPARE(runSql(path, {QStringLiteral("CREATE VIEW produtos (codigo, descricao, preco_centavos) AS "
-                                          "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-                                          "SELECT CAST(n AS TEXT), 'x', n FROM r")}),
-             QString());
+    QCOMPARE(writeNeverEndingCatalog(path), QString());
     const CatalogCheck checked = ProductCatalog(path).check();
     QVERIFY2(checked.problem.contains(QStringLiteral("não respondeu em 2,5 s")),
              qPrintable(checked.problem));

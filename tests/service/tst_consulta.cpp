@@ -254,10 +254,7 @@ void TestConsulta::lookupRunningAtStopIsNeverShownAfterStart()
 void TestConsulta::windowClosesAtOnceWhileALookupRuns()
 {
     const QString next = catalog + QStringLiteral(".novo");
-    QCOMPARE(runSql(next, {QStringLiteral("CREATE VIEW produtos (codigo, descricao, preco_centavos) AS "
-                                          "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
-                                          "SELECT CAST(n AS TEXT), 'x', n FROM r")}),
-             QString());
+    QCOMPARE(writeNeverEndingCatalog(next), QString());
     QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(catalog).constData()) == 0);
     finishCode("42");
     QTest::qWait(200); // the lookup runs
