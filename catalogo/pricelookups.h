@@ -13,9 +13,12 @@
 class ProductCatalog;
 struct CatalogCheck;
 
+// The terminal slots lookups are asked for.
+constexpr int LookupTerminals = 3;
+
 // The code each terminal asked for last: a lookup asked for earlier is no
 // longer worth doing. Set by the window's thread, read by the worker's.
-using LatestAsked = std::array<std::atomic<quint64>, 3>;
+using LatestAsked = std::array<std::atomic<quint64>, LookupTerminals>;
 
 // Does the lookups, one after the other, on its own thread and connection.
 // A code superseded on its terminal before its turn comes is not looked up.
@@ -51,7 +54,7 @@ class PriceLookups : public QObject
 public:
     static constexpr int WaitingMs = 300;
     static constexpr int GiveUpMs = 3000;
-    static constexpr int Terminals = 3;
+    static constexpr int Terminals = LookupTerminals;
 
     explicit PriceLookups(QString source);
     // Stops a lookup in progress, so the program ends without waiting for it.
