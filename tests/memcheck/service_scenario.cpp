@@ -24,14 +24,19 @@ int main(int argc, char *argv[])
 
     FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
     window.show();
-    QTimer::singleShot(0, &window.BtIniciar, &QPushButton::click);
-    QTimer::singleShot(500, &terminals, [&terminals] {
-        for (const char key : QByteArray("12345678901234"))
-            terminals.pressKey(0, static_cast<quint8>(key));
-        terminals.pressKey(1, 13);
+    // Each step counted from the start, once the event loop runs: under
+    // valgrind, showing the window can take longer than the whole scenario,
+    // and timers set before it would then all be due at once.
+    QTimer::singleShot(0, &window, [&] {
+        window.BtIniciar.click();
+        QTimer::singleShot(500, &terminals, [&terminals] {
+            for (const char key : QByteArray("12345678901234"))
+                terminals.pressKey(0, static_cast<quint8>(key));
+            terminals.pressKey(1, 13);
+        });
+        QTimer::singleShot(4000, &window.BtIniciar, &QPushButton::click);
+        QTimer::singleShot(4200, &window.BtSair, &QPushButton::click);
     });
-    QTimer::singleShot(4000, &window.BtIniciar, &QPushButton::click);
-    QTimer::singleShot(4200, &window.BtSair, &QPushButton::click);
     const int status = app.exec();
 
     const bool queryShown = terminals.display(0).line(1).startsWith(QStringLiteral("Preco Item"))
