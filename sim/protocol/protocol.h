@@ -1,12 +1,10 @@
 #pragma once
 
 // The stand-in driver and the terminal simulator talk over a local socket in
-// small length-prefixed binary messages:
-//
-//   u16 little-endian body length | u8 kind | u8 terminal | payload
-//
-// The driver sends one request and waits for one Answer carrying a signed
-// 16-bit result. Both sides check every message and drop what does not fit.
+// the driver stand-ins' message format (link/wire/wire.h), seen here in the
+// toolkit's own types.
+
+#include "link/wire/wire.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,20 +14,11 @@
 
 namespace SimProtocol {
 
-enum class Kind : quint8 {
-    Display = 1, // payload: text bytes at the cursor
-    KeyPoll = 2, // payload: none; answer: the next key, 0 when none
-    Clear = 3,   // payload: none
-    PosCur = 4,  // payload: line, column
-    Config = 5,  // payload: port and timeout as configured, 16 bits each, little-endian;
-                 // the first request of every connection
-    Answer = 0x80, // payload: signed 16-bit result, little-endian
-};
-
-constexpr int HeaderSize = 2;      // the length field
-constexpr int BodyPrefixSize = 2;  // kind and terminal
-constexpr int MaxPayload = 1024;   // longer display text travels in several messages
-constexpr int MaxTerminal = 99;    // terminals are named by two digits
+using Wire::Kind;
+constexpr int HeaderSize = Wire::HeaderSize;
+constexpr int BodyPrefixSize = Wire::BodyPrefixSize;
+constexpr int MaxPayload = Wire::MaxPayload;
+constexpr int MaxTerminal = Wire::MaxTerminal;
 
 struct Message
 {
@@ -53,14 +42,12 @@ Message configuration(quint16 port, qint16 timeout);
 class Reader
 {
 public:
-    void append(const QByteArray &bytes);
+    void append(const QByteArray &bytes) { m_wire.append(bytes.constData(), bytes.size()); }
     std::optional<Message> next();
-    int droppedCount() const { return m_dropped; }
+    int droppedCount() const { return m_wire.droppedCount(); }
 
 private:
-    QByteArray m_buffer;
-    int m_skip = 0; // bytes still to discard of an oversized message
-    int m_dropped = 0;
+    Wire::Reader m_wire;
 };
 
 // The socket that serves the simulated port, in the user's private runtime

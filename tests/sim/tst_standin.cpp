@@ -14,7 +14,7 @@
 #include <thread>
 
 // Long enough for the driver's once-a-second reconnection to come due.
-constexpr int SimulatorLinkRetryMs = 1100;
+constexpr int LinkRetryMs = 1100;
 
 // The stand-in driver, loaded through the program's binding, against a real
 // simulator server running in its own thread.
@@ -198,7 +198,7 @@ void TestStandIn::unansweredCallsRetryAtMostOnceASecond()
     }
     QVERIFY(calls > 1);
     QCOMPARE(silent.connections.load(), 1);
-    QTest::qWait(SimulatorLinkRetryMs);
+    QTest::qWait(LinkRetryMs);
     pollKey(0);
     QTRY_COMPARE(silent.connections.load(), 2);
 }
@@ -212,7 +212,7 @@ void TestStandIn::simulatorStartedAgainIsPickedUp()
     server = std::make_unique<SimulatorServer>(*terminals);
     QCOMPARE(server->start(port), QString());
     terminals->pressKey(0, '4');
-    QTest::qWait(SimulatorLinkRetryMs);
+    QTest::qWait(LinkRetryMs);
     QCOMPARE(pollKey(0), '4');
 }
 

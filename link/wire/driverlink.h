@@ -1,0 +1,70 @@
+#pragma once
+
+#include "localchannel.h"
+#include "wire.h"
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <optional>
+
+// The driver's calls carried to whatever serves them (the terminal simulator,
+// or the bridge that hosts a driver library of the other width) over a local
+// channel. Every exchange is synchronous: one request, then its answer within
+// the wait. The server answers every request, in order, so an answer that comes
+// after its request gave up is still matched to it on a later exchange: a key
+// it carries is handed out by the next key poll of that terminal, never lost.
+// While the server is behind, calls take what has come without waiting again.
+// A connection that fails, or whose server falls far behind, is dropped, and a
+// new one is tried at most once a second, so a missing server costs a polling
+// pass no more than one failed connect a second, and a server started later is
+// picked up.
+//
+// Every connection starts by telling the server the port and timeout the
+// driver was configured with.
+//
+// It runs inside the host's polling pass a hundred times a second, so it uses
+// plain blocking calls bounded by the wait, and leaves the host's event loop alone.
+class DriverLink
+{
+public:
+    static constexpr int DefaultWaitMs = 500;
+    static constexpr int RetryIntervalMs = 1000;
+
+    // Selects the server's channel and connects at once; a wait of 0 or less is the default.
+    void configure(std::string channel, Wire::Configuration settings, int waitMs);
+    bool isConfigured() const { return !m_channelName.empty(); }
+
+    // The driver's entry points, as a driver library answers them.
+    int access(const char *frame);
+    int clear(int terminal);
+    int posCur(int terminal, int line, int column);
+
+    // The answer to the request, or nothing when it did not come in time or the
+    // server could not be reached.
+    std::optional<std::int16_t> exchange(const Wire::Message &request);
+    // The terminal's next key, 0 when none: first the keys of answers that came
+    // late, in order, then the one this poll brings.
+    std::int16_t pollKey(std::uint8_t terminal);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t MaxUnanswered = 256;
+
+    int send(Wire::Kind kind, int terminal, std::string payload = {});
+    bool ensureConnected();
+    // Sends the request on the open connection and reads until its answer.
+    std::optional<std::int16_t> transact(const Wire::Message &request);
+    enum class Wait { Answered, TimedOut, Failed };
+    Wait readAnswers(Clock::time_point deadline, std::int16_t &value);
+    void drop();
+
+    LocalChannel m_channel;
+    Wire::Reader m_reader;
+    std::deque<Wire::Message> m_unanswered; // requests sent, oldest first
+    std::map<std::uint8_t, std::deque<std::int16_t>> m_lateKeys;
+    std::string m_channelName;
+    Wire::Message m_configuration; // as the host asked for it
+    int m_waitMs = DefaultWaitMs;
+    std::optional<Clock::time_point> m_lastAttempt;
+};
