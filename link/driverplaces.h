@@ -1,5 +1,7 @@
 #pragma once
 
+#include "peimage.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,3 +22,9 @@ QString driverInstallHint();
 // Keeps every library loaded by bare name to the program's folder and the
 // system's: never the current directory or PATH. Once a process; idempotent.
 void restrictLibrarySearch();
+
+// Whether a driver library built for `machine` is hosted by the bridge program
+// (lumicador-ponte) instead of loaded into this one: on Windows, a 32-bit
+// library beside the 64-bit program, or any library when the environment
+// variable LUMICADOR_PONTE is "sempre" (for tests and diagnosis).
+bool hostedByBridge(PeMachine machine);

@@ -35,3 +35,8 @@ void restrictLibrarySearch()
 {
     // The dynamic loader never looks in the current directory unless told to.
 }
+
+bool hostedByBridge(PeMachine)
+{
+    return false; // no bridge for the libraries of this system
+}

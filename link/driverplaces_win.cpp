@@ -10,9 +10,28 @@ QString driverFileName()
     return QStringLiteral("UlmexLpt.dll");
 }
 
+namespace {
+
+// A folder of the system's, from a call like GetSystemDirectoryW.
+QString systemFolder(UINT(WINAPI *folderOf)(LPWSTR, UINT))
+{
+    wchar_t path[MAX_PATH];
+    const UINT length = folderOf(path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? QString::fromWCharArray(path, length) : QString();
+}
+
+} // namespace
+
+// Every place as a full path: a bare name would let the system's search start
+// again at the program's folder, past the check that refused a file there.
 QStringList driverCandidates(const QString &programFolder)
 {
-    return {QDir(programFolder).filePath(driverFileName()), QStringLiteral("UlmexLpt")};
+    QStringList candidates{QDir(programFolder).filePath(driverFileName())};
+    for (const QString &folder : {systemFolder(::GetSystemDirectoryW), systemFolder(::GetWindowsDirectoryW)}) {
+        if (!folder.isEmpty())
+            candidates << QDir(folder).filePath(driverFileName());
+    }
+    return candidates;
 }
 
 QString driverInstallHint()
@@ -25,4 +44,10 @@ QString driverInstallHint()
 void restrictLibrarySearch()
 {
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+}
+
+bool hostedByBridge(PeMachine machine)
+{
+    return (machine == PeMachine::I386 && ownPeMachine() == PeMachine::Amd64)
+           || qEnvironmentVariable("LUMICADOR_PONTE") == QLatin1String("sempre");
 }

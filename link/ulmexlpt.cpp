@@ -34,6 +34,8 @@ bool UlmexLpt::load()
     restrictLibrarySearch();
     if (!loadLibrary())
         return false;
+    if (m_bridge)
+        return true;
     m_ready = resolveEntryPoints();
     return m_ready;
 }
@@ -62,6 +64,8 @@ bool UlmexLpt::loadLibrary()
             toLoad = trusted.path;
         }
         m_library.setFileName(toLoad);
+        if (file && hostedByBridge(peMachineOf(toLoad)))
+            return startBridge(toLoad);
         if (m_library.load())
             return true;
         places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), loadFailure(toLoad))
@@ -71,6 +75,23 @@ bool UlmexLpt::loadLibrary()
                                                       "Procurado em:\n%2\n\n%3")
                   .arg(driverFileName(), places.join(QLatin1Char('\n')), driverInstallHint());
     return false;
+}
+
+// The library's width, the bridge and what went wrong are all in the message,
+// which is about the library found: no other place is tried.
+bool UlmexLpt::startBridge(const QString &path)
+{
+    auto bridge = std::make_unique<DriverBridge>(path);
+    QString failure;
+    if (!bridge->start(failure)) {
+        m_error = QCoreApplication::translate("UlmexLpt", "Não foi possível carregar o driver %1 por meio da "
+                                                          "ponte %2 (o driver é de %3, e este programa é de %4):\n\n%5")
+                      .arg(QDir::toNativeSeparators(path), BridgeProcess::programName(),
+                           describePeMachine(peMachineOf(path)), describePeMachine(ownPeMachine()), failure);
+        return false;
+    }
+    m_bridge = std::move(bridge);
+    return true;
 }
 
 // Why a file that is there would not load: a Windows library built for the

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "driverbridge.h"
 #include "ulmexlpt_abi.h"
 
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 // Binding to the terminal port driver library, loaded at run time.
 // The library and all four entry points are resolved together before the first
 // call, so a missing piece is reported instead of failing half-way. Once loaded,
-// the library stays loaded until the program ends.
+// the library stays loaded until the program ends. A library this program
+// cannot load itself (a 32-bit one on 64-bit Windows) is hosted by the bridge
+// program instead, behind the same calls.
 class UlmexLpt
 {
 public:
@@ -24,24 +29,31 @@ public:
     explicit UlmexLpt(QStringList candidates = defaultCandidates());
 
     bool load();
-    bool isLoaded() const { return m_ready; }
+    bool isLoaded() const { return m_ready || m_bridge; }
     QString errorString() const { return m_error; }
     QString fileName() const { return m_library.fileName(); } // the file loaded, without links
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const
     {
-        return m_ready ? m_configLpt(port, timeout) : 0;
+        return m_bridge ? m_bridge->configLpt(port, timeout) : m_ready ? m_configLpt(port, timeout) : 0;
     }
-    int acesso(char *frame) const { return m_ready ? m_dllAcesso(frame) : 0; }
-    int clear(unsigned char terminal) const { return m_ready ? m_dllClear(terminal) : 0; }
+    int acesso(char *frame) const
+    {
+        return m_bridge ? m_bridge->acesso(frame) : m_ready ? m_dllAcesso(frame) : 0;
+    }
+    int clear(unsigned char terminal) const
+    {
+        return m_bridge ? m_bridge->clear(terminal) : m_ready ? m_dllClear(terminal) : 0;
+    }
     int posCur(unsigned char terminal, unsigned char line, unsigned char column) const
     {
-        return m_ready ? m_dllPosCur(terminal, line, column) : 0;
+        return m_bridge ? m_bridge->posCur(terminal, line, column) : m_ready ? m_dllPosCur(terminal, line, column) : 0;
     }
 
 private:
     bool loadLibrary();
+    bool startBridge(const QString &path);
     QString loadFailure(const QString &path) const;
     bool resolveEntryPoints();
 
@@ -53,4 +65,5 @@ private:
     DllAcessoFn m_dllAcesso = nullptr;
     DllClearFn m_dllClear = nullptr;
     DllPosCurFn m_dllPosCur = nullptr;
+    std::unique_ptr<DriverBridge> m_bridge;
 };

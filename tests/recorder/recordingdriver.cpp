@@ -1,10 +1,18 @@
 // A driver library for the tests: records every call with its arguments and the
 // exact frame bytes, and answers key polls from a script of key codes.
+//
+// Loaded by a program the test cannot reach into (the program itself, or the
+// bridge that hosts the library), it works from its environment instead:
+// RECORDER_LOG names a file that gets every call but the key polls, a line a
+// call, and RECORDER_KEYS holds key codes in hexadecimal ("31 32 08") that
+// terminal 0's key polls get once the idle message has been written to it
+// (after its first cursor move).
 
 #include "link/ulmexlpt_abi.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -30,11 +38,59 @@ std::vector<std::string> calls;
 std::deque<int> keys;
 std::string overwrite;
 
+// The environment's script, when there is one.
+struct Script
+{
+    std::FILE *log = nullptr;
+    std::deque<int> keys; // for terminal 0, once released
+    bool released = false;
+
+    Script()
+    {
+        if (const char *path = std::getenv("RECORDER_LOG"))
+            log = std::fopen(path, "ab");
+        if (const char *codes = std::getenv("RECORDER_KEYS")) {
+            for (char *next = nullptr;; codes = next) {
+                const long code = std::strtol(codes, &next, 16);
+                if (next == codes)
+                    break;
+                keys.push_back(static_cast<int>(code));
+            }
+        }
+    }
+};
+
+Script &script()
+{
+    static Script *const instance = new Script; // kept: the host may end without unloading
+    return *instance;
+}
+
+void keep(std::string line)
+{
+    if (std::FILE *log = script().log) {
+        std::fprintf(log, "%s\n", line.c_str());
+        std::fflush(log);
+    } else {
+        calls.push_back(std::move(line));
+    }
+}
+
 void record(const char *format, int a, int b = 0, int c = 0)
 {
     char line[64];
     std::snprintf(line, sizeof line, format, a, b, c);
-    calls.emplace_back(line);
+    keep(line);
+}
+
+int nextKey(int terminal)
+{
+    std::deque<int> &queue = script().log ? script().keys : keys;
+    if (queue.empty() || (script().log && (terminal != 0 || !script().released)))
+        return 0;
+    const int key = queue.front();
+    queue.pop_front();
+    return key;
 }
 
 std::string hexBytes(const char *frame)
@@ -58,19 +114,15 @@ int ULMEX_CALL ConfigLpt(short port, short timeout)
 
 int ULMEX_CALL Dll_Acesso(char *frame)
 {
-    calls.push_back("Dll_Acesso(" + hexBytes(frame) + ")");
     const bool keyPoll = std::strlen(frame) == 4 && frame[3] == 'K';
+    const int terminal = keyPoll ? (frame[1] - '0') * 10 + (frame[2] - '0') : -1;
+    if (!keyPoll || !script().log)
+        keep("Dll_Acesso(" + hexBytes(frame) + ")");
     // Only within the frame's length, as a driver may.
     const std::size_t length = std::strlen(frame);
     std::memcpy(frame, overwrite.data(), std::min(length, overwrite.size()));
     overwrite.clear();
-    if (!keyPoll)
-        return displayAnswer;
-    if (keys.empty())
-        return 0;
-    const int key = keys.front();
-    keys.pop_front();
-    return key;
+    return keyPoll ? nextKey(terminal) : displayAnswer;
 }
 
 int ULMEX_CALL Dll_Clear(unsigned char terminal)
@@ -83,6 +135,7 @@ int ULMEX_CALL Dll_Clear(unsigned char terminal)
 int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
 {
     record("Dll_PosCur(%d,%d,%d)", terminal, line, column);
+    script().released = script().released || terminal == 0;
     return 0;
 }
 #endif

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+// The bridge program (lumicador-ponte, beside this program) running for one
+// driver library. It ends with this object, or with this program however it ends.
+// Platform code: bridgeprocess_unix.cpp (no bridge), bridgeprocess_win.cpp.
+class BridgeProcess
+{
+public:
+    BridgeProcess() = default;
+    BridgeProcess(const BridgeProcess &) = delete;
+    BridgeProcess &operator=(const BridgeProcess &) = delete;
+    ~BridgeProcess();
+
+    // Starts the bridge for the library at `driverPath` and waits until it has
+    // loaded it and made its channel; on failure, `error` says why.
+    bool start(const QString &driverPath, QString &error);
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The channel the bridge serves, for DriverLink.
+    std::string channel() const { return m_channel; }
+    // "lumicador-ponte.exe", for messages.
+    static QString programName();
+
+private:
+    QProcess m_process;
+    std::string m_channel;
+    std::shared_ptr<void> m_job; // what ends the bridge when this program ends
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "bridgeprocess.h"
+#include "link/wire/driverlink.h"
+
+#include <memory>
+
+// A driver library hosted by the bridge program: the same four entry points,
+// each call carried over the bridge's channel. What the library writes into a
+// frame stays in the bridge. A bridge that has ended is started again at the
+// next configuration.
+class DriverBridge
+{
+public:
+    // How long a call waits for the library's answer before the program goes
+    // on; a later answer is matched all the same (see DriverLink).
+    static constexpr int WaitMs = 2000;
+
+    explicit DriverBridge(QString driverPath) : m_driverPath(std::move(driverPath)) {}
+
+    // Starts the bridge; on failure, `error` says why.
+    bool start(QString &error);
+
+    int configLpt(short port, short timeout);
+    int acesso(char *frame) { return m_link.access(frame); }
+    int clear(unsigned char terminal) { return m_link.clear(terminal); }
+    int posCur(unsigned char terminal, unsigned char line, unsigned char column)
+    {
+        return m_link.posCur(terminal, line, column);
+    }
+
+private:
+    QString m_driverPath;
+    std::unique_ptr<BridgeProcess> m_process;
+    DriverLink m_link;
+};

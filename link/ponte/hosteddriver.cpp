@@ -1,0 +1,71 @@
+#include "hosteddriver.h"
+
+#include "entrycall.h"
+#include "link/wire/winsystem.h"
+
+#include <windows.h>
+
+namespace {
+
+// The name a 32-bit compiler gives an entry point of the Windows API's
+// convention: _Name@bytes of arguments.
+std::string decoratedName(const char *name, unsigned arguments)
+{
+    std::string decorated(1, '_');
+    decorated.append(name).append(1, '@').append(std::to_string(arguments * 4));
+    return decorated;
+}
+
+std::uintptr_t signExtended(std::int16_t value)
+{
+    return static_cast<std::uintptr_t>(static_cast<std::intptr_t>(value));
+}
+
+} // namespace
+
+bool HostedDriver::load(const std::wstring &path, std::string &error)
+{
+    HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
+                                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library) {
+        error = "Não foi possível carregar " + utf8(path) + ": " + systemMessage(::GetLastError());
+        return false;
+    }
+    for (Entry *entry : {&m_configLpt, &m_acesso, &m_clear, &m_posCur}) {
+        FARPROC address = ::GetProcAddress(library, entry->name);
+        if (!address)
+            address = ::GetProcAddress(library, decoratedName(entry->name, entry->arguments).c_str());
+        if (!address) {
+            error = "O driver " + utf8(path) + " não tem a função " + entry->name + " (nem "
+                    + decoratedName(entry->name, entry->arguments) + ").";
+            return false;
+        }
+        entry->address = reinterpret_cast<const void *>(address);
+    }
+    return true;
+}
+
+int HostedDriver::configLpt(std::int16_t port, std::int16_t timeout)
+{
+    return call(m_configLpt, signExtended(port), signExtended(timeout));
+}
+
+int HostedDriver::acesso(char *frame)
+{
+    return call(m_acesso, reinterpret_cast<std::uintptr_t>(frame));
+}
+
+int HostedDriver::clear(std::uint8_t terminal)
+{
+    return call(m_clear, terminal);
+}
+
+int HostedDriver::posCur(std::uint8_t terminal, std::uint8_t line, std::uint8_t column)
+{
+    return call(m_posCur, terminal, line, column);
+}
+
+int HostedDriver::call(const Entry &entry, std::uintptr_t a, std::uintptr_t b, std::uintptr_t c)
+{
+    return lumicador_entry_call(entry.address, entry.arguments, a, b, c);
+}

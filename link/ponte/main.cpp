@@ -1,0 +1,66 @@
+// lumicador-ponte: hosts a terminal port driver library that the program
+// cannot load itself (a 32-bit UlmexLpt.dll beside a 64-bit program) and
+// serves the program's calls to it over a named pipe.
+//
+//   lumicador-ponte --canal \\.\pipe\NAME --driver C:\...\UlmexLpt.dll
+//
+// Says "pronto" on its standard output once the library is loaded and the pipe
+// made, or why not on its standard error (exit code 1). Ends when the program
+// closes the pipe, or when no program comes to it within ten seconds.
+
+#include "bridge.h"
+#include "hosteddriver.h"
+#include "link/wire/winsystem.h"
+#include "pipeserver.h"
+
+#include <cstdio>
+#include <map>
+
+#include <shellapi.h>
+
+namespace {
+
+constexpr DWORD clientWaitMs = 10000;
+
+std::map<std::wstring, std::wstring> options()
+{
+    int count = 0;
+    wchar_t **arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::map<std::wstring, std::wstring> found;
+    for (int i = 1; i + 1 < count; i += 2)
+        found[arguments[i]] = arguments[i + 1];
+    ::LocalFree(arguments);
+    return found;
+}
+
+int fail(const std::string &message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main()
+{
+    // Whatever the driver library loads by name comes from the system's folders.
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    std::map<std::wstring, std::wstring> given = options();
+    if (given.size() != 2 || !given.count(L"--canal") || !given.count(L"--driver")) {
+        std::fprintf(stderr, "uso: lumicador-ponte --canal \\\\.\\pipe\\NOME --driver ARQUIVO.dll\n");
+        return 2;
+    }
+    std::string error;
+    HostedDriver driver;
+    if (!driver.load(given[L"--driver"], error))
+        return fail(error);
+    PipeServer pipe;
+    if (!pipe.create(given[L"--canal"], error))
+        return fail(error);
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    if (!pipe.waitForClient(clientWaitMs))
+        return fail("Nenhum programa veio ao canal.");
+    serveDriverCalls(pipe, driver);
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+// The bridge's end of its named pipe: made by the bridge under the name the
+// program chose, for one client of this same Windows user on this machine.
+class PipeServer
+{
+public:
+    PipeServer() = default;
+    PipeServer(const PipeServer &) = delete;
+    PipeServer &operator=(const PipeServer &) = delete;
+    ~PipeServer();
+
+    // Fails when the name is taken already, by anyone.
+    bool create(const std::wstring &name, std::string &error);
+    bool waitForClient(DWORD waitMs);
+    // Appends what has come, waiting as long as it takes; false once the client has gone.
+    bool read(std::string &bytes);
+    bool write(const std::string &bytes);
+
+private:
+    bool finish(OVERLAPPED &call, BOOL started, DWORD waitMs, DWORD &moved);
+
+    HANDLE m_pipe = INVALID_HANDLE_VALUE;
+    HANDLE m_event = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "localchannel.h"
+
+#include "winsystem.h"
+
+#include <optional>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+HANDLE handleOf(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
+bool serverIsThisUser(HANDLE pipe)
+{
+    ULONG serverId = 0;
+    if (!::GetNamedPipeServerProcessId(pipe, &serverId))
+        return false;
+    HANDLE server = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverId);
+    if (!server)
+        return false;
+    const std::vector<BYTE> serverUser = userOf(server);
+    ::CloseHandle(server);
+    return !serverUser.empty() && serverUser == userOf(::GetCurrentProcess());
+}
+
+// Waits for an overlapped call to end within `waitMs`, else cancels it. The
+// bytes moved, or nothing when it failed or was cancelled before moving any.
+std::optional<DWORD> finish(HANDLE pipe, OVERLAPPED &call, BOOL started, int waitMs, bool &timedOut)
+{
+    timedOut = false;
+    if (!started && ::GetLastError() != ERROR_IO_PENDING)
+        return std::nullopt;
+    if (::WaitForSingleObject(call.hEvent, static_cast<DWORD>(waitMs)) == WAIT_TIMEOUT) {
+        ::CancelIoEx(pipe, &call);
+        timedOut = true;
+    }
+    DWORD moved = 0;
+    if (::GetOverlappedResult(pipe, &call, &moved, TRUE))
+        return moved;
+    return std::nullopt;
+}
+
+struct OverlappedCall : OVERLAPPED
+{
+    OverlappedCall() : OVERLAPPED{} { hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~OverlappedCall() { ::CloseHandle(hEvent); }
+};
+
+} // namespace
+
+bool LocalChannel::open(const std::string &name, int timeoutMs)
+{
+    close();
+    m_timeoutMs = timeoutMs;
+    // The server may learn who we are, never act as us.
+    HANDLE pipe = ::CreateFileW(utf16(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (pipe == INVALID_HANDLE_VALUE)
+        return false;
+    m_handle = reinterpret_cast<std::intptr_t>(pipe);
+    if (::GetFileType(pipe) != FILE_TYPE_PIPE || !serverIsThisUser(pipe)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool LocalChannel::send(const std::string &bytes)
+{
+    OverlappedCall call;
+    const BOOL started = ::WriteFile(handleOf(m_handle), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call);
+    bool timedOut = false;
+    const std::optional<DWORD> written = finish(handleOf(m_handle), call, started, m_timeoutMs, timedOut);
+    return written && *written == bytes.size();
+}
+
+LocalChannel::Received LocalChannel::receive(char *buffer, std::size_t capacity, int waitMs, std::size_t &received)
+{
+    OverlappedCall call;
+    const BOOL started = ::ReadFile(handleOf(m_handle), buffer, static_cast<DWORD>(capacity), nullptr, &call);
+    bool timedOut = false;
+    const std::optional<DWORD> read = finish(handleOf(m_handle), call, started, waitMs, timedOut);
+    if (read && *read > 0) {
+        received = *read;
+        return Received::Data;
+    }
+    return timedOut ? Received::TimedOut : Received::Failed;
+}
+
+void LocalChannel::close()
+{
+    if (m_handle != Closed)
+        ::CloseHandle(handleOf(m_handle));
+    m_handle = Closed;
+}
