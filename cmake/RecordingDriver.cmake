@@ -2,7 +2,7 @@
 # records every call and answers scripted key codes. Built for the tests, the
 # benchmarks and the fuzz targets, each in a folder of its own.
 function(add_recording_driver target output_dir)
-    cmake_parse_arguments(ARG "WITHOUT_POSCUR" "OUTPUT_NAME" "" ${ARGN})
+    cmake_parse_arguments(ARG "WITHOUT_POSCUR;DECORATED_NAMES" "OUTPUT_NAME" "" ${ARGN})
     if(NOT ARG_OUTPUT_NAME)
         set(ARG_OUTPUT_NAME UlmexLpt)
     endif()
@@ -11,6 +11,7 @@ function(add_recording_driver target output_dir)
         OUTPUT_NAME ${ARG_OUTPUT_NAME}
         LIBRARY_OUTPUT_DIRECTORY ${output_dir}
         RUNTIME_OUTPUT_DIRECTORY ${output_dir}
+        ARCHIVE_OUTPUT_DIRECTORY ${output_dir}
         CXX_VISIBILITY_PRESET hidden)
     if(WIN32)
         set_target_properties(${target} PROPERTIES PREFIX "") # UlmexLpt.dll, as the real one
@@ -18,5 +19,8 @@ function(add_recording_driver target output_dir)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
     if(ARG_WITHOUT_POSCUR)
         target_compile_definitions(${target} PRIVATE RECORDER_WITHOUT_POSCUR)
+    endif()
+    if(ARG_DECORATED_NAMES)
+        target_compile_definitions(${target} PRIVATE RECORDER_DECORATED_NAMES)
     endif()
 endfunction()

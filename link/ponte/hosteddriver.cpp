@@ -7,11 +7,11 @@
 
 namespace {
 
-// The name a 32-bit compiler gives an entry point of the Windows API's
-// convention: _Name@bytes of arguments.
-std::string decoratedName(const char *name, unsigned arguments)
+// The names an entry point of the Windows API's convention gets from 32-bit
+// compilers: _Name@bytes of arguments (Microsoft's), Name@bytes (GNU's).
+std::string decoratedName(const char *name, unsigned arguments, bool underscore)
 {
-    std::string decorated(1, '_');
+    std::string decorated(underscore ? "_" : "");
     decorated.append(name).append(1, '@').append(std::to_string(arguments * 4));
     return decorated;
 }
@@ -28,16 +28,22 @@ bool HostedDriver::load(const std::wstring &path, std::string &error)
     HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library) {
-        error = "Não foi possível carregar " + utf8(path) + ": " + systemMessage(::GetLastError());
+        std::string reason = systemMessage(::GetLastError());
+        if (const std::size_t insert = reason.find("%1"); insert != std::string::npos)
+            reason.replace(insert, 2, "o arquivo"); // some of the system's words name the file there
+        error = "Não foi possível carregar " + utf8(path) + ": " + reason;
         return false;
     }
     for (Entry *entry : {&m_configLpt, &m_acesso, &m_clear, &m_posCur}) {
         FARPROC address = ::GetProcAddress(library, entry->name);
-        if (!address)
-            address = ::GetProcAddress(library, decoratedName(entry->name, entry->arguments).c_str());
+        for (const bool underscore : {true, false}) {
+            if (!address)
+                address = ::GetProcAddress(library, decoratedName(entry->name, entry->arguments, underscore).c_str());
+        }
         if (!address) {
             error = "O driver " + utf8(path) + " não tem a função " + entry->name + " (nem "
-                    + decoratedName(entry->name, entry->arguments) + ").";
+                    + decoratedName(entry->name, entry->arguments, true) + ", nem "
+                    + decoratedName(entry->name, entry->arguments, false) + ").";
             return false;
         }
         entry->address = reinterpret_cast<const void *>(address);

@@ -7,7 +7,7 @@
 // (its own folder and the system's for what it needs, never the current
 // directory or PATH), its four entry points looked up by their plain names,
 // then by the names 32-bit compilers give the Windows API's convention
-// (_ConfigLpt@8...). Entry points of either 32-bit convention are called
+// (_ConfigLpt@8, ConfigLpt@8...). Entry points of either 32-bit convention are called
 // rightly (see entrycall.h).
 class HostedDriver
 {

@@ -18,7 +18,18 @@
 #include <string>
 #include <vector>
 
+#ifdef RECORDER_DECORATED_NAMES
+// Under the names a 32-bit Microsoft compiler gives the Windows API's convention.
+extern "C" {
+ULMEX_EXPORT int ULMEX_CALL ConfigLpt(short port, short timeout) __asm__("_ConfigLpt@8");
+ULMEX_EXPORT int ULMEX_CALL Dll_Acesso(char *frame) __asm__("_Dll_Acesso@4");
+ULMEX_EXPORT int ULMEX_CALL Dll_Clear(unsigned char terminal) __asm__("_Dll_Clear@4");
+ULMEX_EXPORT int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
+    __asm__("_Dll_PosCur@12");
+}
+#else
 ULMEX_DECLARE_ENTRY_POINTS
+#endif
 
 extern "C" {
 ULMEX_EXPORT void Rec_Reset();
