@@ -1,3 +1,4 @@
+#include "link/driverplaces.h"
 #include "link/peimage.h"
 #include "link/ulmexlpt.h"
 
@@ -70,6 +71,8 @@ void TestPeImage::libraryOfTheOtherWidthIsNamedAsSuch()
     QTemporaryDir folder;
     QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const PeMachine other = ownPeMachine() == PeMachine::Amd64 ? PeMachine::I386 : PeMachine::Amd64;
+    if (hostedByBridge(other))
+        QSKIP("here such a library goes to the driver bridge (tested by i386_driver_through_bridge)");
     const QString path = write(folder, QStringLiteral("UlmexLpt-largura"), image(other == PeMachine::I386 ? 0x014C : 0x8664));
     UlmexLpt driver({path});
     QVERIFY(!driver.load());
