@@ -4,8 +4,6 @@
 
 #include <sddl.h>
 
-#include <vector>
-
 namespace {
 
 constexpr DWORD bufferSize = 4096;
@@ -14,13 +12,8 @@ constexpr DWORD bufferSize = 4096;
 // anybody else, nothing inherited.
 std::wstring userOnlyAccess()
 {
-    std::vector<BYTE> user = userOf(::GetCurrentProcess());
-    wchar_t *sid = nullptr;
-    if (user.empty() || !::ConvertSidToStringSidW(user.data(), &sid))
-        return {};
-    const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid) + L")";
-    ::LocalFree(sid);
-    return sddl;
+    const std::wstring user = userSidText(::GetCurrentProcess());
+    return user.empty() ? std::wstring() : L"D:P(A;;GA;;;" + user + L")";
 }
 
 } // namespace

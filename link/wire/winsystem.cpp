@@ -1,5 +1,7 @@
 #include "winsystem.h"
 
+#include <sddl.h>
+
 std::string utf8(const std::wstring &text)
 {
     const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
@@ -46,5 +48,16 @@ std::vector<BYTE> userOf(HANDLE process)
         sid.assign(bytes, bytes + ::GetLengthSid(user));
     }
     ::CloseHandle(token);
+    return sid;
+}
+
+std::wstring userSidText(HANDLE process)
+{
+    std::vector<BYTE> user = userOf(process);
+    wchar_t *text = nullptr;
+    if (user.empty() || !::ConvertSidToStringSidW(user.data(), &text))
+        return {};
+    std::wstring sid(text);
+    ::LocalFree(text);
     return sid;
 }

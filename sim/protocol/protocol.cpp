@@ -1,7 +1,5 @@
 #include "protocol.h"
 
-#include "base/runtimefolder.h"
-
 namespace SimProtocol {
 
 namespace {
@@ -48,16 +46,6 @@ std::optional<Message> Reader::next()
     if (std::optional<Wire::Message> message = m_wire.next())
         return fromWire(*message);
     return std::nullopt;
-}
-
-QString socketPath(quint16 port, QString *error)
-{
-    const RuntimeFolder folder = RuntimeFolder::find();
-    if (error)
-        *error = folder.error;
-    if (folder.path.isEmpty())
-        return {};
-    return folder.path + QStringLiteral("/lumicador-lpt-") + QString::number(port, 16);
 }
 
 } // namespace SimProtocol

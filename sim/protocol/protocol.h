@@ -5,6 +5,7 @@
 // toolkit's own types.
 
 #include "link/wire/wire.h"
+#include "portplace.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,9 +50,5 @@ public:
 private:
     Wire::Reader m_wire;
 };
-
-// The socket that serves the simulated port, in the user's private runtime
-// folder; empty, with the reason in `error`, when that folder is refused.
-QString socketPath(quint16 port, QString *error = nullptr);
 
 } // namespace SimProtocol

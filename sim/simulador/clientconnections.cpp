@@ -3,9 +3,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
 
 ClientConnections::ClientConnections(SimulatedTerminals &terminals, std::function<void(int)> countChanged)
     : m_terminals(terminals), m_countChanged(std::move(countChanged))
@@ -19,7 +16,7 @@ ClientConnections::~ClientConnections()
         std::lock_guard lock(m_mutex);
         for (Client &client : m_clients) {
             if (!client.finished)
-                ::shutdown(client.descriptor, SHUT_RDWR); // its blocking read returns
+                ServerChannel::interrupt(client.connection); // its blocking read returns
         }
         clients.splice(clients.end(), m_clients);
     }
@@ -27,17 +24,17 @@ ClientConnections::~ClientConnections()
         client.thread.join();
 }
 
-bool ClientConnections::serve(int descriptor)
+bool ClientConnections::serve(ServerChannel::Connection connection)
 {
     std::lock_guard lock(m_mutex);
     reapFinished();
     if (static_cast<int>(m_clients.size()) >= MaxClients) {
-        ::close(descriptor);
+        ServerChannel::close(connection);
         return false;
     }
-    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &SendBufferBytes, sizeof SendBufferBytes);
+    ServerChannel::limitSendBuffer(connection, SendBufferBytes);
     Client &client = m_clients.emplace_back();
-    client.descriptor = descriptor;
+    client.connection = connection;
     client.thread = std::thread([this, &client] { run(client); });
     m_countChanged(static_cast<int>(m_clients.size()));
     return true;
@@ -63,9 +60,7 @@ void ClientConnections::run(Client &client)
     char received[4096];
     QByteArray answers;
     for (;;) {
-        const ssize_t count = ::recv(client.descriptor, received, sizeof received, 0);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const qint64 count = ServerChannel::read(client.connection, received, sizeof received);
         if (count <= 0)
             break;
         reader.append(QByteArray::fromRawData(received, count));
@@ -78,12 +73,11 @@ void ClientConnections::run(Client &client)
                 QThread::msleep(delay);
             answers += SimProtocol::encode(SimProtocol::answer(result));
         }
-        if (!answers.isEmpty()
-            && ::send(client.descriptor, answers.constData(), answers.size(), MSG_DONTWAIT | MSG_NOSIGNAL) != answers.size())
+        if (!answers.isEmpty() && !ServerChannel::sendWithoutWaiting(client.connection, answers))
             break;
     }
     std::lock_guard lock(m_mutex);
-    ::close(client.descriptor);
+    ServerChannel::close(client.connection);
     client.finished = true;
     const int left = static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
                                                     [](const Client &c) { return !c.finished; }));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "serverchannel.h"
 #include "simulatedterminals.h"
 
 #include <atomic>
@@ -11,9 +12,8 @@
 // Serves each connected program on a thread of its own, with plain blocking
 // system calls: one read brings its requests, one write takes their answers,
 // as a plain server would, with nothing between the two. What a client can
-// cost is bounded: at most MaxClients at once; its socket's send buffer holds
-// a few hundred answers, and a client that leaves that many unread is
-// disconnected.
+// cost is bounded: at most MaxClients at once; its connection holds a few
+// hundred answers, and a client that leaves that many unread is disconnected.
 class ClientConnections
 {
 public:
@@ -26,9 +26,9 @@ public:
     ClientConnections(const ClientConnections &) = delete;
     ClientConnections &operator=(const ClientConnections &) = delete;
 
-    // Takes over a connected socket; false, and the socket closed, when there
+    // Takes over a connection; false, and the connection closed, when there
     // are too many clients already.
-    bool serve(int descriptor);
+    bool serve(ServerChannel::Connection connection);
 
     // Every answer waits this long first, as a slow line would make it.
     void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
@@ -36,7 +36,7 @@ public:
 private:
     struct Client
     {
-        int descriptor = -1;
+        ServerChannel::Connection connection = 0;
         std::thread thread;
         bool finished = false;
     };

@@ -1,25 +1,10 @@
 #include "simulatorserver.h"
 
-#include <QFile>
 #include <QRegularExpression>
-
-#include <cstring>
 
 #include <memory>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
-
-// Only the simulator's own user may drive its terminals.
-bool isSameUser(int descriptor)
-{
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == getuid();
-}
 
 // Qt names some system errors only by their number ("Unknown error 24"):
 // the system's own words for it are clearer.
@@ -28,7 +13,7 @@ QString describedError(QString error)
     static const QRegularExpression unknown(QStringLiteral("Unknown error (\\d+)$"));
     if (const QRegularExpressionMatch number = unknown.match(error); number.hasMatch())
         error.replace(number.capturedStart(), number.capturedLength(),
-                      QString::fromLocal8Bit(std::strerror(number.captured(1).toInt())));
+                      ServerChannel::systemError(number.captured(1).toInt()));
     return error;
 }
 
@@ -41,21 +26,21 @@ PortListener::PortListener(SimulatedTerminals &terminals)
           QMetaObject::invokeMethod(this, [this, count] { emit clientsChanged(count); }, Qt::QueuedConnection);
       })
 {
-    m_server.accepted = [this](int descriptor) { accept(descriptor); };
+    m_server.accepted = [this](ServerChannel::Connection connection) { accept(connection); };
     m_watch.setInterval(RelistenIntervalMs);
     connect(&m_watch, &QTimer::timeout, this, &PortListener::keepListening);
 }
 
-QString PortListener::listen(const QString &path)
+QString PortListener::listen(const QString &path, const QString &lockPath)
 {
     m_path = path;
-    switch (m_lock.lock(path + QStringLiteral(".lock"))) {
+    switch (m_lock.lock(lockPath)) {
     case LockedFile::Result::Locked:
         break;
     case LockedFile::Result::Busy:
         return tr("Outro simulador já atende esta porta (%1).").arg(path);
     case LockedFile::Result::Failed:
-        return tr("Não foi possível criar %1.lock nesta pasta.").arg(path);
+        return tr("Não foi possível criar %1.").arg(lockPath);
     }
     if (QString error = openSocket(); !error.isEmpty())
         return error;
@@ -63,17 +48,11 @@ QString PortListener::listen(const QString &path)
     return {};
 }
 
-// Listens on the socket path, removing a socket left there by a simulator that
-// died; anything else found at the path is left alone and reported.
+// Listens on the socket path, clearing what a simulator that died left there.
 QString PortListener::openSocket()
 {
-    const QByteArray name = QFile::encodeName(m_path);
-    struct stat info{};
-    if (::lstat(name.constData(), &info) == 0) {
-        if (!S_ISSOCK(info.st_mode))
-            return tr("Em %1 há algo que não é um socket; remova-o para simular esta porta.").arg(m_path);
-        ::unlink(name.constData());
-    }
+    if (QString error = ServerChannel::clearLeftover(m_path); !error.isEmpty())
+        return error;
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_path))
         return tr("Não foi possível abrir %1: %2").arg(m_path, m_server.errorString());
@@ -100,13 +79,14 @@ void PortListener::keepListening()
     }
 }
 
-void PortListener::accept(int descriptor)
+// Only the simulator's own user may drive its terminals.
+void PortListener::accept(ServerChannel::Connection connection)
 {
-    if (!isSameUser(descriptor)) {
-        ::close(descriptor);
+    if (!ServerChannel::isSameUser(connection)) {
+        ServerChannel::close(connection);
         return;
     }
-    m_connections.serve(descriptor);
+    m_connections.serve(connection);
 }
 
 SimulatorServer::SimulatorServer(SimulatedTerminals &terminals)
@@ -128,9 +108,10 @@ QString SimulatorServer::start(quint16 port)
 {
     QString error;
     const QString path = SimProtocol::socketPath(port, &error);
-    if (path.isEmpty())
+    const QString lockPath = path.isEmpty() ? QString() : SimProtocol::lockPath(port, &error);
+    if (lockPath.isEmpty())
         return error;
     QMetaObject::invokeMethod(
-        m_listener, [&] { error = m_listener->listen(path); }, Qt::BlockingQueuedConnection);
+        m_listener, [&] { error = m_listener->listen(path, lockPath); }, Qt::BlockingQueuedConnection);
     return error;
 }

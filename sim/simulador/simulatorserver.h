@@ -16,10 +16,10 @@ class DescriptorServer : public QLocalServer
 {
 public:
     using QLocalServer::QLocalServer;
-    std::function<void(int)> accepted;
+    std::function<void(ServerChannel::Connection)> accepted;
 
 protected:
-    void incomingConnection(quintptr descriptor) override { accepted(static_cast<int>(descriptor)); }
+    void incomingConnection(quintptr descriptor) override { accepted(descriptor); }
 };
 
 // Listens on the simulated port's socket; each program that connects is
@@ -36,9 +36,9 @@ public:
 
     explicit PortListener(SimulatedTerminals &terminals);
 
-    // Takes the port (a lock beside its socket) and listens. Empty on success;
-    // otherwise why the port cannot be served.
-    QString listen(const QString &path);
+    // Takes the port (its lock file) and listens on its socket. Empty on
+    // success; otherwise why the port cannot be served.
+    QString listen(const QString &path, const QString &lockPath);
 
     // Every answer waits this long first, as a slow line would make it.
     void setAnswerDelay(int ms) { m_connections.setAnswerDelay(ms); }
@@ -51,7 +51,7 @@ signals:
 private:
     QString openSocket();
     void keepListening();
-    void accept(int descriptor);
+    void accept(ServerChannel::Connection connection);
 
     DescriptorServer m_server;
     QString m_path;
