@@ -111,7 +111,7 @@ void TestSimulatorWindow::trafficPaneTogglesAndStaysBounded()
     const QString saved = QDir::temp().filePath(QStringLiteral("lumicador-trafego-%1.txt").arg(QCoreApplication::applicationPid()));
     QCOMPARE(window.saveTraffic(saved), QString());
     QFile file(saved);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text)); // lines end in CR LF on Windows
     const QString text = QString::fromUtf8(file.readAll());
     QVERIFY(text.startsWith(QStringLiteral("100 entradas antigas descartadas\n")));
     QCOMPARE(text.count(QStringLiteral("Texto")), SimulatorWindow::TrafficLines);
