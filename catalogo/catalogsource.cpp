@@ -33,6 +33,12 @@ CatalogSource CatalogSource::parse(const QString &text)
         source.error = tr("O endereço do catálogo não é uma URL válida (%1).").arg(url.errorString());
         return source;
     }
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        source.error = tr("Esta versão do programa lê só catálogos SQLite (um arquivo .db); o catálogo %1 está "
+                          "num servidor PostgreSQL.")
+                           .arg(source.shown);
+        return source;
+    }
     if (!url.password().isEmpty()) {
         source.error = tr("O endereço do catálogo %1 contém uma senha, que qualquer usuário veria na lista de "
                           "processos. Tire-a da URL e ponha-a no arquivo de senhas do PostgreSQL (~/.pgpass, ou o "

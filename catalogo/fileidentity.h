@@ -16,4 +16,6 @@ struct FileIdentity
     bool operator==(const FileIdentity &) const = default;
 
     static std::optional<FileIdentity> of(const QString &path);
+    // Whether a file can be replaced while it is open: not on Windows.
+    static bool replaceableWhileOpen();
 };

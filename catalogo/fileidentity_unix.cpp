@@ -12,3 +12,8 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
     return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),
                         static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
+
+bool FileIdentity::replaceableWhileOpen()
+{
+    return true;
+}

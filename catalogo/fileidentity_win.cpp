@@ -21,3 +21,8 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
     return FileIdentity{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
                         static_cast<qint64>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
 }
+
+bool FileIdentity::replaceableWhileOpen()
+{
+    return false;
+}

@@ -1,5 +1,6 @@
 #include "importer.h"
 
+#include "catalogreplace.h"
 #include "catalogsource.h"
 #include "base/lockedfile.h"
 #include "formato.h"
@@ -7,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,12 +16,7 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -327,16 +324,6 @@ QString fillSqliteFile(const QString &path, const std::vector<ProductRow> &rows,
     });
 }
 
-// Durable before it is renamed into place.
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
-}
-
 // The file a catalogue path names: for a link, the file it leads to, which is
 // replaced while the link stays. Empty, with the reason, when there is none.
 QString fileBehind(const QString &given, QString &why)
@@ -374,21 +361,19 @@ void removeLeftovers(const QFileInfo &target)
     }
 }
 
-// The new file gets the old one's owner, group and mode, so that whoever read
-// the catalogue still can; a new catalogue is readable by all.
-QString keepAccess(const QString &path, const QString &target)
+// A new file of a unique name beside the catalogue, closed: a temporary file
+// object would keep it open until its end, and Windows renames no file held
+// open. Empty, with the reason, when it cannot be made.
+QString newFileBeside(const QFileInfo &target, QString &why)
 {
-    const QByteArray file = QFile::encodeName(path);
-    struct stat old{};
-    if (::stat(QFile::encodeName(target).constData(), &old) != 0)
-        return ::chmod(file.constData(), 0644) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
-    if (::chown(file.constData(), old.st_uid, old.st_gid) != 0) {
-        return tr("o novo catálogo não pôde ficar com o dono e o grupo do atual (%1:%2): importe como esse "
-                  "usuário, ou como root")
-            .arg(old.st_uid)
-            .arg(old.st_gid);
+    QTemporaryFile file(target.absolutePath() + u'/' + newFilePrefix(target) + QString(temporaryNameLetters, u'X')
+                        + newFileSuffix);
+    if (!file.open()) {
+        why = tr("não foi possível criar um arquivo em %1: %2").arg(target.absolutePath(), file.errorString());
+        return {};
     }
-    return ::chmod(file.constData(), old.st_mode & 07777) == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    file.setAutoRemove(false);
+    return file.fileName();
 }
 
 QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &given, const Progress &progress)
@@ -399,12 +384,14 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &g
         return why;
     const QFileInfo targetInfo(target);
     removeLeftovers(targetInfo);
-    QTemporaryFile temporary(targetInfo.absolutePath() + u'/' + newFilePrefix(targetInfo)
-                             + QString(temporaryNameLetters, u'X') + newFileSuffix);
-    if (!temporary.open())
-        return tr("não foi possível criar um arquivo em %1: %2").arg(targetInfo.absolutePath(), temporary.errorString());
-    temporary.close();
-    const QString path = temporary.fileName();
+    const QString path = newFileBeside(targetInfo, why);
+    if (path.isEmpty())
+        return why;
+    bool placed = false;
+    const auto removeUnlessPlaced = qScopeGuard([&] {
+        if (!placed)
+            QFile::remove(path);
+    });
     LockedFile held; // not a leftover while this import runs
     held.lock(path, LockedFile::Mark::Untouched);
 
@@ -412,9 +399,10 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &g
         return tr("não foi possível escrever %1: %2").arg(path, error);
     if (QString error = keepAccess(path, target); !error.isEmpty())
         return error;
-    if (!syncFile(path) || ::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-        return tr("não foi possível pôr o novo catálogo em %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
-    temporary.setAutoRemove(false); // it is the catalogue now
+    held.unlock(); // Windows renames no file held open
+    if (QString error = replaceCatalogFile(path, target); !error.isEmpty())
+        return error;
+    placed = true; // it is the catalogue now
     return {};
 }
 

@@ -126,7 +126,9 @@ CatalogCheck ProductCatalog::check()
     if (!runLookup(QStringLiteral("0")))
         return {failure(m_query), {}};
     m_query.finish();
-    return {{}, codesWrittenTwice()};
+    const CatalogCheck result{{}, codesWrittenTwice()};
+    releaseFile();
+    return result;
 }
 
 QString ProductCatalog::openFile()
@@ -286,7 +288,16 @@ Lookup ProductCatalog::find(const QString &typedCode)
                           .arg(code, m_source.shown, QString::number(MaxPriceCents), m_query.value(1).toString())};
     }
     m_query.finish();
+    releaseFile();
     return answer;
+}
+
+// Where an open file cannot be replaced, the catalogue is opened for each
+// lookup only, so that an import can put a new file in its place.
+void ProductCatalog::releaseFile()
+{
+    if (m_source.kind == CatalogSource::Kind::SQLite && !FileIdentity::replaceableWhileOpen())
+        close();
 }
 
 // Opens the catalogue again when needed: a file that was replaced or was not

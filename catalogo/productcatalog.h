@@ -62,6 +62,7 @@ private:
     QString codesWrittenTwice();
     bool runLookup(const QString &code);
     QString failure(const QSqlQuery &query) const;
+    void releaseFile();
     void close();
 
     CatalogSource m_source;

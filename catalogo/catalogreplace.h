@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// How the importer puts a new catalogue file in the place of the one in use.
+// Platform code: catalogreplace_unix.cpp, catalogreplace_win.cpp.
+
+// Gives the new file at `path` the access the catalogue at `target` has (a new
+// catalogue: readable by all). Empty, or why not, for a person to read.
+QString keepAccess(const QString &path, const QString &target);
+
+// Makes the new file durable and puts it in the place of `target` in one step:
+// a lookup sees the old catalogue or the new one, never a mix or none. Empty,
+// or why not.
+QString replaceCatalogFile(const QString &path, const QString &target);
