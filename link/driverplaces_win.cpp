@@ -24,6 +24,8 @@ QString systemFolder(UINT(WINAPI *folderOf)(LPWSTR, UINT))
 
 // Every place as a full path: a bare name would let the system's search start
 // again at the program's folder, past the check that refused a file there.
+// The stand-in installed with the simulator comes last, so a real driver
+// anywhere wins.
 QStringList driverCandidates(const QString &programFolder)
 {
     QStringList candidates{QDir(programFolder).filePath(driverFileName())};
@@ -31,7 +33,7 @@ QStringList driverCandidates(const QString &programFolder)
         if (!folder.isEmpty())
             candidates << QDir(folder).filePath(driverFileName());
     }
-    return candidates;
+    return candidates << QDir(programFolder).filePath(QStringLiteral("simulador/") + driverFileName());
 }
 
 QString driverInstallHint()

@@ -1,0 +1,17 @@
+# The zip and the installer, made with every build of the Windows programs.
+# They carry the 32-bit bridge from the windows-x86 preset's build, made first.
+set(LUMICADOR_X86_BUILD "" CACHE PATH "The build of the windows-x86 preset")
+if(NOT EXISTS ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe)
+    message(FATAL_ERROR "Build the windows-x86 preset first (LUMICADOR_X86_BUILD: ${LUMICADOR_X86_BUILD})")
+endif()
+set(LUMICADOR_WINDOWS_SETUP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-setup.exe)
+set(LUMICADOR_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-windows-x64.zip)
+add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
+    COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+            ${PROJECT_SOURCE_DIR}/LICENSE $ENV{LUMICADOR_WINDOWS_QT}/licenses ${CMAKE_BINARY_DIR}/app/lumicador.ico
+            $<TARGET_FILE:lumicador> $<TARGET_FILE:lumicador-catalogo> $<TARGET_FILE:simulador>
+            $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
+    DEPENDS lumicador lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
+            ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${PROJECT_SOURCE_DIR}/packaging/windows/lumicador.nsi
+    VERBATIM)
+add_custom_target(windows_packages ALL DEPENDS ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP})

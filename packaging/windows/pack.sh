@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Packs the Windows programs as stores get them: the folder of files (stripped),
+# a zip of it, and the installer made from it with NSIS.
+#   pack.sh OUT VERSION LICENSE QT_LICENSES ICON LUMICADOR CATALOGO SIMULADOR STANDIN BRIDGE32
+set -euo pipefail
+out=$1 version=$2 license=$3 qt_licenses=$4 icon=$5
+lumicador=$6 catalogo=$7 simulador=$8 standin=$9 bridge=${10}
+name=lumicador-$version-windows-x64
+stage=$out/$name
+rm -rf "$stage" && mkdir -p "$stage/licencas-qt" "$stage/simulador"
+for program in "$lumicador" "$catalogo" "$simulador"; do
+    x86_64-w64-mingw32-strip -o "$stage/$(basename "$program")" "$program"
+done
+x86_64-w64-mingw32-strip -o "$stage/simulador/UlmexLpt.dll" "$standin"
+i686-w64-mingw32-strip -o "$stage/lumicador-ponte.exe" "$bridge"
+cp "$license" "$stage/LICENSE.txt"
+cp "$qt_licenses"/*.txt "$stage/licencas-qt/"
+cp "$icon" "$stage/lumicador.ico"
+(cd "$out" && rm -f "$name.zip" && cmake -E tar cf "$name.zip" --format=zip "$name")
+makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$out/lumicador-$version-setup.exe" \
+    "$(dirname "$0")/lumicador.nsi"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The installer as a technician runs it, silently, into the test run's Wine
+# prefix, with the simulator and the start at logon: the files, the Start
+# menu entries and the registry entries are there, the installed program finds
+# the installed stand-in driver; then the uninstaller leaves nothing behind.
+#   check_installer.sh SETUP PROBE
+set -euo pipefail
+# shellcheck disable=SC1090
+source "$LUMICADOR_WINE_STATE"
+run() { "$(dirname "$0")/wine-run" "$@"; }
+fail() { echo "$*"; exit 1; }
+installed="$WINEPREFIX/drive_c/Program Files/Lumicador"
+menus() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Lumicador' -type d; }
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicador'
+
+run "$1" /S /SIMULADOR /INICIAR
+for file in lumicador.exe lumicador-ponte.exe lumicador-catalogo.exe lumicador-simulador.exe \
+    simulador/UlmexLpt.dll desinstalar.exe LICENSE.txt; do
+    [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+[ ! -e "$installed/UlmexLpt.dll" ] || fail "a UlmexLpt.dll was put beside the program"
+menu=$(menus)
+[ -f "$menu/Lumicador.lnk" ] && [ -f "$menu/Simulador de terminais.lnk" ] || fail "no Start menu entries in '$menu'"
+run reg query "$run_key" /v Lumicador 2>/dev/null | grep -q -- '--iniciar' || fail "no start at logon"
+run reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 || fail "no uninstall entry"
+
+# The installed program's own search, from its folder, finds the installed stand-in.
+cp "$2" "$installed/"
+found=$(cd / && run "$installed/$(basename "$2")" 2>&1 | tr -d '\r' || true)
+rm -f "$installed/$(basename "$2")"
+grep -q 'loaded: .*simulador.UlmexLpt.dll' <<<"$found" || fail "the installed program found no stand-in: $found"
+
+run "$installed/desinstalar.exe" /S
+for _ in $(seq 60); do [ -e "$installed" ] || break; sleep 0.5; done
+[ ! -e "$installed" ] || fail "left behind: $(find "$installed")"
+[ -z "$(menus)" ] || fail "left behind: $(menus)"
+! run reg query "$run_key" /v Lumicador >/dev/null 2>&1 || fail "the start at logon stayed"
+! run reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry stayed"
+echo "installed, found the stand-in, uninstalled without a trace"
