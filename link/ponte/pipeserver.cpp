@@ -22,8 +22,6 @@ PipeServer::~PipeServer()
 {
     if (m_pipe != INVALID_HANDLE_VALUE)
         ::CloseHandle(m_pipe);
-    if (m_event)
-        ::CloseHandle(m_event);
 }
 
 bool PipeServer::create(const std::wstring &name, std::string &error)
@@ -42,8 +40,7 @@ bool PipeServer::create(const std::wstring &name, std::string &error)
                                 bufferSize, bufferSize, 0, &attributes);
     const DWORD failure = ::GetLastError();
     ::LocalFree(descriptor);
-    m_event = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_pipe == INVALID_HANDLE_VALUE || !m_event) {
+    if (m_pipe == INVALID_HANDLE_VALUE) {
         error = "Não foi possível criar o canal " + utf8(name) + ": " + systemMessage(failure);
         return false;
     }
@@ -52,42 +49,28 @@ bool PipeServer::create(const std::wstring &name, std::string &error)
 
 bool PipeServer::waitForClient(DWORD waitMs)
 {
-    OVERLAPPED call{};
-    call.hEvent = m_event;
+    OverlappedCall call;
     const BOOL started = ::ConnectNamedPipe(m_pipe, &call);
     if (!started && ::GetLastError() == ERROR_PIPE_CONNECTED)
         return true;
-    DWORD moved = 0;
-    return finish(call, started, waitMs, moved);
+    return finishCall(m_pipe, call, started, waitMs).has_value();
 }
 
 bool PipeServer::read(std::string &bytes)
 {
     char buffer[bufferSize];
-    OVERLAPPED call{};
-    call.hEvent = m_event;
-    DWORD moved = 0;
-    if (!finish(call, ::ReadFile(m_pipe, buffer, sizeof buffer, nullptr, &call), INFINITE, moved) || moved == 0)
+    OverlappedCall call;
+    const std::optional<DWORD> read =
+        finishCall(m_pipe, call, ::ReadFile(m_pipe, buffer, sizeof buffer, nullptr, &call), INFINITE);
+    if (!read || *read == 0)
         return false;
-    bytes.append(buffer, moved);
+    bytes.append(buffer, *read);
     return true;
 }
 
 bool PipeServer::write(const std::string &bytes)
 {
-    OVERLAPPED call{};
-    call.hEvent = m_event;
-    DWORD moved = 0;
-    return finish(call, ::WriteFile(m_pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call),
-                  INFINITE, moved)
-           && moved == bytes.size();
-}
-
-bool PipeServer::finish(OVERLAPPED &call, BOOL started, DWORD waitMs, DWORD &moved)
-{
-    if (!started && ::GetLastError() != ERROR_IO_PENDING)
-        return false;
-    if (::WaitForSingleObject(call.hEvent, waitMs) == WAIT_TIMEOUT)
-        ::CancelIoEx(m_pipe, &call);
-    return ::GetOverlappedResult(m_pipe, &call, &moved, TRUE);
+    OverlappedCall call;
+    const BOOL started = ::WriteFile(m_pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call);
+    return finishCall(m_pipe, call, started, INFINITE) == DWORD(bytes.size());
 }

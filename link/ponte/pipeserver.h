@@ -22,8 +22,5 @@ public:
     bool write(const std::string &bytes);
 
 private:
-    bool finish(OVERLAPPED &call, BOOL started, DWORD waitMs, DWORD &moved);
-
     HANDLE m_pipe = INVALID_HANDLE_VALUE;
-    HANDLE m_event = nullptr;
 };

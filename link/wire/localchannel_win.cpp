@@ -17,38 +17,8 @@ HANDLE handleOf(std::intptr_t handle)
 bool serverIsThisUser(HANDLE pipe)
 {
     ULONG serverId = 0;
-    if (!::GetNamedPipeServerProcessId(pipe, &serverId))
-        return false;
-    HANDLE server = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, serverId);
-    if (!server)
-        return false;
-    const std::vector<BYTE> serverUser = userOf(server);
-    ::CloseHandle(server);
-    return !serverUser.empty() && serverUser == userOf(::GetCurrentProcess());
+    return ::GetNamedPipeServerProcessId(pipe, &serverId) && runsAsThisUser(serverId);
 }
-
-// Waits for an overlapped call to end within `waitMs`, else cancels it. The
-// bytes moved, or nothing when it failed or was cancelled before moving any.
-std::optional<DWORD> finish(HANDLE pipe, OVERLAPPED &call, BOOL started, int waitMs, bool &timedOut)
-{
-    timedOut = false;
-    if (!started && ::GetLastError() != ERROR_IO_PENDING)
-        return std::nullopt;
-    if (::WaitForSingleObject(call.hEvent, static_cast<DWORD>(waitMs)) == WAIT_TIMEOUT) {
-        ::CancelIoEx(pipe, &call);
-        timedOut = true;
-    }
-    DWORD moved = 0;
-    if (::GetOverlappedResult(pipe, &call, &moved, TRUE))
-        return moved;
-    return std::nullopt;
-}
-
-struct OverlappedCall : OVERLAPPED
-{
-    OverlappedCall() : OVERLAPPED{} { hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~OverlappedCall() { ::CloseHandle(hEvent); }
-};
 
 } // namespace
 
@@ -73,8 +43,7 @@ bool LocalChannel::send(const std::string &bytes)
 {
     OverlappedCall call;
     const BOOL started = ::WriteFile(handleOf(m_handle), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call);
-    bool timedOut = false;
-    const std::optional<DWORD> written = finish(handleOf(m_handle), call, started, m_timeoutMs, timedOut);
+    const std::optional<DWORD> written = finishCall(handleOf(m_handle), call, started, static_cast<DWORD>(m_timeoutMs));
     return written && *written == bytes.size();
 }
 
@@ -83,7 +52,7 @@ LocalChannel::Received LocalChannel::receive(char *buffer, std::size_t capacity,
     OverlappedCall call;
     const BOOL started = ::ReadFile(handleOf(m_handle), buffer, static_cast<DWORD>(capacity), nullptr, &call);
     bool timedOut = false;
-    const std::optional<DWORD> read = finish(handleOf(m_handle), call, started, waitMs, timedOut);
+    const std::optional<DWORD> read = finishCall(handleOf(m_handle), call, started, static_cast<DWORD>(waitMs), &timedOut);
     if (read && *read > 0) {
         received = *read;
         return Received::Data;

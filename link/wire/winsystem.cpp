@@ -61,3 +61,30 @@ std::wstring userSidText(HANDLE process)
     ::LocalFree(text);
     return sid;
 }
+
+bool runsAsThisUser(DWORD processId)
+{
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return false;
+    const std::vector<BYTE> user = userOf(process);
+    ::CloseHandle(process);
+    return !user.empty() && user == userOf(::GetCurrentProcess());
+}
+
+std::optional<DWORD> finishCall(HANDLE file, OverlappedCall &call, BOOL started, DWORD waitMs, bool *timedOut)
+{
+    if (timedOut)
+        *timedOut = false;
+    if (!started && ::GetLastError() != ERROR_IO_PENDING)
+        return std::nullopt;
+    if (::WaitForSingleObject(call.hEvent, waitMs) == WAIT_TIMEOUT) {
+        ::CancelIoEx(file, &call);
+        if (timedOut)
+            *timedOut = true;
+    }
+    DWORD moved = 0;
+    if (::GetOverlappedResult(file, &call, &moved, TRUE))
+        return moved;
+    return std::nullopt;
+}

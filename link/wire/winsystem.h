@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,18 @@ std::string systemMessage(DWORD error);
 std::vector<BYTE> userOf(HANDLE process);
 // The same, as text ("S-1-5-21-..."); empty when unknown.
 std::wstring userSidText(HANDLE process);
+// Whether the process runs as the same user as this one.
+bool runsAsThisUser(DWORD processId);
+
+// An overlapped call's state, with an event of its own.
+struct OverlappedCall : OVERLAPPED
+{
+    OverlappedCall() : OVERLAPPED{} { hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+    ~OverlappedCall() { ::CloseHandle(hEvent); }
+    OverlappedCall(const OverlappedCall &) = delete;
+    OverlappedCall &operator=(const OverlappedCall &) = delete;
+};
+// Waits at most `waitMs` for an overlapped call on `file` that returned
+// `started`, cancelling it then. The bytes moved, or nothing when it failed or
+// was cancelled before moving any; `timedOut` says whether the wait ran out.
+std::optional<DWORD> finishCall(HANDLE file, OverlappedCall &call, BOOL started, DWORD waitMs, bool *timedOut = nullptr);

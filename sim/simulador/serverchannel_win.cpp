@@ -15,24 +15,6 @@ HANDLE handleOf(Connection connection)
     return reinterpret_cast<HANDLE>(connection);
 }
 
-// An overlapped call on the pipe, waited for at most `waitMs`, then cancelled.
-// The bytes moved, or -1 when it failed or was cancelled.
-qint64 finish(HANDLE pipe, OVERLAPPED &call, BOOL started, DWORD waitMs)
-{
-    if (!started && ::GetLastError() != ERROR_IO_PENDING)
-        return -1;
-    if (::WaitForSingleObject(call.hEvent, waitMs) == WAIT_TIMEOUT)
-        ::CancelIoEx(pipe, &call);
-    DWORD moved = 0;
-    return ::GetOverlappedResult(pipe, &call, &moved, TRUE) ? qint64(moved) : -1;
-}
-
-struct Call : OVERLAPPED
-{
-    Call() : OVERLAPPED{} { hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr); }
-    ~Call() { ::CloseHandle(hEvent); }
-};
-
 } // namespace
 
 QString clearLeftover(const QString &)
@@ -43,14 +25,7 @@ QString clearLeftover(const QString &)
 bool isSameUser(Connection connection)
 {
     ULONG clientId = 0;
-    if (!::GetNamedPipeClientProcessId(handleOf(connection), &clientId))
-        return false;
-    HANDLE client = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, clientId);
-    if (!client)
-        return false;
-    const std::vector<BYTE> clientUser = userOf(client);
-    ::CloseHandle(client);
-    return !clientUser.empty() && clientUser == userOf(::GetCurrentProcess());
+    return ::GetNamedPipeClientProcessId(handleOf(connection), &clientId) && runsAsThisUser(clientId);
 }
 
 void limitSendBuffer(Connection, int)
@@ -60,16 +35,17 @@ void limitSendBuffer(Connection, int)
 
 qint64 read(Connection connection, char *buffer, qint64 size)
 {
-    Call call;
+    OverlappedCall call;
     const BOOL started = ::ReadFile(handleOf(connection), buffer, static_cast<DWORD>(size), nullptr, &call);
-    return finish(handleOf(connection), call, started, INFINITE);
+    const std::optional<DWORD> read = finishCall(handleOf(connection), call, started, INFINITE);
+    return read ? qint64(*read) : -1;
 }
 
 bool sendWithoutWaiting(Connection connection, const QByteArray &bytes)
 {
-    Call call;
+    OverlappedCall call;
     const BOOL started = ::WriteFile(handleOf(connection), bytes.constData(), static_cast<DWORD>(bytes.size()), nullptr, &call);
-    return finish(handleOf(connection), call, started, sendWaitMs) == bytes.size();
+    return finishCall(handleOf(connection), call, started, sendWaitMs) == DWORD(bytes.size());
 }
 
 // Disconnecting fails the read under way and every later one.
