@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installer as a technician runs it, silently, into the test run's Wine
 # prefix, with the simulator and the start at logon: the files, the Start
-# menu entries and the registry entries are there, the installed program finds
-# the installed stand-in driver; then the uninstaller leaves nothing behind.
+# menu entries and the registry entries are there; the installed program's
+# search finds the installed stand-in driver, the installed simulator serves
+# the port, the installed program starts its service and keeps running; then
+# the uninstaller leaves nothing behind.
 #   check_installer.sh SETUP PROBE
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -25,11 +27,19 @@ menu=$(menus)
 run reg query "$run_key" /v Lumicador 2>/dev/null | grep -q -- '--iniciar' || fail "no start at logon"
 run reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 || fail "no uninstall entry"
 
-# The installed program's own search, from its folder, finds the installed stand-in.
+(cd / && timeout 40 "$(dirname "$0")/wine-run" "$installed/lumicador-simulador.exe" >/dev/null 2>&1 &)
+sleep 5
+# The installed program's own search, from its folder, finds the installed
+# stand-in, and the installed simulator answers on port 378.
 cp "$2" "$installed/"
-found=$(cd / && run "$installed/$(basename "$2")" 2>&1 | tr -d '\r' || true)
+found=$(cd / && run "$installed/$(basename "$2")" 378 2>&1 | tr -d '\r' || true)
 rm -f "$installed/$(basename "$2")"
 grep -q 'loaded: .*simulador.UlmexLpt.dll' <<<"$found" || fail "the installed program found no stand-in: $found"
+grep -q 'simulator answered' <<<"$found" || fail "the installed simulator did not answer: $found"
+status=0
+(cd / && timeout 8 "$(dirname "$0")/wine-run" "$installed/lumicador.exe" --iniciar >/dev/null 2>&1) || status=$?
+[ "$status" -eq 124 ] || fail "the installed program ended by itself (status $status)"
+"$(dirname "$0")/wine-run" taskkill /f /im lumicador-simulador.exe >/dev/null 2>&1 || true
 
 run "$installed/desinstalar.exe" /S
 for _ in $(seq 60); do [ -e "$installed" ] || break; sleep 0.5; done
