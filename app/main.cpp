@@ -9,16 +9,18 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    setUpDesktopApplication(app, QStringLiteral("lumicador"));
-
-    const CommandLine line = CommandLine::parse(QApplication::arguments());
+    const QString name = QStringLiteral("lumicador");
+    CommandLine line;
+    withConsoleApplication(argc, argv, name, [&] { line = CommandLine::parse(QCoreApplication::arguments()); });
     if (!line.run) {
         std::fputs(qPrintable(line.output), stdout);
         if (!line.error.isEmpty())
             std::fprintf(stderr, "%s\n", qPrintable(line.error));
         return line.exitCode;
     }
+
+    QApplication app(argc, argv);
+    setUpDesktopApplication(app, name);
 
     // Closing the window, by "Sair" or from its frame, takes its timers with it
     // at once; the program ends with its last window.

@@ -2,6 +2,7 @@
 
 #include "qttranslations.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -12,4 +13,13 @@ void setUpDesktopApplication(QGuiApplication &application, const QString &name)
     QGuiApplication::setDesktopFileName(name);
     QGuiApplication::setWindowIcon(QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name))));
     installQtTranslations(application);
+}
+
+void withConsoleApplication(int &argc, char **argv, const QString &name, const std::function<void()> &work)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    installQtTranslations(application);
+    work();
 }

@@ -30,13 +30,10 @@ int refuse(const QString &message)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The port asked for; help, the version and usage errors are printed and end
+// the program (exit code 0, or 1 for an unknown option and 2 for a bad port).
+std::optional<quint16> readCommandLine()
 {
-    QApplication app(argc, argv);
-    setUpDesktopApplication(app, QStringLiteral("lumicador-simulador"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QObject::tr("Simula dois terminais de consulta de preço numa porta LPT."));
@@ -46,15 +43,29 @@ int main(int argc, char *argv[])
         QStringLiteral("porta"), QObject::tr("Porta LPT simulada, em hexadecimal (padrão 378)."),
         QObject::tr("porta"), QStringLiteral("378"));
     parser.addOption(portOption);
-    parser.process(app);
+    parser.process(QCoreApplication::arguments());
 
     const std::optional<quint16> port = parsePort(parser.value(portOption));
     if (!port) {
         std::fprintf(stderr, "%s\n", qPrintable(QObject::tr("Porta inválida: \"%1\". Use de 1 a 4 dígitos "
                                                             "hexadecimais, como 378 ou 3BC.")
                                                     .arg(parser.value(portOption))));
-        return 2;
     }
+    return port;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const QString name = QStringLiteral("lumicador-simulador");
+    std::optional<quint16> port;
+    withConsoleApplication(argc, argv, name, [&] { port = readCommandLine(); });
+    if (!port)
+        return 2;
+
+    QApplication app(argc, argv);
+    setUpDesktopApplication(app, name);
 
     SimulatedTerminals terminals;
     SimulatorServer server(terminals);

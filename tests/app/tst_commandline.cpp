@@ -19,6 +19,8 @@ private slots:
     void theProgramPrintsAndEnds();
     void simulatorRefusesAPortItCannotRead_data();
     void simulatorRefusesAPortItCannotRead();
+    void answersNeedNoDisplay_data();
+    void answersNeedNoDisplay();
 };
 
 void TestCommandLine::initTestCase()
@@ -127,6 +129,46 @@ void TestCommandLine::simulatorRefusesAPortItCannotRead()
     QVERIFY(simulator.waitForFinished(20000));
     QCOMPARE(simulator.exitCode(), exitCode);
     const QString output = QString::fromUtf8(simulator.readAllStandardOutput() + simulator.readAllStandardError());
+    QVERIFY2(output.contains(said), qPrintable(output));
+}
+
+// Over SSH or from a service there is no display: what only prints, and every
+// usage error, must not need one.
+void TestCommandLine::answersNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString lumicador = QStringLiteral(LUMICADOR);
+    const QString simulador = QStringLiteral(SIMULADOR);
+    QTest::newRow("lumicador --help") << lumicador << QStringList{"--help"} << 0 << "--catalogo";
+    QTest::newRow("lumicador --version") << lumicador << QStringList{"--version"} << 0 << "lumicador 1.0";
+    QTest::newRow("lumicador, a value missing") << lumicador << QStringList{"--porta"} << 2 << "Use --help";
+    QTest::newRow("lumicador, an unknown option") << lumicador << QStringList{"--nada"} << 2 << "Use --help";
+    QTest::newRow("simulador --help") << simulador << QStringList{"--help"} << 0 << "--porta";
+    QTest::newRow("simulador --version") << simulador << QStringList{"--version"} << 0 << "lumicador-simulador 1.0";
+    QTest::newRow("simulador, a bad port") << simulador << QStringList{"--porta", "xyz"} << 2 << "Porta inválida";
+    QTest::newRow("lumicador-catalogo --help") << QStringLiteral(CATALOG_TOOL) << QStringList{"--help"} << 0
+                                               << "importar";
+}
+
+void TestCommandLine::answersNeedNoDisplay()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(variable));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(20000));
+    const QString output = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == exitCode,
+             qPrintable(QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(output)));
     QVERIFY2(output.contains(said), qPrintable(output));
 }
 
