@@ -26,6 +26,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("lumicador-catalogo", text);
 }
 
+// "1 produto importado", "3 produtos importados".
+QString counted(std::size_t count, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
 void say(FILE *stream, const QString &text)
 {
     std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
@@ -72,9 +78,9 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("linha %1: %2").arg(problem.line).arg(problem.reason));
 
     if (!checked.problems.empty() && !ignoreErrors) {
-        say(stderr, tr("%1 linhas com erro: o catálogo %2 não foi alterado. "
+        say(stderr, tr("%1: o catálogo %2 não foi alterado. "
                        "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
-                        .arg(checked.problems.size()).arg(catalogPath));
+                        .arg(counted(checked.problems.size(), tr("linha com erro"), tr("linhas com erro")), catalogPath));
         return badRows;
     }
     if (checked.rows.empty()) {
@@ -88,10 +94,10 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(error));
         return usageOrFile;
     }
-    say(stdout, tr("%1 produtos importados, %2 linhas recusadas, em %3 s.")
-                    .arg(checked.rows.size())
-                    .arg(checked.problems.size())
-                    .arg(QString::number(progress.seconds(), 'f', 1)));
+    say(stdout, tr("%1, %2, em %3 s.")
+                    .arg(counted(checked.rows.size(), tr("produto importado"), tr("produtos importados")),
+                         counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
+                         QString::number(progress.seconds(), 'f', 1)));
     return done;
 }
 

@@ -28,6 +28,8 @@ private slots:
     void badRowsAreNamedByLine();
     void anyBadRowLeavesTheCatalogueUntouched();
     void ignoringErrorsImportsTheGoodRows();
+    void oneOfAThingIsSaidInTheSingular_data();
+    void oneOfAThingIsSaidInTheSingular();
     void usageAndFileErrors_data();
     void usageAndFileErrors();
     void lookUpPrintsTheTerminalLines();
@@ -179,6 +181,27 @@ void TestImportador::anyBadRowLeavesTheCatalogueUntouched()
              qPrintable(run.err));
     QCOMPARE(contents(catalog), before);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("intocado")).size(), 1);
+}
+
+void TestImportador::oneOfAThingIsSaidInTheSingular_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("refused") << QStringList{} << "1 linha com erro: o catálogo";
+    QTest::newRow("imported") << QStringList{"--ignorar-erros"} << "1 produto importado, 1 linha recusada, em ";
+}
+
+void TestImportador::oneOfAThingIsSaidInTheSingular()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, said);
+    const QString csv = folder.filePath(QStringLiteral("um.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("7891000100103;Arroz;24,90\nabc;Sem codigo;1,00\n");
+    file.close();
+    const Run run = tool(QStringList{QStringLiteral("importar"), csv, folder.filePath(QStringLiteral("um.db"))} + options);
+    QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
 }
 
 void TestImportador::ignoringErrorsImportsTheGoodRows()
