@@ -6,20 +6,29 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+namespace {
+
+// What every application object of the program gets: its name, its version
+// and Qt's translations.
+void nameApplication(QCoreApplication &application, const QString &name)
+{
+    QCoreApplication::setApplicationName(name);
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    installQtTranslations(application);
+}
+
+} // namespace
+
 void setUpDesktopApplication(QGuiApplication &application, const QString &name)
 {
-    QGuiApplication::setApplicationName(name);
-    QGuiApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    nameApplication(application, name);
     QGuiApplication::setDesktopFileName(name);
     QGuiApplication::setWindowIcon(QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name))));
-    installQtTranslations(application);
 }
 
 void withConsoleApplication(int &argc, char **argv, const QString &name, const std::function<void()> &work)
 {
     QCoreApplication application(argc, argv);
-    QCoreApplication::setApplicationName(name);
-    QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
-    installQtTranslations(application);
+    nameApplication(application, name);
     work();
 }

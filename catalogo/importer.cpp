@@ -399,7 +399,6 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &g
         return tr("não foi possível escrever %1: %2").arg(path, error);
     if (QString error = keepAccess(path, target); !error.isEmpty())
         return error;
-    held.unlock(); // Windows renames no file held open
     if (QString error = replaceCatalogFile(path, target); !error.isEmpty())
         return error;
     placed = true; // it is the catalogue now

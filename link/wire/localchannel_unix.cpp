@@ -27,12 +27,12 @@ bool LocalChannel::open(const std::string &name, int timeoutMs)
     if (socket < 0)
         return false;
     m_handle = socket;
-    // Every blocking call, the connect included, gives up after the timeout.
+    // Sending, the connect included, gives up after the timeout; receiving
+    // waits in poll() for as long as it is told.
     const timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     ucred peer{};
     socklen_t size = sizeof peer;
     const bool connected = ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) == 0
-                           && ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) == 0
                            && ::connect(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
                            && ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0
                            && peer.uid == ::getuid();

@@ -3,7 +3,6 @@
 #include "winsystem.h"
 
 #include <optional>
-#include <vector>
 
 #include <windows.h>
 
