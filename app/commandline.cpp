@@ -1,15 +1,24 @@
 #include "commandline.h"
 
 #include "frmlumicador.h"
+#include "settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("CommandLine", text);
+}
+
+QString seeHelp()
+{
+    return u'\n' + tr("Use --help para ver as opções.");
 }
 
 } // namespace
@@ -20,33 +29,30 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     parser.setApplicationDescription(tr("Atende até dois terminais de consulta de preço numa porta LPT."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption porta(QStringLiteral("porta"), tr("Texto inicial da porta LPT, em hexadecimal (378)."),
-                                   tr("porta"));
-    const QCommandLineOption timeout(QStringLiteral("timeout"), tr("Texto inicial do TimeOut do driver (500)."),
-                                     tr("timeout"));
-    const QCommandLineOption mensagem1(QStringLiteral("mensagem1"), tr("Texto inicial da Mensagem 1."), tr("texto"));
-    const QCommandLineOption mensagem2(QStringLiteral("mensagem2"), tr("Texto inicial da Mensagem 2."), tr("texto"));
-    const QCommandLineOption catalogo(
-        QStringLiteral("catalogo"),
-        tr("Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
-           "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
-        tr("catálogo"));
+    std::vector<QCommandLineOption> texts;
+    for (const TextSetting &setting : textSettings()) {
+        texts.emplace_back(QString::fromLatin1(setting.name), tr(setting.description), tr(setting.valueName));
+        parser.addOption(texts.back());
+    }
     const QCommandLineOption iniciar(QStringLiteral("iniciar"),
                                      tr("Inicia o serviço assim que a janela abre (para começar a atender no login)."));
-    parser.addOptions({porta, timeout, mensagem1, mensagem2, catalogo, iniciar});
+    const QCommandLineOption config(QStringLiteral("config"),
+                                    tr("Lê as configurações deste arquivo, e não de lumicador.conf nas pastas "
+                                       "de configuração do sistema e do usuário. As opções da linha de comando "
+                                       "valem sobre as do arquivo."),
+                                    tr("arquivo"));
+    const QCommandLineOption servico(QStringLiteral("servico"),
+                                     tr("Atende sem janela, como serviço do sistema: inicia logo, e termina com "
+                                        "código 1 se o serviço não puder ser iniciado."));
+    parser.addOptions({iniciar, config, servico});
 
     CommandLine line;
     if (!parser.parse(arguments)) {
-        line.run = false;
-        line.exitCode = 2;
-        line.error = parser.errorText() + u'\n' + tr("Use --help para ver as opções.");
+        line.refuse(parser.errorText() + seeHelp());
         return line;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        line.run = false;
-        line.exitCode = 2;
-        line.error = tr("Argumento inesperado: %1").arg(parser.positionalArguments().first()) + u'\n'
-                     + tr("Use --help para ver as opções.");
+        line.refuse(tr("Argumento inesperado: %1").arg(parser.positionalArguments().first()) + seeHelp());
         return line;
     }
     if (parser.isSet(help) || parser.isSet(version)) {
@@ -56,26 +62,62 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                                + QCoreApplication::applicationVersion() + u'\n';
         return line;
     }
-    auto valueOf = [&parser](const QCommandLineOption &option) {
-        return parser.isSet(option) ? std::optional<QString>(parser.value(option)) : std::nullopt;
-    };
-    line.porta = valueOf(porta);
-    line.timeout = valueOf(timeout);
-    line.mensagem1 = valueOf(mensagem1);
-    line.mensagem2 = valueOf(mensagem2);
-    line.catalogo = valueOf(catalogo);
-    line.iniciar = parser.isSet(iniciar);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (parser.isSet(texts[i]))
+            line.settings.*textSettings()[i].member = parser.value(texts[i]);
+    }
+    if (parser.isSet(iniciar))
+        line.settings.iniciar = true;
+    if (parser.isSet(config))
+        line.config = parser.value(config);
+    line.servico = parser.isSet(servico);
     return line;
+}
+
+CommandLine CommandLine::load(const QStringList &arguments, const QStringList &places)
+{
+    CommandLine line = parse(arguments);
+    if (line.run)
+        line.readSettingsFiles(line.config ? QStringList{*line.config} : places);
+    return line;
+}
+
+void CommandLine::readSettingsFiles(const QStringList &places)
+{
+    Settings fromFiles;
+    for (const QString &place : places) {
+        if (!config && !QFileInfo::exists(place))
+            continue;
+        const SettingsFile file = SettingsFile::read(place);
+        if (!file.error.isEmpty()) {
+            refuse(file.error);
+            errorInSettingsFile = true;
+            return;
+        }
+        fromFiles = file.settings.over(fromFiles);
+        settingsFilesRead << place;
+    }
+    settings = settings.over(fromFiles);
+}
+
+void CommandLine::refuse(const QString &why)
+{
+    run = false;
+    exitCode = 2;
+    error = why;
 }
 
 void CommandLine::applyTo(FrmLumicador &window) const
 {
     const std::pair<const std::optional<QString> &, QLineEdit &> boxes[] = {
-        {porta, window.VPorta}, {timeout, window.VTimeout}, {mensagem1, window.VMsg1}, {mensagem2, window.VMsg2}};
+        {settings.porta, window.VPorta},
+        {settings.timeout, window.VTimeout},
+        {settings.mensagem1, window.VMsg1},
+        {settings.mensagem2, window.VMsg2}};
     for (const auto &[text, box] : boxes) {
         if (text)
             box.setText(*text);
     }
-    if (catalogo)
-        window.usaCatalogo(*catalogo);
+    if (settings.catalogo)
+        window.usaCatalogo(*settings.catalogo);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,19 +11,33 @@ class FrmLumicador;
 
 // What the program's command line asks for: help or the version (printed, then
 // the program ends), a usage error (exit code 2, no window), or the window with
-// some initial texts, a catalogue, and the service started at once.
+// some initial texts, a catalogue, and the service started at once; or the
+// service without a window.
 struct CommandLine
 {
     bool run = true;  // false: print `output` or `error` and end with `exitCode`
     int exitCode = 0;
     QString output;   // for stdout
     QString error;    // for stderr
+    bool errorInSettingsFile = false; // worth a dialog where one can be shown
 
-    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo;
-    bool iniciar = false; // press "Inicia" once the window is shown
+    Settings settings;              // from the command line, then from the settings files
+    std::optional<QString> config;  // --config: the one settings file to read
+    QStringList settingsFilesRead;
+    bool servico = false;           // run as a service: no window, start at once
 
     static CommandLine parse(const QStringList &arguments);
 
+    // Parses, then reads the file --config names or, without it, those of
+    // `places` that exist (later ones win); the command line wins over them all.
+    static CommandLine load(const QStringList &arguments, const QStringList &places);
+
+    bool iniciar() const { return servico || settings.iniciar.value_or(false); }
+
     // The initial texts and the catalogue; the boxes not named keep theirs.
     void applyTo(FrmLumicador &window) const;
+
+private:
+    void readSettingsFiles(const QStringList &places);
+    void refuse(const QString &why);
 };

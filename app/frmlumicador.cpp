@@ -2,6 +2,7 @@
 
 #include "framecentring.h"
 #include "base/numberreader.h"
+#include "catalogo/catalogsource.h"
 #include "catalogo/productcatalog.h"
 
 #include <QMessageBox>
@@ -64,6 +65,7 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
       VMsg2(QStringLiteral("Quorlen Tecnologia"), this),
       BtIniciar(QStringLiteral("Inicia"), this),
       BtSair(tr("Sair"), this),
+      LblCatalogo(this),
       driver(std::move(driverCandidates))
 {
     setWindowTitle(QStringLiteral("Lumicador de Preços "));
@@ -74,6 +76,7 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     drawnFor.setPixelSize(11);
     setFont(drawnFor);
     placeControls();
+    LblCatalogo.hide();
 
     TParalela.setInterval(10);
     TMensagem.setInterval(1000);
@@ -88,9 +91,19 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 
 FrmLumicador::~FrmLumicador() = default;
 
-void FrmLumicador::usaCatalogo(const QString &fonte)
+void FrmLumicador::usaCatalogo(const QString &fonteDada)
 {
+    fonte = fonteDada;
     catalogo = std::make_unique<PriceLookups>(fonte);
+    estadoCatalogo.emplace(fonte);
+    connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
+    connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);
+    placeStatusLine();
+}
+
+QString FrmLumicador::fonteCatalogo() const
+{
+    return catalogo ? CatalogSource::parse(fonte).shown : QString();
 }
 
 void FrmLumicador::placeControls()
@@ -129,7 +142,11 @@ void FrmLumicador::BtIniciar_Click()
         TParalela.start();
         TMensagem.start();
         BtIniciar.setText(QStringLiteral("Termina"));
+        if (catalogo)
+            catalogo->describe();
+        emit servicoIniciado();
     } else {
+        emit servicoTerminado();
         TParalela.stop();
         TMensagem.stop();
         portLock.release();
@@ -141,10 +158,17 @@ void FrmLumicador::BtIniciar_Click()
 
 void FrmLumicador::BtSair_Click()
 {
+    if (running())
+        emit servicoTerminado();
     TParalela.stop();
     TMensagem.stop();
     portLock.release();
     close();
+}
+
+bool FrmLumicador::running() const
+{
+    return TMensagem.isActive();
 }
 
 // Reads the port and timeout, configures the port and resets terminals 0 and 1.
@@ -206,6 +230,7 @@ void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &messa
 
 void FrmLumicador::showStartError(const QString &message)
 {
+    emit inicioRecusado(message);
     showStartMessage(QMessageBox::Critical, message + tr("\n\nO serviço não foi iniciado."));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogo/catalogstatus.h"
 #include "catalogo/pricelookups.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
@@ -39,8 +40,10 @@ public:
 
     // With a product catalogue, a finished code shows its description and
     // price instead of "Preco Item" (service/terminais.cpp). Checked at every
-    // start of the service.
+    // start of the service. The window then tells the operator how the
+    // catalogue is doing, in a status line under the controls (app/statusline.cpp).
     void usaCatalogo(const QString &fonte);
+    QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // Controls: the four settings, each under its label, and the two buttons.
     QLabel Label1;
@@ -53,6 +56,7 @@ public:
     QLineEdit VMsg2;
     QPushButton BtIniciar;
     QPushButton BtSair;
+    QLabel LblCatalogo; // the catalogue's status line, shown with a catalogue only
 
     QTimer TParalela; // polling pass, every 10 ms counted from the end of the last pass
     QTimer TMensagem; // idle message countdown, every second
@@ -98,12 +102,28 @@ public:
     void TMensagem_Timer();
     void TParalela_Timer();
 
+signals:
+    // What happens to the service, for its log (app/servicelog.cpp).
+    void servicoIniciado();
+    void servicoTerminado();
+    void inicioRecusado(const QString &motivo);
+    void consultaFeita(int terminal, const QString &codigo, const Lookup &resultado);
+    void catalogoIndisponivel(const QString &motivo);
+    void catalogoDeVolta();
+
 private:
     // app/frmlumicador.cpp
     void placeControls();
     void showStartMessage(QMessageBox::Icon icon, const QString &message);
     void showStartError(const QString &message);
     void showStartWarning(const QString &message);
+    bool running() const;
+
+    // app/statusline.cpp
+    void placeStatusLine();
+    void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
+    void catalogoDescrito(const CatalogSummary &summary);
+    void mostraEstado();
 
     // input/campo.cpp
     qint16 limpaCampo();
@@ -122,4 +142,6 @@ private:
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
     PortLock portLock; // held while the service runs
     std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
+    std::optional<CatalogStatus> estadoCatalogo; // with a catalogue
+    QString fonte; // the catalogue as given
 };

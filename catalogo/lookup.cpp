@@ -2,6 +2,8 @@
 
 #include "formato.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int displayColumns = 20;
@@ -37,6 +39,12 @@ TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
         break;
     }
     return unavailableLines(typedCode);
+}
+
+Lookup unanswered()
+{
+    return {Lookup::Result::Unavailable, {}, 0,
+            QCoreApplication::translate("PriceLookups", "sem resposta do catálogo em 3 s")};
 }
 
 TerminalLines waitingLines(const QString &typedCode)

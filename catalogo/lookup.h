@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 
@@ -24,7 +25,19 @@ struct TerminalLines
     bool operator==(const TerminalLines &) const = default;
 };
 
+// What the catalogue holds, for the operator: its products and when it was
+// last written (invalid when the catalogue does not say).
+struct CatalogSummary
+{
+    qint64 products = -1; // -1: could not be counted
+    QDateTime updated;
+};
+
 Q_DECLARE_METATYPE(Lookup)
+Q_DECLARE_METATYPE(CatalogSummary)
+
+// A lookup given up on: no answer within the time a customer waits.
+Lookup unanswered();
 
 TerminalLines linesFor(const QString &typedCode, const Lookup &lookup);
 

@@ -18,14 +18,24 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
     emit found(terminal, id, typedCode, m_catalog->find(typedCode));
 }
 
+void CatalogWorker::describe()
+{
+    if (!m_catalog)
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving);
+    emit described(m_catalog->summary());
+}
+
 PriceLookups::PriceLookups(QString source) : m_source(std::move(source))
 {
     qRegisterMetaType<Lookup>();
+    qRegisterMetaType<CatalogSummary>();
     auto *worker = new CatalogWorker(m_source, m_latest, m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);
     connect(worker, &CatalogWorker::found, this, &PriceLookups::answered);
+    connect(this, &PriceLookups::describeRequested, worker, &CatalogWorker::describe);
+    connect(worker, &CatalogWorker::described, this, &PriceLookups::described);
     m_thread.setObjectName(QStringLiteral("catalogo"));
     m_thread.start();
 }
@@ -60,6 +70,11 @@ void PriceLookups::dropAll()
     }
 }
 
+void PriceLookups::describe()
+{
+    emit describeRequested();
+}
+
 void PriceLookups::answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup)
 {
     emit lookedUp(terminal, typedCode, lookup);
@@ -75,11 +90,13 @@ std::optional<TerminalLines> PriceLookups::linesToShow(int terminal)
         return std::nullopt;
     if (pending.answer) {
         pending.active = false;
+        emit settled(terminal, pending.code, *pending.answer);
         return linesFor(pending.code, *pending.answer);
     }
     const qint64 elapsed = pending.since.elapsed();
     if (elapsed >= GiveUpMs) {
         pending.active = false;
+        emit settled(terminal, pending.code, unanswered());
         return unavailableLines(pending.code);
     }
     if (elapsed >= WaitingMs && !pending.waitingShown) {

@@ -31,9 +31,11 @@ public:
     ~CatalogWorker() override;
 
     void find(int terminal, quint64 id, const QString &typedCode);
+    void describe();
 
 signals:
     void found(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
+    void described(const CatalogSummary &summary);
 
 private:
     QString m_source;
@@ -69,6 +71,9 @@ public:
     // Drops every lookup asked for: nothing asked before is shown after.
     void dropAll();
 
+    // Asks the worker what the catalogue holds; answered by `described`.
+    void describe();
+
     // New lines for the terminal, when its lookup has moved on since the last call.
     std::optional<TerminalLines> linesToShow(int terminal);
 
@@ -76,6 +81,11 @@ signals:
     void findRequested(int terminal, quint64 id, const QString &typedCode);
     // Every lookup the worker made, whether or not it is still awaited.
     void lookedUp(int terminal, const QString &typedCode, const Lookup &lookup);
+    // What a terminal was shown in the end for a code: the answer, or, when
+    // none came within GiveUpMs, an unavailable one saying so.
+    void settled(int terminal, const QString &typedCode, const Lookup &lookup);
+    void describeRequested();
+    void described(const CatalogSummary &summary);
 
 private:
     void answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);

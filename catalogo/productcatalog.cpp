@@ -292,6 +292,27 @@ Lookup ProductCatalog::find(const QString &typedCode)
     return answer;
 }
 
+CatalogSummary ProductCatalog::summary()
+{
+    CatalogSummary summary;
+    if (!ready().isEmpty())
+        return summary;
+    if (m_source.kind == CatalogSource::Kind::SQLite)
+        summary.updated = QFileInfo(m_source.path).lastModified();
+    summary.products = productCount();
+    releaseFile();
+    return summary;
+}
+
+qint64 ProductCatalog::productCount()
+{
+    QSqlQuery count(QSqlDatabase::database(m_connection, false));
+    m_deadline.start(StatementDeadlineMs);
+    if (count.exec(QStringLiteral("SELECT count(*) FROM produtos")) && count.next())
+        return count.value(0).toLongLong();
+    return -1;
+}
+
 // Where an open file cannot be replaced, the catalogue is opened for each
 // lookup only, so that an import can put a new file in its place.
 void ProductCatalog::releaseFile()

@@ -53,6 +53,10 @@ public:
     // is the same number, the one written without zeros in front counts.
     Lookup find(const QString &typedCode);
 
+    // How many products it holds (within the statement deadline) and, for a
+    // file, when it was last written.
+    CatalogSummary summary();
+
 private:
     QString ready();
     QString openFile();
@@ -61,6 +65,7 @@ private:
     QString checkPriceColumn(const QString &declaredType) const;
     QString codesWrittenTwice();
     bool runLookup(const QString &code);
+    qint64 productCount();
     QString failure(const QSqlQuery &query) const;
     void releaseFile();
     void close();

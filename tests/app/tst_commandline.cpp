@@ -2,6 +2,7 @@
 #include "app/frmlumicador.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The program's command line: what it prints and how it ends, and the texts
@@ -15,6 +16,9 @@ private slots:
     void parses_data();
     void parses();
     void optionsSetTheWindowsTexts();
+    void settingsFiles_data();
+    void settingsFiles();
+    void settingsWinInOrder();
     void theProgramPrintsAndEnds_data();
     void theProgramPrintsAndEnds();
     void simulatorRefusesAPortItCannotRead_data();
@@ -22,6 +26,17 @@ private slots:
     void answersNeedNoDisplay_data();
     void answersNeedNoDisplay();
 };
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+} // namespace
 
 void TestCommandLine::initTestCase()
 {
@@ -73,8 +88,94 @@ void TestCommandLine::optionsSetTheWindowsTexts()
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
 
     const CommandLine starting = CommandLine::parse({QStringLiteral("lumicador"), QStringLiteral("--iniciar")});
-    QVERIFY(starting.iniciar);
-    QVERIFY(!CommandLine::parse({QStringLiteral("lumicador")}).iniciar);
+    QVERIFY(starting.iniciar());
+    QVERIFY(!CommandLine::parse({QStringLiteral("lumicador")}).iniciar());
+}
+
+void TestCommandLine::settingsFiles_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("problem"); // empty: read
+    QTest::addColumn<QString>("mensagem1");
+    QTest::addColumn<bool>("iniciar");
+    QTest::newRow("every setting, comments and blanks")
+        << QByteArray("# Loja 7\n\nporta = 3bc\ntimeout=250\r\nmensagem1 = Bem-vindo à loja\nmensagem2 = Loja 7\n"
+                      "catalogo = /var/lib/lumicador/produtos.db\niniciar = sim\n")
+        << "" << "Bem-vindo à loja" << true;
+    QTest::newRow("quotes keep the blanks") << QByteArray("mensagem1 = \"  Oi  \"\niniciar = não\n") << ""
+                                            << "  Oi  " << false;
+    QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBFmensagem1 = Oi\n") << "" << "Oi" << false;
+    QTest::newRow("an empty file") << QByteArray() << "" << "Passe o Produto" << false;
+    QTest::newRow("an unknown name") << QByteArray("porta = 378\n\nprota = 3bc\n")
+                                     << "lumicador.conf, linha 3: \"prota\" não é uma configuração" << "" << false;
+    QTest::newRow("no equals sign") << QByteArray("# ok\nporta 378\n") << "lumicador.conf, linha 2: falta o \"=\""
+                                    << "" << false;
+    QTest::newRow("given twice") << QByteArray("porta = 378\nporta = 3bc\n")
+                                 << "lumicador.conf, linha 2: porta já foi dada na linha 1" << "" << false;
+    QTest::newRow("iniciar neither yes nor no") << QByteArray("iniciar = talvez\n")
+                                                << "linha 1: iniciar é sim ou não, não \"talvez\"" << "" << false;
+    QTest::newRow("an unclosed quote") << QByteArray("mensagem1 = \"Oi\n") << "linha 1: falta a aspa" << ""
+                                       << false;
+    QTest::newRow("not UTF-8") << QByteArray("mensagem1 = Promo\xE7\xE3o\n") << "não está em UTF-8" << "" << false;
+}
+
+void TestCommandLine::settingsFiles()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, problem);
+    QFETCH(QString, mensagem1);
+    QFETCH(bool, iniciar);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lumicador.conf"));
+    writeFile(path, contents);
+    const CommandLine line = CommandLine::load({QStringLiteral("lumicador")}, {path});
+    if (!problem.isEmpty()) {
+        QVERIFY2(line.error.contains(problem), qPrintable(line.error));
+        QVERIFY(!line.run);
+        QCOMPARE(line.exitCode, 2);
+        QVERIFY(line.errorInSettingsFile);
+        return;
+    }
+    QVERIFY2(line.run, qPrintable(line.error));
+    QCOMPARE(line.settingsFilesRead, QStringList{path});
+    FrmLumicador window;
+    line.applyTo(window);
+    QCOMPARE(window.VMsg1.text(), mensagem1);
+    QCOMPARE(line.iniciar(), iniciar);
+}
+
+// The command line over the user's file over the system's; --config instead of both.
+void TestCommandLine::settingsWinInOrder()
+{
+    QTemporaryDir folder;
+    const QString system = folder.filePath(QStringLiteral("sistema.conf"));
+    const QString user = folder.filePath(QStringLiteral("usuario.conf"));
+    const QString named = folder.filePath(QStringLiteral("loja7.conf"));
+    writeFile(system, "porta = 278\ntimeout = 100\nmensagem1 = Sistema\niniciar = sim\n");
+    writeFile(user, "timeout = 200\nmensagem1 = Usuário\n");
+    writeFile(named, "mensagem2 = Loja 7\n");
+    const QStringList places{system, user, folder.filePath(QStringLiteral("nenhum.conf"))};
+
+    const CommandLine line = CommandLine::load({QStringLiteral("lumicador"), QStringLiteral("--mensagem1"),
+                                                QStringLiteral("Linha")}, places);
+    QVERIFY2(line.run, qPrintable(line.error));
+    QCOMPARE(line.settingsFilesRead, (QStringList{system, user}));
+    QCOMPARE(line.settings.porta, QStringLiteral("278"));
+    QCOMPARE(line.settings.timeout, QStringLiteral("200"));
+    QCOMPARE(line.settings.mensagem1, QStringLiteral("Linha"));
+    QVERIFY(line.iniciar());
+
+    const CommandLine configured =
+        CommandLine::load({QStringLiteral("lumicador"), QStringLiteral("--config"), named}, places);
+    QCOMPARE(configured.settingsFilesRead, QStringList{named});
+    QCOMPARE(configured.settings.mensagem2, QStringLiteral("Loja 7"));
+    QVERIFY(!configured.settings.porta);
+    QVERIFY(!configured.iniciar());
+
+    const CommandLine missing = CommandLine::load(
+        {QStringLiteral("lumicador"), QStringLiteral("--config"), folder.filePath(QStringLiteral("nenhum.conf"))}, places);
+    QCOMPARE(missing.exitCode, 2);
+    QVERIFY2(missing.error.contains(QStringLiteral("nenhum.conf não pode ser lido")), qPrintable(missing.error));
 }
 
 void TestCommandLine::theProgramPrintsAndEnds_data()
@@ -149,6 +250,8 @@ void TestCommandLine::answersNeedNoDisplay_data()
     QTest::newRow("simulador --help") << simulador << QStringList{"--help"} << 0 << "--porta";
     QTest::newRow("simulador --version") << simulador << QStringList{"--version"} << 0 << "lumicador-simulador 1.0";
     QTest::newRow("simulador, a bad port") << simulador << QStringList{"--porta", "xyz"} << 2 << "Porta inválida";
+    QTest::newRow("lumicador, a bad settings file") << lumicador << QStringList{"--config", BAD_SETTINGS} << 2
+                                                    << "bad-settings.conf, linha 2: \"prota\" não é uma configuração";
     QTest::newRow("lumicador-catalogo --help") << QStringLiteral(CATALOG_TOOL) << QStringList{"--help"} << 0
                                                << "importar";
 }

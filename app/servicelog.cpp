@@ -1,0 +1,25 @@
+#include "servicelog.h"
+
+#include "frmlumicador.h"
+#include "registro/eventlog.h"
+#include "registro/eventos.h"
+
+void logServiceEvents(FrmLumicador &window, EventLog &log)
+{
+    QObject::connect(&window, &FrmLumicador::servicoIniciado, &window, [&window, &log] {
+        log.write(Evento::servicoIniciado({window.VPorta.text(), window.VTimeout.text(), window.VMsg1.text(),
+                                           window.VMsg2.text(), window.fonteCatalogo()}));
+    });
+    QObject::connect(&window, &FrmLumicador::servicoTerminado, &window,
+                     [&log] { log.write(Evento::servicoTerminado()); });
+    QObject::connect(&window, &FrmLumicador::inicioRecusado, &window,
+                     [&log](const QString &why) { log.write(Evento::inicioRecusado(why)); });
+    QObject::connect(&window, &FrmLumicador::consultaFeita, &window,
+                     [&log](int terminal, const QString &code, const Lookup &lookup) {
+                         log.write(Evento::consulta(terminal, code, lookup));
+                     });
+    QObject::connect(&window, &FrmLumicador::catalogoIndisponivel, &window,
+                     [&log](const QString &why) { log.write(Evento::catalogoIndisponivel(why)); });
+    QObject::connect(&window, &FrmLumicador::catalogoDeVolta, &window,
+                     [&log] { log.write(Evento::catalogoDeVolta()); });
+}

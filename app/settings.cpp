@@ -1,0 +1,57 @@
+#include "settings.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// QT_TRANSLATE_NOOP: the texts are translated where they are shown.
+const TextSetting texts[] = {
+    {"porta", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da porta LPT, em hexadecimal (378)."),
+     QT_TRANSLATE_NOOP("CommandLine", "porta"), &Settings::porta},
+    {"timeout", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial do TimeOut do driver (500)."),
+     QT_TRANSLATE_NOOP("CommandLine", "timeout"), &Settings::timeout},
+    {"mensagem1", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 1."),
+     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem1},
+    {"mensagem2", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 2."),
+     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem2},
+    {"catalogo",
+     QT_TRANSLATE_NOOP("CommandLine", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
+                                      "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
+     QT_TRANSLATE_NOOP("CommandLine", "catálogo"), &Settings::catalogo},
+};
+
+} // namespace
+
+Settings Settings::over(const Settings &under) const
+{
+    Settings merged = *this;
+    for (const TextSetting &setting : texts) {
+        if (!(merged.*setting.member))
+            merged.*setting.member = under.*setting.member;
+    }
+    if (!merged.iniciar)
+        merged.iniciar = under.iniciar;
+    return merged;
+}
+
+bool Settings::empty() const
+{
+    for (const TextSetting &setting : texts) {
+        if (this->*setting.member)
+            return false;
+    }
+    return !iniciar;
+}
+
+std::span<const TextSetting> textSettings()
+{
+    return texts;
+}
+
+QStringList settingNames()
+{
+    QStringList names;
+    for (const TextSetting &setting : texts)
+        names << QString::fromLatin1(setting.name);
+    return names << QStringLiteral("iniciar");
+}

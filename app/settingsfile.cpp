@@ -1,0 +1,111 @@
+#include "settingsfile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QStringDecoder>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SettingsFile", text);
+}
+
+// The value as meant: in quotes, exactly what is between them.
+std::optional<QString> valueOf(const QString &written)
+{
+    const QString value = written.trimmed();
+    if (!value.startsWith(u'"'))
+        return value;
+    if (value.size() < 2 || !value.endsWith(u'"'))
+        return std::nullopt;
+    return value.mid(1, value.size() - 2);
+}
+
+std::optional<bool> yesOrNo(const QString &value)
+{
+    const QString word = value.toLower();
+    if (word == u"sim")
+        return true;
+    if (word == u"não" || word == u"nao")
+        return false;
+    return std::nullopt;
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QString &name) : m_name(name) {}
+
+    // Empty when the line is good.
+    QString take(const QString &line, int number)
+    {
+        const QString text = line.trimmed();
+        if (text.isEmpty() || text.startsWith(u'#'))
+            return {};
+        const qsizetype equals = text.indexOf(u'=');
+        if (equals < 0)
+            return at(number, tr("falta o \"=\" (escreva nome = valor): %1").arg(text));
+        const QString key = text.left(equals).trimmed();
+        const std::optional<QString> value = valueOf(text.mid(equals + 1));
+        if (!value)
+            return at(number, tr("falta a aspa que fecha o valor de %1").arg(key));
+        if (const int earlier = m_lines.value(key); earlier != 0)
+            return at(number, tr("%1 já foi dada na linha %2").arg(key).arg(earlier));
+        m_lines.insert(key, number);
+        return store(key, *value, number);
+    }
+
+    Settings settings;
+
+private:
+    QString store(const QString &key, const QString &value, int number)
+    {
+        for (const TextSetting &setting : textSettings()) {
+            if (key == QLatin1String(setting.name)) {
+                settings.*setting.member = value;
+                return {};
+            }
+        }
+        if (key == u"iniciar") {
+            settings.iniciar = yesOrNo(value);
+            return settings.iniciar ? QString() : at(number, tr("iniciar é sim ou não, não \"%1\"").arg(value));
+        }
+        return at(number, tr("\"%1\" não é uma configuração; as configurações são %2")
+                              .arg(key, settingNames().join(QStringLiteral(", "))));
+    }
+
+    QString at(int number, const QString &problem) const
+    {
+        return tr("%1, linha %2: %3.").arg(m_name).arg(number).arg(problem);
+    }
+
+    QString m_name;
+    QHash<QString, int> m_lines; // where each setting was given
+};
+
+} // namespace
+
+SettingsFile SettingsFile::parse(const QString &name, const QByteArray &contents)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(contents);
+    if (utf8.hasError())
+        return {{}, tr("%1 não está em UTF-8: salve-o com a codificação UTF-8.").arg(name)};
+    Reader reader(name);
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (QString problem = reader.take(lines[i], i + 1); !problem.isEmpty())
+            return {{}, problem};
+    }
+    return {reader.settings, {}};
+}
+
+SettingsFile SettingsFile::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, tr("O arquivo de configuração %1 não pode ser lido: %2").arg(path, file.errorString())};
+    return parse(path, file.readAll());
+}

@@ -1,0 +1,6 @@
+#include "display.h"
+
+bool windowSystemPresent()
+{
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "eventlog.h"
+
+#include "logplace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("EventLog", text);
+}
+
+} // namespace
+
+EventLog::EventLog(std::FILE *stream) : m_stream(stream) {}
+
+EventLog::EventLog(QString folder) : m_folder(std::move(folder)) {}
+
+std::unique_ptr<EventLog> EventLog::atLogPlace()
+{
+    const LogPlace place = LogPlace::find();
+    return place.toStandardError ? std::make_unique<EventLog>(stderr) : std::make_unique<EventLog>(place.folder);
+}
+
+void EventLog::write(const QString &event, const QDateTime &at)
+{
+    QString line = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + event;
+    line.replace(u'\n', u' ');
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (m_stream) {
+        std::fwrite(bytes.constData(), 1, bytes.size(), m_stream);
+        std::fflush(m_stream);
+        return;
+    }
+    if (at.date() != m_day && !openDay(at.date()))
+        return;
+    if (m_file.write(bytes) != bytes.size() || !m_file.flush())
+        complain(tr("Não foi possível escrever no registro %1: %2").arg(m_file.fileName(), m_file.errorString()));
+}
+
+bool EventLog::openDay(QDate day)
+{
+    m_file.close();
+    m_day = day;
+    if (!QDir().mkpath(m_folder)) {
+        complain(tr("Não foi possível criar a pasta do registro, %1.").arg(m_folder));
+        return false;
+    }
+    m_file.setFileName(m_folder + u'/' + fileName(day));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        complain(tr("Não foi possível abrir o registro %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        return false;
+    }
+    removeOldFiles(day);
+    return true;
+}
+
+void EventLog::removeOldFiles(QDate today) const
+{
+    QDir folder(m_folder);
+    for (const QString &name : folder.entryList({QStringLiteral("lumicador-*.log")}, QDir::Files)) {
+        const QDate day = dayOfFile(name);
+        if (day.isValid() && day.daysTo(today) >= KeptDays)
+            folder.remove(name);
+    }
+}
+
+// Said once on standard error: the service goes on without its log.
+void EventLog::complain(const QString &problem)
+{
+    if (m_complained)
+        return;
+    m_complained = true;
+    std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
+}
+
+QString EventLog::fileName(QDate day)
+{
+    return day.toString(QStringLiteral("'lumicador-'yyyy-MM-dd'.log'"));
+}
+
+QDate EventLog::dayOfFile(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^lumicador-(\\d{4}-\\d\\d-\\d\\d)\\.log$"));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    return match.hasMatch() ? QDate::fromString(match.captured(1), Qt::ISODate) : QDate();
+}

@@ -1,0 +1,68 @@
+#include "eventos.h"
+
+#include "catalogo/catalogstatus.h"
+#include "catalogo/formato.h"
+
+#include <QRegularExpression>
+
+namespace Evento {
+
+QString servicoIniciado(const ServiceSettings &settings)
+{
+    QString event = QStringLiteral("serviço iniciado: porta %1, timeout %2, mensagem 1 \"%3\", mensagem 2 \"%4\"")
+                        .arg(settings.porta, settings.timeout, settings.mensagem1, settings.mensagem2);
+    if (!settings.catalogo.isEmpty())
+        event += QStringLiteral(", catálogo %1").arg(settings.catalogo);
+    return event;
+}
+
+QString servicoTerminado()
+{
+    return QStringLiteral("serviço terminado");
+}
+
+QString inicioRecusado(const QString &why)
+{
+    return QStringLiteral("início recusado: %1").arg(why);
+}
+
+QString consulta(int terminal, const QString &code, const Lookup &lookup)
+{
+    QString event = QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));
+    if (lookup.result == Lookup::Result::Found)
+        event += QStringLiteral(", ") + formattedPrice(lookup.priceCents);
+    else if (lookup.result == Lookup::Result::Unavailable)
+        event += QStringLiteral(" (%1)").arg(lookup.error);
+    return event;
+}
+
+QString catalogoIndisponivel(const QString &why)
+{
+    return QStringLiteral("catálogo indisponível: %1").arg(why);
+}
+
+QString catalogoDeVolta()
+{
+    return QStringLiteral("catálogo disponível de novo");
+}
+
+} // namespace Evento
+
+std::optional<LookupRecord> lookupRecordOf(const QString &line)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d) \\d\\d:\\d\\d:\\d\\d consulta: terminal (\\d), código (\\d+), ([^,(]+?)(?:$|[,(]| \\()"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    LookupRecord record{QDate::fromString(match.captured(1), Qt::ISODate), match.captured(2).toInt(),
+                        normalizedCode(match.captured(3)), Lookup::Result::Unavailable};
+    const QString word = match.captured(4);
+    for (Lookup::Result result : {Lookup::Result::Found, Lookup::Result::NotFound, Lookup::Result::Unavailable}) {
+        if (word == resultWord(result))
+            record.result = result;
+    }
+    if (!record.day.isValid() || record.code.isEmpty() || word != resultWord(record.result))
+        return std::nullopt;
+    return record;
+}

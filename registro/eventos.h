@@ -1,0 +1,38 @@
+#pragma once
+
+#include "catalogo/lookup.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The events the program logs, in the words of its log lines, and the one
+// kind of line read back: the lookups, for the report.
+namespace Evento {
+
+struct ServiceSettings
+{
+    QString porta, timeout, mensagem1, mensagem2, catalogo;
+};
+
+QString servicoIniciado(const ServiceSettings &settings);
+QString servicoTerminado();
+QString inicioRecusado(const QString &why);
+// "consulta: terminal 0, código 7891000100103, encontrado, R$ 4,99"
+QString consulta(int terminal, const QString &code, const Lookup &lookup);
+QString catalogoIndisponivel(const QString &why);
+QString catalogoDeVolta();
+
+} // namespace Evento
+
+// A lookup as its log line tells it.
+struct LookupRecord
+{
+    QDate day;
+    int terminal = 0;
+    QString code; // as the catalogue keeps it: no zeros in front
+    Lookup::Result result = Lookup::Result::Unavailable;
+};
+
+std::optional<LookupRecord> lookupRecordOf(const QString &line);

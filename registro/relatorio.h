@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// The lookups of a day, as the log tells them: how many, how many found, and
+// the codes not found with how often each was looked up, most first.
+struct DayReport
+{
+    QDate day;
+    int lookups = 0;
+    int found = 0;
+    int notFound = 0;
+    int unavailable = 0;
+    QList<std::pair<QString, int>> missing;
+};
+
+// Reads log lines, one at a time, from `since` on; anything but a lookup is skipped.
+class LookupReport
+{
+public:
+    explicit LookupReport(QDate since = {}) : m_since(since) {}
+
+    void read(const QString &line);
+    QList<DayReport> days() const;
+
+private:
+    struct Day
+    {
+        DayReport counts;
+        QMap<QString, int> missing;
+    };
+
+    QDate m_since;
+    QMap<QDate, Day> m_days;
+};
+
+// For a person: a paragraph a day.
+QString reportText(const QList<DayReport> &days);
+// For a spreadsheet: a row for each code not found, a day's figures on each of
+// its rows (one row for a day with none), separated by semicolons.
+QString reportCsv(const QList<DayReport> &days);
