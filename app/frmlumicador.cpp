@@ -168,7 +168,7 @@ void FrmLumicador::BtSair_Click()
 
 bool FrmLumicador::running() const
 {
-    return TMensagem.isActive();
+    return withoutAcceleratorMarks(BtIniciar.text()) == QLatin1String("Termina");
 }
 
 // Reads the port and timeout, configures the port and resets terminals 0 and 1.

@@ -3,23 +3,29 @@
 // a code up as a terminal would.
 //   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros]
 //   lumicador-catalogo consultar CATALOGO CODIGO
-// Exit codes: 0 done, 1 bad rows, 2 usage or file errors.
+//   lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]
+// Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found.
 
 #include "base/qttranslations.h"
 #include "csvreader.h"
 #include "importer.h"
 #include "productcatalog.h"
+#include "registro/eventlog.h"
+#include "registro/logplace.h"
+#include "registro/relatorio.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QTextStream>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int done = 0, badRows = 1, usageOrFile = 2;
+constexpr int done = 0, badRows = 1, usageOrFile = 2, notFound = 3;
 
 QString tr(const char *text)
 {
@@ -108,9 +114,63 @@ int lookUp(const QString &catalogPath, const QString &code)
         say(stderr, problem);
         return usageOrFile;
     }
-    const TerminalLines lines = linesFor(code, catalog.find(code));
+    const Lookup lookup = catalog.find(code);
+    const TerminalLines lines = linesFor(code, lookup);
     say(stdout, lines.line1);
     say(stdout, lines.line2);
+    switch (lookup.result) {
+    case Lookup::Result::Found:
+        return done;
+    case Lookup::Result::NotFound:
+        return notFound;
+    case Lookup::Result::Unavailable:
+        break;
+    }
+    say(stderr, lookup.error);
+    return usageOrFile;
+}
+
+// The program's log files, oldest first.
+QStringList logFiles()
+{
+    const QDir folder(LogPlace::find().folder);
+    QStringList files;
+    for (const QString &name : folder.entryList({QStringLiteral("lumicador-*.log")}, QDir::Files, QDir::Name)) {
+        if (EventLog::dayOfFile(name).isValid())
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+QDate dayOf(const QString &text)
+{
+    const QDate iso = QDate::fromString(text, Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+}
+
+int report(QStringList files, const QString &since, bool csv)
+{
+    const QDate from = dayOf(since);
+    if (!since.isEmpty() && !from.isValid()) {
+        say(stderr, tr("Data inválida: \"%1\". Escreva-a como 31/12/2026 ou 2026-12-31.").arg(since));
+        return usageOrFile;
+    }
+    if (files.isEmpty())
+        files = logFiles();
+    LookupReport lookups(from);
+    for (const QString &path : files) {
+        QFile file(path == u"-" ? QString() : path);
+        const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+        if (!opened) {
+            say(stderr, tr("Não foi possível ler %1: %2").arg(path, file.errorString()));
+            return usageOrFile;
+        }
+        QTextStream lines(&file);
+        for (QString line; lines.readLineInto(&line);)
+            lookups.read(line);
+    }
+    const QList<DayReport> days = lookups.days();
+    std::fputs((csv ? reportCsv(days) : reportText(days)).toLocal8Bit().constData(), stdout);
     return done;
 }
 
@@ -127,16 +187,23 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         tr("Catálogo de produtos do Lumicador.\n\n"
            "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
-           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria\n\n"
+           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria\n"
+           "  relatorio [REGISTRO...]             resume, por dia, as consultas registradas pelo Lumicador\n"
+           "                                      (por padrão, os arquivos da pasta de registro; - lê da\n"
+           "                                      entrada, como a saída de journalctl -o cat)\n\n"
            "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
            "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
-           "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema."));
+           "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
+           "3 código não cadastrado (consultar)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
                                           tr("Importa as linhas boas mesmo havendo linhas com erro."));
-    parser.addOption(ignoreErrors);
-    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar ou consultar"));
+    const QCommandLineOption since(QStringLiteral("desde"), tr("relatorio: só os dias a partir desta data."),
+                                   tr("data"));
+    const QCommandLineOption csv(QStringLiteral("csv"), tr("relatorio: em CSV (separado por ;), para planilhas."));
+    parser.addOptions({ignoreErrors, since, csv});
+    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar ou relatorio"));
     if (!parser.parse(app.arguments())) {
         say(stderr, parser.errorText());
         return usageOrFile;
@@ -152,8 +219,11 @@ int main(int argc, char *argv[])
         return import(words[1], words[2], parser.isSet(ignoreErrors));
     if (command == u"consultar" && words.size() == 3)
         return lookUp(words[1], words[2]);
+    if (command == u"relatorio")
+        return report(words.mid(1), parser.value(since), parser.isSet(csv));
     say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"
                    "     lumicador-catalogo consultar CATALOGO.db CODIGO\n"
+                   "     lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]\n"
                    "Veja --help."));
     return usageOrFile;
 }

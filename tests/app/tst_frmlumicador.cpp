@@ -93,6 +93,7 @@ void TestFrmLumicador::opensWithInitialSettings()
     window->show();
     QCOMPARE(window->windowTitle(), QStringLiteral("Lumicador de Preços "));
     QCOMPARE(window->size(), QSize(274, 251));
+    QVERIFY(window->LblCatalogo.isHidden()); // the status line comes with a catalogue only
     QCOMPARE(window->Label1.text(), QStringLiteral("Porta LPT"));
     QCOMPARE(window->Label2.text(), QStringLiteral("Mensagem 1"));
     QCOMPARE(window->Label3.text(), QStringLiteral("Mensagem 2"));

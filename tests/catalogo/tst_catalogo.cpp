@@ -1,4 +1,5 @@
 #include "catalogfile.h"
+#include "catalogo/catalogstatus.h"
 #include "catalogo/formato.h"
 #include "catalogo/pricelookups.h"
 #include "catalogo/productcatalog.h"
@@ -27,6 +28,8 @@ private slots:
     void codesCompareAsNumbers();
     void unusableCatalogueIsNamedWithWhatIsWrong_data();
     void unusableCatalogueIsNamedWithWhatIsWrong();
+    void statusTexts_data();
+    void statusTexts();
     void linesForEachAnswer_data();
     void linesForEachAnswer();
     void replacedFileIsReadFromTheNextLookup();
@@ -130,6 +133,85 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong()
     const QString problem = catalog.open();
     QVERIFY2(problem.contains(path) && problem.contains(complaint), qPrintable(problem));
     QCOMPARE(catalog.find(QStringLiteral("1")).result, Lookup::Result::Unavailable);
+}
+
+namespace {
+
+// A catalogue's life as the status line sees it: what was counted, then each
+// lookup settled, at 10:31 on the day the test runs.
+struct StatusStep
+{
+    int terminal;
+    Lookup::Result result;
+    const char *error = "";
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StatusStep)
+
+void TestCatalogo::statusTexts_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<qint64>("products");
+    QTest::addColumn<bool>("updatedKnown");
+    QTest::addColumn<QList<StatusStep>>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("unavailable");
+    using R = Lookup::Result;
+    QTest::newRow("started, not yet counted") << "/var/lib/lumicador/produtos.db" << qint64(-1) << false
+                                              << QList<StatusStep>{} << "Catálogo produtos.db. Nenhuma consulta ainda."
+                                              << false;
+    QTest::newRow("counted, a file") << "/var/lib/lumicador/produtos.db" << qint64(12345) << true
+                                     << QList<StatusStep>{}
+                                     << "Catálogo produtos.db: 12.345 produtos, atualizado em 01/12/2026 08:05. "
+                                        "Nenhuma consulta ainda."
+                                     << false;
+    QTest::newRow("one product, a server") << "postgresql://loja@precos.exemplo.com.br/lumicador" << qint64(1) << false
+                                           << QList<StatusStep>{{1, R::Found}}
+                                           << "Catálogo postgresql://loja@precos.exemplo.com.br/lumicador: 1 produto. "
+                                              "Última consulta às 10:31:00, terminal 1: encontrado."
+                                           << false;
+    QTest::newRow("not found is no failure") << "p.db" << qint64(2) << false << QList<StatusStep>{{0, R::NotFound}}
+                                             << "Catálogo p.db: 2 produtos. Última consulta às 10:31:00, terminal 0: "
+                                                "não cadastrado."
+                                             << false;
+    QTest::newRow("failing") << "p.db" << qint64(2) << false
+                             << QList<StatusStep>{{0, R::Found}, {1, R::Unavailable, "o catálogo p.db não existe mais"}}
+                             << "Catálogo indisponível desde 10:31: o catálogo p.db não existe mais" << true;
+    QTest::newRow("still failing, the latest reason")
+        << "p.db" << qint64(2) << false
+        << QList<StatusStep>{{0, R::Unavailable, "sem resposta"}, {0, R::Unavailable, "não existe mais"}}
+        << "Catálogo indisponível desde 10:31: não existe mais" << true;
+    QTest::newRow("back") << "p.db" << qint64(2) << false
+                          << QList<StatusStep>{{0, R::Unavailable, "sem resposta"}, {1, R::NotFound}}
+                          << "Catálogo p.db: 2 produtos. Última consulta às 10:31:00, terminal 1: não cadastrado."
+                          << false;
+}
+
+void TestCatalogo::statusTexts()
+{
+    QFETCH(QString, source);
+    QFETCH(qint64, products);
+    QFETCH(bool, updatedKnown);
+    QFETCH(QList<StatusStep>, steps);
+    QFETCH(QString, text);
+    QFETCH(bool, unavailable);
+    CatalogStatus status(source);
+    status.describe({products, updatedKnown ? QDateTime(QDate(2026, 12, 1), QTime(8, 5)) : QDateTime()});
+    const QDateTime at(QDate::currentDate(), QTime(10, 31));
+    int changes = 0;
+    for (const StatusStep &step : steps) {
+        const CatalogStatus::Change change =
+            status.settle(at, step.terminal, {step.result, {}, 0, QString::fromUtf8(step.error)});
+        changes += change != CatalogStatus::Change::None;
+    }
+    QCOMPARE(status.text(), text);
+    QCOMPARE(status.unavailable(), unavailable);
+    // Going down and coming back are said once each.
+    const bool wentDown = std::any_of(steps.cbegin(), steps.cend(),
+                                      [](const StatusStep &s) { return s.result == Lookup::Result::Unavailable; });
+    QCOMPARE(changes, (wentDown ? 1 : 0) + (wentDown && !unavailable ? 1 : 0));
 }
 
 void TestCatalogo::linesForEachAnswer_data()

@@ -254,10 +254,13 @@ void TestImportador::lookUpPrintsTheTerminalLines()
 {
     const QString catalog = folder.filePath(QStringLiteral("consulta.db"));
     QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
-    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("00042")}).out,
-             QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n"));
-    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("99")}).out,
-             QStringLiteral("Cod:99\nNao cadastrado\n"));
+    const Run found = tool({QStringLiteral("consultar"), catalog, QStringLiteral("00042")});
+    QCOMPARE(found.out, QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n"));
+    QCOMPARE(found.exitCode, 0);
+    // Not found has an exit code of its own, for scripts.
+    const Run missing = tool({QStringLiteral("consultar"), catalog, QStringLiteral("99")});
+    QCOMPARE(missing.out, QStringLiteral("Cod:99\nNao cadastrado\n"));
+    QCOMPARE(missing.exitCode, 3);
 }
 
 // A reader in the middle of a read keeps the old catalogue whole; its next

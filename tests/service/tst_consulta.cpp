@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void answerIsShownByALaterPass();
     void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
     void catalogueFailingWhileRunningShowsPriceUnavailable();
+    void statusLineTellsTheCatalogueAndTheLastLookup();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
     void unusableCatalogueRefusesToStart();
     void lookupRunningAtStopIsNeverShownAfterStart();
@@ -156,11 +158,23 @@ void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
 // service goes on; the query after the file is back finds the price.
 void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
 {
+    const FrmLumicador &w = started->window;
+    QSignalSpy lookups(&w, &FrmLumicador::consultaFeita);
+    QSignalSpy wentDown(&w, &FrmLumicador::catalogoIndisponivel);
+    QSignalSpy cameBack(&w, &FrmLumicador::catalogoDeVolta);
+    const QColor normal = w.LblCatalogo.palette().color(QPalette::WindowText);
     QVERIFY(QFile::rename(catalog, catalog + QStringLiteral(".fora")));
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(started->window.Linha1[0], QStringLiteral("Cod:42"));
     QCOMPARE(started->window.Linha2[0], QStringLiteral("Preco indisponivel"));
+    // The operator sees it, in a warning colour, with the reason.
+    QCOMPARE(wentDown.count(), 1);
+    QVERIFY2(wentDown.first().first().toString().contains(QStringLiteral("não existe mais")),
+             qPrintable(wentDown.first().first().toString()));
+    QVERIFY2(w.LblCatalogo.text().startsWith(QStringLiteral("Catálogo indisponível desde ")), qPrintable(w.LblCatalogo.text()));
+    QVERIFY(w.LblCatalogo.text().contains(QStringLiteral("não existe mais")));
+    QVERIFY(w.LblCatalogo.palette().color(QPalette::WindowText) != normal);
 
     QFile corrupt(catalog);
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
@@ -178,6 +192,26 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 1.234,56"));
     QCOMPARE(started->window.BtIniciar.text(), QStringLiteral("Termina"));
+    // Said once when it went and once when it came back; every lookup told.
+    QCOMPARE(wentDown.count(), 1);
+    QCOMPARE(cameBack.count(), 1);
+    QCOMPARE(lookups.count(), 3);
+    QCOMPARE(lookups.last().at(2).value<Lookup>().result, Lookup::Result::Found);
+    QVERIFY2(w.LblCatalogo.text().contains(QStringLiteral("terminal 0: encontrado")), qPrintable(w.LblCatalogo.text()));
+    QCOMPARE(w.LblCatalogo.palette().color(QPalette::WindowText), normal);
+}
+
+// Where the catalogue is, what it holds and since when, and the last lookup.
+void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
+{
+    const QLabel &status = started->window.LblCatalogo;
+    QVERIFY(!status.isHidden());
+    QTRY_VERIFY2(status.text().contains(QStringLiteral(": 2 produtos, atualizado em ")), qPrintable(status.text()));
+    QVERIFY(status.text().startsWith(QStringLiteral("Catálogo produtos-statusLineTellsTheCatalogueAndTheLastLookup.db:")));
+    QVERIFY(status.text().endsWith(QStringLiteral("Nenhuma consulta ainda.")));
+    finishCode("1234");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QVERIFY2(status.text().contains(QStringLiteral("terminal 0: não cadastrado.")), qPrintable(status.text()));
 }
 
 // A writer holds the catalogue locked for a second: past 300 ms the terminal
