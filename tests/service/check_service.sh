@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The user service as systemd runs it. The unit is checked by systemd-analyze;
+# then its command line is run the way systemd runs it (no display, the
+# settings from the user's settings file, no terminal) on the recording
+# driver: it serves a lookup and logs it, is killed (SIGKILL) and, started
+# again as Restart=on-failure does, takes the port over and serves again. A
+# start it cannot make ends it with a failure, so that systemd tries again.
+# Usage: check_service.sh UNIT PROGRAM CATALOG_TOOL RECORDING_DRIVER
+set -euo pipefail
+unit=$1 program=$2 tool=$3 driver=$4
+work=$(mktemp -d)
+pids=()
+trap 'kill -KILL "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+passes=0 failures=0
+check() { # description, command...
+    local what=$1; shift
+    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
+}
+
+cp "$program" "$work/lumicador"
+cp "$driver" "$work/libUlmexLpt.so"
+sed "s|/usr/bin/lumicador|$work/lumicador|" "$unit" >"$work/lumicador.service"
+mkdir -m 700 "$work/run"
+verify() {
+    local said
+    said=$(XDG_RUNTIME_DIR="$work/run" systemd-analyze --man=no --user verify "$work/lumicador.service" 2>&1) \
+        && [ -z "$said" ] || { echo "$said"; return 1; }
+}
+check "systemd-analyze finds nothing wrong in the unit" verify
+read -r -a command < <(sed -n 's/^ExecStart=//p' "$work/lumicador.service")
+check "the unit restarts on failure" grep -qx 'Restart=on-failure' "$work/lumicador.service"
+
+printf 'codigo;descricao;preco\n42;Café torrado;12,34\n' >"$work/produtos.csv"
+"$tool" importar "$work/produtos.csv" "$work/produtos.db" >/dev/null
+home="$work/home"
+mkdir -p "$home/.config/lumicador"
+settings() { printf 'catalogo = %s\nmensagem1 = Loja 7\n' "$1" >"$home/.config/lumicador/lumicador.conf"; }
+
+# As systemd starts a user service: a clean environment, no display; the
+# journal, when JOURNAL=1, reads standard error.
+serve() { # stderr-file, then extra variables
+    local err=$1; shift
+    env -i HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/run" LANG=C.UTF-8 \
+        RECORDER_LOG="$work/calls.txt" RECORDER_KEYS="34 32 0D" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+        "$@" "${command[@]}" </dev/null >/dev/null 2>"$err" &
+    pids+=($!)
+}
+waitFor() { # file, text
+    for _ in $(seq 200); do grep -qF -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
+    echo "not in $1: $2"; cat "$1" 2>/dev/null; return 1
+}
+lookup='consulta: terminal 0, código 42, encontrado, R$ 12,34'
+log="$home/.local/state/lumicador/lumicador-$(date +%F).log"
+
+settings "$work/produtos.db"
+serve "$work/first.err"
+check "serves without a display, the lookup in the log file" waitFor "$log" "$lookup"
+check "its start is logged with its settings" grep -qF 'serviço iniciado: porta 378, timeout 500, mensagem 1 "Loja 7"' "$log"
+kill -KILL "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+
+serve "$work/second.err" JOURNAL_STREAM=8:1234
+check "started again after SIGKILL, it takes the port and serves" waitFor "$work/second.err" "$lookup"
+check "both starts configured the port" \
+    test "$(grep -c '^ConfigLpt(888,500)' "$work/calls.txt")" -eq 2
+kill -TERM "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+
+settings "$work/nao-existe.db"
+status=0
+timeout 20 env -i HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/run" JOURNAL_STREAM=8:1234 \
+    "${command[@]}" </dev/null >/dev/null 2>"$work/refused.err" || status=$?
+check "a start it cannot make ends with exit code 1" test "$status" -eq 1
+check "and says why" grep -qF "início recusado: O catálogo $work/nao-existe.db não existe." "$work/refused.err"
+
+echo "$passes passed, $failures failed"
+[ "$failures" -eq 0 ]
