@@ -28,11 +28,12 @@ QString overflowMessage(const QString &field, const QString &text, double value)
         .arg(field, text, QString::number(value, 'g', 15));
 }
 
-// The port is typed in hexadecimal: said back in hexadecimal, with its range.
+// The port is typed in hexadecimal: said back in hexadecimal, with the range
+// a person types (the manual tells the 32-bit forms the box takes too).
 QString portOverflowMessage(const QString &field, const QString &text, double value)
 {
-    return FrmLumicador::tr("%1: \"%2\" lido em hexadecimal é %3, que não cabe em 16 bits "
-                            "(de 0 a FFFF; de 5 a 8 dígitos, de FFFF8000 a FFFFFFFF).")
+    return FrmLumicador::tr("%1: \"%2\" lido em hexadecimal é %3, que não é um endereço de porta: escreva um "
+                            "número hexadecimal de 0 a FFFF (as portas LPT costumam ser 378, 278 ou 3BC).")
         .arg(field, text, QString::number(static_cast<qint64>(value) & 0xFFFFFFFFLL, 16).toUpper());
 }
 

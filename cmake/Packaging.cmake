@@ -20,8 +20,11 @@ set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/mend-dbgsym.cmake)
 
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_NAME lumicador)
+# In Portuguese for the stores, then in English. (A translated Description-pt_BR
+# is read by apt only from a repository's translation files, never from a .deb
+# installed by hand, so both go in the one description.)
 set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
-    "Price-checker terminal service\nDrives up to two price-checker terminals through the UlmexLpt\nterminal port driver: idle messages, product code input and display,\nwith prices from an optional product catalogue (lumicador-catalogo).")
+    "terminais de consulta de preço / price-checker terminal service\nAtende até dois terminais de consulta de preço pelo driver UlmexLpt:\nmensagens de espera, leitura do código do produto e exibição da\ndescrição e do preço, vindos de um catálogo opcional (lumicador-catalogo).\n.\nDrives up to two price-checker terminals through the UlmexLpt\nterminal port driver: idle messages, product code input and display,\nwith prices from an optional product catalogue (lumicador-catalogo).")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SQLite driver and its SVG support (for the window icon) are plugins,
 # loaded at run time: no binary links them.
@@ -31,7 +34,7 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 set(CPACK_COMPONENT_SIMULADOR_DESCRIPTION
-    "Simulated terminals for Lumicador\nA stand-in UlmexLpt driver and a program that simulates two\nprice-checker terminals, so Lumicador runs without hardware.")
+    "terminais simulados para o Lumicador / simulated terminals for Lumicador\nUm driver UlmexLpt substituto e um programa que simula dois terminais\nde consulta de preço, para o Lumicador funcionar sem o equipamento.\n.\nA stand-in UlmexLpt driver and a program that simulates two\nprice-checker terminals, so Lumicador runs without hardware.")
 
 # What Debian wants of every package: its copyright, its changelog and a
 # manual page for each program, compressed as dpkg expects.

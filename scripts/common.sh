@@ -7,7 +7,7 @@ cd "$ROOT"
 
 BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql qt6-translations-l10n
     libqt6svg6 fonts-dejavu-core)
-PACKAGING_PACKAGES=(dpkg-dev file lintian)
+PACKAGING_PACKAGES=(dpkg-dev file lintian man-db)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
 # A real X server and a window manager for the tests that look at real windows,

@@ -331,9 +331,11 @@ void TestFrmLumicador::overflowingValueRefusesToStart_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QStringList>("mentions");
-    // The port is said back in hexadecimal, with the range it must fit.
+    // The port is said back in hexadecimal, with what a person may type
+    // (the wrapped 32-bit forms the box also takes are for the manual).
     QTest::newRow("port 10000") << "10000" << "500"
-                                << QStringList{"Porta LPT", "\"10000\" lido em hexadecimal é 10000", "de 0 a FFFF"};
+                                << QStringList{"Porta LPT", "\"10000\" lido em hexadecimal é 10000",
+                                               "escreva um número hexadecimal de 0 a FFFF", "378, 278 ou 3BC"};
     QTest::newRow("port 123456") << "123456" << "500" << QStringList{"\"123456\" lido em hexadecimal é 123456"};
     QTest::newRow("timeout 40000") << "378" << "40000" << QStringList{"TimeOut", "\"40000\"", "40000"};
     QTest::newRow("timeout 32767.5") << "378" << "32767.5" << QStringList{"TimeOut", "32767.5"};
@@ -354,6 +356,7 @@ void TestFrmLumicador::overflowingValueRefusesToStart()
     const QString message = startErrorText(*window);
     for (const QString &mention : mentions + QStringList{"O serviço não foi iniciado."})
         QVERIFY2(message.contains(mention), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("FFFF8000")), qPrintable(message));
     verifyStopped(*window);
     QVERIFY(recorder.calls().isEmpty());
     QCOMPARE(window->VPorta.text(), port);

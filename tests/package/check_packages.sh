@@ -48,6 +48,19 @@ check "two -dbgsym packages" test ${#debug_packages[@]} -eq 2
 check "binaries stripped, their debug symbols in the -dbgsym packages" stripped_with_symbols
 check "a manual page for each program" test -f "$alone/usr/share/man/man1/lumicador.1.gz" \
     -a -f "$alone/usr/share/man/man1/lumicador-catalogo.1.gz" -a -f "$both/usr/share/man/man1/lumicador-simulador.1.gz"
+# Portuguese words broken by English hyphenation rules read wrong: none broken.
+unhyphenated() {
+    local page broken
+    for page in "$both"/usr/share/man/man1/*.1.gz; do
+        broken=$(MANWIDTH=50 man -l "$page" 2>/dev/null | grep -E -c -- '[-‐]$' || true)
+        [ "$broken" -eq 0 ] || { echo "$page: $broken lines end in a hyphen"; return 1; }
+    done
+}
+check "manual pages are not hyphenated" unhyphenated
+check "the program's description in Portuguese too" grep -q 'Atende até dois terminais' <(dpkg-deb -f "$program" Description)
+check "the simulator's description in Portuguese too" grep -q 'simula dois terminais' <(dpkg-deb -f "$simulator" Description)
+check "the user service and an example settings file" test -f "$alone/usr/lib/systemd/user/lumicador.service" \
+    -a -f "$alone/usr/share/doc/lumicador/examples/lumicador.conf"
 check "desktop entries and icons" test -f "$both/usr/share/applications/lumicador.desktop" \
     -a -f "$both/usr/share/applications/lumicador-simulador.desktop" \
     -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
