@@ -16,6 +16,9 @@ i686-w64-mingw32-strip -o "$stage/lumicador-ponte.exe" "$bridge"
 cp "$license" "$stage/LICENSE.txt"
 cp "$qt_licenses"/*.txt "$stage/licencas-qt/"
 cp "$icon" "$stage/lumicador.ico"
+# The commented settings file, with Windows line ends, to copy to
+# %PROGRAMDATA%\Lumicador\lumicador.conf.
+sed 's/$/\r/' "$(dirname "$0")/../lumicador.conf" >"$stage/lumicador.conf.exemplo"
 (cd "$out" && rm -f "$name.zip" && cmake -E tar cf "$name.zip" --format=zip "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$out/lumicador-$version-setup.exe" \
     "$(dirname "$0")/lumicador.nsi"
