@@ -79,7 +79,26 @@ CommandLine CommandLine::load(const QStringList &arguments, const QStringList &p
     CommandLine line = parse(arguments);
     if (line.run)
         line.readSettingsFiles(line.config ? QStringList{*line.config} : places);
+    if (line.run)
+        line.readLabelLayout();
     return line;
+}
+
+void CommandLine::readLabelLayout()
+{
+    labels = ScaleLabelLayout::standard();
+    if (!settings.etiqueta)
+        return;
+    if (settings.etiqueta->trimmed().compare(u"nenhuma", Qt::CaseInsensitive) == 0) {
+        labels.reset();
+        return;
+    }
+    QString problem;
+    labels = ScaleLabelLayout::parse(*settings.etiqueta, problem);
+    if (!labels) {
+        refuse(tr("etiqueta: %1.").arg(problem) + seeHelp());
+        errorInSettingsFile = !settingsFilesRead.isEmpty();
+    }
 }
 
 void CommandLine::readSettingsFiles(const QStringList &places)
@@ -119,5 +138,5 @@ void CommandLine::applyTo(FrmLumicador &window) const
             box.setText(*text);
     }
     if (settings.catalogo)
-        window.usaCatalogo(*settings.catalogo);
+        window.usaCatalogo(*settings.catalogo, labels);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogo/scalelabel.h"
 #include "settings.h"
 
 #include <QString>
@@ -34,10 +35,14 @@ struct CommandLine
 
     bool iniciar() const { return servico || settings.iniciar.value_or(false); }
 
+    // How scale labels are read: the layout set, the usual one, or none.
+    std::optional<ScaleLabelLayout> labels;
+
     // The initial texts and the catalogue; the boxes not named keep theirs.
     void applyTo(FrmLumicador &window) const;
 
 private:
     void readSettingsFiles(const QStringList &places);
+    void readLabelLayout();
     void refuse(const QString &why);
 };

@@ -92,10 +92,10 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 
 FrmLumicador::~FrmLumicador() = default;
 
-void FrmLumicador::usaCatalogo(const QString &fonteDada)
+void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas)
 {
     fonte = fonteDada;
-    catalogo = std::make_unique<PriceLookups>(fonte);
+    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas));
     estadoCatalogo.emplace(fonte);
     connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
     connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);

@@ -42,7 +42,8 @@ public:
     // price instead of "Preco Item" (service/terminais.cpp). Checked at every
     // start of the service. The window then tells the operator how the
     // catalogue is doing, in a status line under the controls (app/statusline.cpp).
-    void usaCatalogo(const QString &fonte);
+    void usaCatalogo(const QString &fonte,
+                     std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard());
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // Controls: the four settings, each under its label, and the two buttons.
@@ -77,6 +78,7 @@ public:
     Texts Mascara;    // mask of the field
     Flags Posicao{};  // 1-based mask position of the next character
     Flags Estado{};   // 0 = open a field, 1 = read keys into it
+    std::array<QStringList, SlotCount> PartesLinha1; // a long description's parts still to show
 
     // Start, stop and exit: app/frmlumicador.cpp.
     void BtIniciar_Click();
@@ -137,6 +139,7 @@ private:
 
     // service/terminais.cpp
     void mostraConsulta(qint16 t);
+    void mostraParteSeguinte(int t);
 
     UlmexLpt driver;
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)

@@ -18,6 +18,11 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
                                       "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
      QT_TRANSLATE_NOOP("CommandLine", "catálogo"), &Settings::catalogo},
+    {"etiqueta",
+     QT_TRANSLATE_NOOP("CommandLine", "Formato das etiquetas de balança (códigos de 13 dígitos que começam com 2): "
+                                      "2CCCCCCVVVVVD, o padrão, lê o código do item em C e o preço em V; "
+                                      "20CCCCCPPPPPD, o peso em gramas em P; \"nenhuma\" não lê etiquetas."),
+     QT_TRANSLATE_NOOP("CommandLine", "formato"), &Settings::etiqueta},
 };
 
 } // namespace

@@ -84,6 +84,8 @@ QString resultWord(Lookup::Result result)
         return tr("encontrado");
     case Lookup::Result::NotFound:
         return tr("não cadastrado");
+    case Lookup::Result::InvalidCode:
+        return tr("código inválido");
     case Lookup::Result::Unavailable:
         break;
     }

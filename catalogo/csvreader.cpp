@@ -32,6 +32,14 @@ bool hasUtf8Sequence(QByteArrayView bytes)
 
 QString decodeCsvText(const QByteArray &bytes)
 {
+    // A spreadsheet's "Unicode text": UTF-16 behind its byte order mark.
+    for (const auto &[mark, encoding] : {std::pair{"\xFF\xFE", QStringConverter::Utf16LE},
+                                         std::pair{"\xFE\xFF", QStringConverter::Utf16BE}}) {
+        if (bytes.startsWith(mark)) {
+            QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+            return utf16.decode(QByteArrayView(bytes).sliced(2));
+        }
+    }
     QByteArrayView content(bytes);
     const bool bom = content.startsWith("\xEF\xBB\xBF");
     if (bom)
@@ -46,7 +54,7 @@ QString decodeCsvText(const QByteArray &bytes)
 QChar detectSeparator(QStringView text)
 {
     bool quoted = false;
-    bool comma = false;
+    bool comma = false, tab = false;
     for (const QChar c : text) {
         if (c == u'"')
             quoted = !quoted;
@@ -56,8 +64,10 @@ QChar detectSeparator(QStringView text)
             return u';';
         else if (!quoted && c == u',')
             comma = true;
+        else if (!quoted && c == u'\t')
+            tab = true;
     }
-    return comma ? u',' : u';';
+    return tab ? u'\t' : comma ? u',' : u';';
 }
 
 namespace {

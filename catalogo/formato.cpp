@@ -4,7 +4,7 @@
 
 QString normalizedCode(QStringView text)
 {
-    if (text.isEmpty() || text.size() > MaxCodeDigits)
+    if (text.isEmpty())
         return {};
     for (const QChar c : text) {
         if (c < u'0' || c > u'9')
@@ -13,6 +13,8 @@ QString normalizedCode(QStringView text)
     qsizetype zeros = 0;
     while (zeros + 1 < text.size() && text[zeros] == u'0')
         ++zeros;
+    if (text.size() - zeros > MaxCodeDigits)
+        return {};
     return text.mid(zeros).toString();
 }
 

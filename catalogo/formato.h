@@ -9,7 +9,8 @@
 constexpr int MaxCodeDigits = 14;
 
 // A code as the catalogue keeps it: decimal digits without leading zeros ("0"
-// for zero). Empty when the text is not 1 to 14 decimal digits.
+// for zero). Empty when the text is not decimal digits, or more than 14 of
+// them after the zeros in front (an export may pad a code to 18 digits).
 QString normalizedCode(QStringView text);
 
 // The same code with every number of leading zeros up to 14 digits, so that a

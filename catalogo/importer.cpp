@@ -2,8 +2,10 @@
 
 #include "catalogreplace.h"
 #include "catalogsource.h"
+#include "exportcolumns.h"
 #include "base/lockedfile.h"
 #include "formato.h"
+#include "lookup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -112,7 +115,7 @@ std::optional<QChar> controlIn(QStringView text)
     return std::nullopt;
 }
 
-std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &problem)
+std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem)
 {
     problem.line = record.line;
     if (!record.problem.isEmpty()) {
@@ -125,33 +128,51 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, RowProblem &probl
             return std::nullopt;
         }
     }
-    if (record.fields.size() != 3) {
-        problem.reason = tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
+    if (!columns.fits(record.fields.size())) {
+        problem.reason = columns.named
+            ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2").arg(record.fields.size()).arg(columns.widest() + 1)
+            : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
     }
-    const QStringView typed = record.fields[0].trimmed();
+    const QStringView typed = record.fields[columns.code].trimmed();
     const QString code = normalizedCode(typed);
     if (code.isEmpty()) {
-        problem.reason = tr("código \"%1\" não tem de 1 a %2 dígitos").arg(typed).arg(MaxCodeDigits);
+        problem.reason = tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(typed).arg(MaxCodeDigits);
         return std::nullopt;
     }
-    const QString description = record.fields[1].trimmed().toString();
+    const QString description = record.fields[columns.description].trimmed().toString();
     if (description.isEmpty()) {
         problem.reason = tr("descrição vazia");
         return std::nullopt;
     }
-    if (const std::optional<QChar> control = controlIn(description)) {
+    const QString shortDescription =
+        columns.shortDescription >= 0 ? record.fields[columns.shortDescription].trimmed().toString() : QString();
+    if (const std::optional<QChar> control = controlIn(description + shortDescription)) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
                              .arg(control->unicode(), 4, 16, QLatin1Char('0'));
         return std::nullopt;
     }
     QString why;
-    const std::optional<qint64> price = parsePriceCents(record.fields[2], &why);
+    const std::optional<qint64> price = parsePriceCents(record.fields[columns.price], &why);
     if (!price) {
-        problem.reason = tr("preço \"%1\": %2").arg(record.fields[2].trimmed(), why);
+        problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }
-    return ProductRow{code, description, *price, record.line, textOrder(code)};
+    return ProductRow{code, description, *price, shortDescription, record.line, textOrder(code)};
+}
+
+constexpr std::size_t longDescriptionsListed = 5;
+
+void countLongDescriptions(CheckedProducts &checked)
+{
+    for (const ProductRow &row : checked.rows) {
+        if (!row.shortDescription.isEmpty() || descriptionParts(row.description).size() == 1)
+            continue;
+        if (++checked.longDescriptions <= longDescriptionsListed)
+            checked.firstLongDescriptions.push_back({row.line, row.description});
+    }
+    std::sort(checked.firstLongDescriptions.begin(), checked.firstLongDescriptions.end(),
+              [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
 }
 
 bool looksLikeHeader(const CsvRecord &record)
@@ -195,17 +216,30 @@ CheckedProducts checkProducts(QStringView csvText)
     CheckedProducts checked;
     checked.rows.reserve(static_cast<std::size_t>(csvText.count(u'\n')) + 1);
     bool first = true;
+    ExportColumns columns;
+    QString headerProblem;
+    int headerLine = 1;
     readCsvRecords(csvText, detectSeparator(csvText), [&](const CsvRecord &record) {
-        const bool header = first && looksLikeHeader(record);
-        first = false;
-        if (header)
+        if (std::exchange(first, false)) {
+            headerLine = record.line;
+            if (const std::optional<ExportColumns> named = ExportColumns::fromHeader(record, headerProblem)) {
+                columns = *named;
+                return;
+            }
+            if (!headerProblem.isEmpty() || looksLikeHeader(record))
+                return;
+        }
+        if (!headerProblem.isEmpty())
             return;
         RowProblem problem;
-        if (std::optional<ProductRow> row = checkRecord(record, problem))
+        if (std::optional<ProductRow> row = checkRecord(record, columns, problem))
             checked.rows.push_back(std::move(*row));
         else
             checked.problems.push_back(problem);
     });
+
+    if (!headerProblem.isEmpty())
+        return {{}, {{headerLine, headerProblem}}};
 
     // In place: a million rows are not copied again.
     std::vector<ProductRow> &rows = checked.rows;
@@ -216,7 +250,8 @@ CheckedProducts checkProducts(QStringView csvText)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (kept > 0 && rows[kept - 1].code == rows[i].code) {
             const ProductRow &first = rows[kept - 1];
-            if (first.description != rows[i].description || first.priceCents != rows[i].priceCents)
+            if (first.description != rows[i].description || first.priceCents != rows[i].priceCents
+                || first.shortDescription != rows[i].shortDescription)
                 checked.problems.push_back({rows[i].line, tr("código %1 já está na linha %2, com outros dados")
                                                               .arg(rows[i].code)
                                                               .arg(first.line)});
@@ -227,6 +262,7 @@ CheckedProducts checkProducts(QStringView csvText)
         ++kept;
     }
     rows.resize(kept);
+    countLongDescriptions(checked);
     std::sort(checked.problems.begin(), checked.problems.end(),
               [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
     return checked;
@@ -236,22 +272,36 @@ namespace {
 
 constexpr int rowsPerInsert = 100;
 
-QString insertStatement(const QString &table, int rows)
+// The table's columns: the three every catalogue has, and the short
+// descriptions when any row has one.
+struct Columns
 {
+    bool shortDescriptions = false;
+
+    int count() const { return shortDescriptions ? 4 : 3; }
+};
+
+QString insertStatement(const QString &table, int rows, Columns columns)
+{
+    const QString row = columns.shortDescriptions ? QStringLiteral("(?,?,?,?)") : QStringLiteral("(?,?,?)");
     QStringList values;
     for (int i = 0; i < rows; ++i)
-        values << QStringLiteral("(?,?,?)");
+        values << row;
     return QStringLiteral("INSERT INTO %1 VALUES ").arg(table) + values.join(u',');
 }
 
 // Inserts rows [first, first + count) with one statement; empty, or the error.
-QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, std::size_t first, int count)
+QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, std::size_t first, int count,
+                   Columns columns)
 {
+    const int width = columns.count();
     for (int i = 0; i < count; ++i) {
         const ProductRow &row = rows[first + i];
-        statement.bindValue(i * 3, row.code);
-        statement.bindValue(i * 3 + 1, row.description);
-        statement.bindValue(i * 3 + 2, row.priceCents);
+        statement.bindValue(i * width, row.code);
+        statement.bindValue(i * width + 1, row.description);
+        statement.bindValue(i * width + 2, row.priceCents);
+        if (columns.shortDescriptions)
+            statement.bindValue(i * width + 3, row.shortDescription.isEmpty() ? QVariant() : row.shortDescription);
     }
     return statement.exec() ? QString() : statement.lastError().text();
 }
@@ -267,25 +317,28 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
                   const Progress &progress)
 {
     QSqlQuery sql(db);
+    const Columns columns{std::any_of(rows.cbegin(), rows.cend(),
+                                      [](const ProductRow &row) { return !row.shortDescription.isEmpty(); })};
     const QString key = QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
     if (!sql.exec(QStringLiteral("CREATE TABLE %1 (codigo TEXT NOT NULL, descricao TEXT NOT NULL, "
-                                 "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)%2)")
-                      .arg(table, index == KeyIndex::WhileLoading ? QStringLiteral(", ") + key : QString())))
+                                 "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)%2%3)")
+                      .arg(table, columns.shortDescriptions ? QStringLiteral(", descricao_reduzida TEXT") : QString(),
+                           index == KeyIndex::WhileLoading ? QStringLiteral(", ") + key : QString())))
         return sql.lastError().text();
     QSqlQuery batch(db);
-    batch.prepare(insertStatement(table, rowsPerInsert));
+    batch.prepare(insertStatement(table, rowsPerInsert, columns));
     const std::size_t total = rows.size();
     std::size_t done = 0;
     for (; done + rowsPerInsert <= total; done += rowsPerInsert) {
-        if (QString error = insertRows(batch, rows, done, rowsPerInsert); !error.isEmpty())
+        if (QString error = insertRows(batch, rows, done, rowsPerInsert, columns); !error.isEmpty())
             return error;
         if (progress && done % (rowsPerInsert * 64) == 0)
             progress(static_cast<qint64>(done), static_cast<qint64>(total));
     }
     if (done < total) {
         QSqlQuery last(db);
-        last.prepare(insertStatement(table, static_cast<int>(total - done)));
-        if (QString error = insertRows(last, rows, done, static_cast<int>(total - done)); !error.isEmpty())
+        last.prepare(insertStatement(table, static_cast<int>(total - done), columns));
+        if (QString error = insertRows(last, rows, done, static_cast<int>(total - done), columns); !error.isEmpty())
             return error;
     }
     if (index == KeyIndex::AfterLoading && !sql.exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, key)))

@@ -15,6 +15,7 @@ struct ProductRow
     QString code; // normalized: digits without leading zeros
     QString description;
     qint64 priceCents = 0;
+    QString shortDescription; // what the display shows instead, when given
     int line = 0;
     quint64 order = 0; // the code's place in text order
 };
@@ -29,6 +30,10 @@ struct CheckedProducts
 {
     std::vector<ProductRow> rows;      // good rows, sorted by code, each code once
     std::vector<RowProblem> problems;  // bad rows, in line order
+    // Good rows whose description is wider than the display, with no short
+    // one: shown in parts. How many, and the first few.
+    std::size_t longDescriptions = 0;
+    std::vector<RowProblem> firstLongDescriptions;
 };
 
 // A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",
@@ -46,7 +51,8 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // Writes the rows as the new catalogue, so that a reader sees the old one or
 // the new one, never a part; empty on success, otherwise what went wrong (the
-// catalogue is then untouched).
+// catalogue is then untouched). Rows with short descriptions give the table a
+// column descricao_reduzida for them.
 // - A SQLite file: a new file in the target's folder, renamed over it.
 // - A PostgreSQL URL: a fresh table, loaded in one transaction, that replaces
 //   the live one (keeping who may read it) in another.

@@ -3,24 +3,30 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 // What the catalogue said of one code.
 struct Lookup
 {
-    enum class Result { Found, NotFound, Unavailable };
+    // InvalidCode: a scale label whose check digit is wrong (it was misread).
+    enum class Result { Found, NotFound, Unavailable, InvalidCode };
 
     Result result = Result::Unavailable;
     QString description;
-    qint64 priceCents = 0;
+    qint64 priceCents = 0; // what the customer pays
     QString error; // why it was unavailable, for the log or a person
+    qint64 grams = 0; // a weighed item's weight, from its scale label; 0 otherwise
 };
 
 // The two display lines for a finished code: description and price when
-// found; otherwise "Cod:" and the code over why there is no price.
+// found; otherwise "Cod:" and the code over why there is no price. A
+// description wider than the display comes in parts cut between words: the
+// first on line 1, the others after it, one a second, over the same line 2.
 struct TerminalLines
 {
     QString line1;
     QString line2;
+    QStringList laterLine1; // the description's further parts
 
     bool operator==(const TerminalLines &) const = default;
 };
@@ -40,6 +46,11 @@ Q_DECLARE_METATYPE(CatalogSummary)
 Lookup unanswered();
 
 TerminalLines linesFor(const QString &typedCode, const Lookup &lookup);
+
+// A description as the display shows it: parts of at most 20 columns, cut
+// between words (a word wider than the display is cut where it must), with
+// control characters as blanks.
+QStringList descriptionParts(const QString &description);
 
 // While the answer is awaited, and when it never comes.
 TerminalLines waitingLines(const QString &typedCode);

@@ -7,6 +7,7 @@
 // Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found.
 
 #include "base/qttranslations.h"
+#include "catalogsource.h"
 #include "csvreader.h"
 #include "importer.h"
 #include "productcatalog.h"
@@ -19,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -71,8 +73,48 @@ private:
     bool m_drawn = false;
 };
 
+// Not an error: such descriptions show in parts on the terminal's line 1.
+void warnOfLongDescriptions(const CheckedProducts &checked)
+{
+    if (checked.longDescriptions == 0)
+        return;
+    say(stderr, tr("Aviso: %1 de mais de 20 caracteres, sem descrição reduzida: o terminal as mostra em partes, uma "
+                   "por segundo. Uma coluna \"descrição reduzida\" na exportação as evita.")
+                    .arg(counted(checked.longDescriptions, tr("descrição"), tr("descrições"))));
+    for (const RowProblem &row : checked.firstLongDescriptions)
+        say(stderr, tr("  linha %1: %2").arg(row.line).arg(row.reason));
+    if (checked.longDescriptions > checked.firstLongDescriptions.size())
+        say(stderr, tr("  e outras."));
+}
+
+bool isSqliteFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// The two files the wrong way round, told before anything is read or written:
+// a SQLite file given as the export, or a file that is no SQLite catalogue
+// (an export, say) given as the catalogue it would replace.
+QString swappedArguments(const QString &csvPath, const QString &catalogPath)
+{
+    const QString order = tr("primeiro a exportação de produtos, depois o catálogo: "
+                             "lumicador-catalogo importar PRODUTOS.csv CATALOGO.db");
+    if (isSqliteFile(csvPath))
+        return tr("%1 é um catálogo SQLite, não uma exportação de produtos. A ordem é %2.").arg(csvPath, order);
+    const QFileInfo catalog(catalogPath);
+    if (catalog.isFile() && catalog.size() > 0 && !isSqliteFile(catalogPath)
+        && CatalogSource::parse(catalogPath).kind == CatalogSource::Kind::SQLite)
+        return tr("%1 não é um catálogo SQLite, e seria substituído. A ordem é %2.").arg(catalogPath, order);
+    return {};
+}
+
 int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors)
 {
+    if (const QString swapped = swappedArguments(csvPath, catalogPath); !swapped.isEmpty()) {
+        say(stderr, swapped);
+        return usageOrFile;
+    }
     ProgressBar progress;
     QFile csv(csvPath);
     if (!csv.open(QIODevice::ReadOnly)) {
@@ -100,6 +142,7 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(error));
         return usageOrFile;
     }
+    warnOfLongDescriptions(checked);
     say(stdout, tr("%1, %2, em %3 s.")
                     .arg(counted(checked.rows.size(), tr("produto importado"), tr("produtos importados")),
                          counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
@@ -122,6 +165,7 @@ int lookUp(const QString &catalogPath, const QString &code)
     case Lookup::Result::Found:
         return done;
     case Lookup::Result::NotFound:
+    case Lookup::Result::InvalidCode:
         return notFound;
     case Lookup::Result::Unavailable:
         break;

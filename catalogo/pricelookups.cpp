@@ -2,8 +2,9 @@
 
 #include "productcatalog.h"
 
-CatalogWorker::CatalogWorker(QString source, const LatestAsked &latest, const std::atomic<bool> &leaving)
-    : m_source(std::move(source)), m_latest(latest), m_leaving(leaving)
+CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, const LatestAsked &latest,
+                             const std::atomic<bool> &leaving)
+    : m_source(std::move(source)), m_labels(std::move(labels)), m_latest(latest), m_leaving(leaving)
 {
 }
 
@@ -14,22 +15,22 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
     if (m_latest.at(terminal) != id)
         return;
     if (!m_catalog)
-        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving);
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
     emit found(terminal, id, typedCode, m_catalog->find(typedCode));
 }
 
 void CatalogWorker::describe()
 {
     if (!m_catalog)
-        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving);
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
     emit described(m_catalog->summary());
 }
 
-PriceLookups::PriceLookups(QString source) : m_source(std::move(source))
+PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels) : m_source(std::move(source))
 {
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
-    auto *worker = new CatalogWorker(m_source, m_latest, m_leaving);
+    auto *worker = new CatalogWorker(m_source, std::move(labels), m_latest, m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookup.h"
+#include "scalelabel.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,7 +28,8 @@ class CatalogWorker : public QObject
     Q_OBJECT
 
 public:
-    CatalogWorker(QString source, const LatestAsked &latest, const std::atomic<bool> &leaving);
+    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, const LatestAsked &latest,
+                  const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
     void find(int terminal, quint64 id, const QString &typedCode);
@@ -39,6 +41,7 @@ signals:
 
 private:
     QString m_source;
+    std::optional<ScaleLabelLayout> m_labels;
     const LatestAsked &m_latest;
     const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
@@ -58,7 +61,8 @@ public:
     static constexpr int GiveUpMs = 3000;
     static constexpr int Terminals = LookupTerminals;
 
-    explicit PriceLookups(QString source);
+    // Scale labels are read by `labels` (none: codes are looked up as typed).
+    explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard());
     // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
 

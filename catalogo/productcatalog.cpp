@@ -86,8 +86,10 @@ bool walWithoutSharedMemory(const QString &path)
 
 } // namespace
 
-ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving)
+ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
+                               std::optional<ScaleLabelLayout> labels)
     : m_source(CatalogSource::parse(source)),
+      m_labels(std::move(labels)),
       m_deadline(leaving),
       m_connection(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this)))
 {
@@ -112,9 +114,11 @@ QString ProductCatalog::open()
     }
     // The code's every spelling; the shortest, which has no zeros in front, first.
     m_query = QSqlQuery(QSqlDatabase::database(m_connection, false));
-    m_query.prepare(QStringLiteral("SELECT descricao, preco_centavos FROM produtos WHERE codigo IN (%1) "
+    m_query.prepare(QStringLiteral("SELECT %1, preco_centavos FROM produtos WHERE codigo IN (%2) "
                                    "ORDER BY length(codigo) LIMIT 1")
-                        .arg(placeholders(MaxCodeDigits)));
+                        .arg(m_shortDescriptions ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
+                                                 : QStringLiteral("descricao"),
+                             placeholders(MaxCodeDigits)));
     m_open = true;
     return {};
 }
@@ -185,8 +189,10 @@ QString ProductCatalog::checkTable()
     QStringList missing = requiredColumns;
     bool anyColumn = false;
     QString priceType;
+    m_shortDescriptions = false;
     while (columns.next()) {
         anyColumn = true;
+        m_shortDescriptions = m_shortDescriptions || columns.value(0).toString() == QLatin1String("descricao_reduzida");
         missing.removeAll(columns.value(0).toString());
         if (columns.value(0).toString() == QLatin1String("preco_centavos"))
             priceType = columns.value(1).toString();
@@ -270,6 +276,41 @@ Lookup ProductCatalog::find(const QString &typedCode)
     const QString code = normalizedCode(typedCode);
     if (code.isEmpty())
         return {Lookup::Result::NotFound, {}, 0, {}};
+    const Lookup asTyped = findCode(code);
+    ScaleLabelLayout::Label label;
+    if (asTyped.result != Lookup::Result::NotFound || !m_labels)
+        return asTyped;
+    switch (m_labels->read(code, label)) {
+    case ScaleLabelLayout::Match::NotALabel:
+        return asTyped;
+    case ScaleLabelLayout::Match::WrongCheckDigit:
+        return {Lookup::Result::InvalidCode, {}, 0, {}};
+    case ScaleLabelLayout::Match::Read:
+        break;
+    }
+    return findLabel(label);
+}
+
+Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
+{
+    Lookup item = findCode(label.itemCode);
+    if (item.result != Lookup::Result::Found)
+        return item;
+    if (!label.weighed) {
+        item.priceCents = label.priceCents;
+        return item;
+    }
+    item.grams = label.grams;
+    item.priceCents = priceForWeight(item.priceCents, label.grams);
+    if (item.priceCents > MaxPriceCents)
+        return {Lookup::Result::Unavailable, {}, 0, tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
+                                                          .arg(formattedWeight(label.grams), label.itemCode)};
+    return item;
+}
+
+// One code as the catalogue keeps it.
+Lookup ProductCatalog::findCode(const QString &code)
+{
     if (QString problem = ready(); !problem.isEmpty())
         return {Lookup::Result::Unavailable, {}, 0, problem};
 

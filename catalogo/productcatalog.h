@@ -3,6 +3,7 @@
 #include "catalogsource.h"
 #include "fileidentity.h"
 #include "lookup.h"
+#include "scalelabel.h"
 #include "sqlitedeadline.h"
 
 #include <QElapsedTimer>
@@ -24,7 +25,8 @@ struct CatalogCheck
 // (see CatalogSource) whose table
 //   produtos(codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL,
 //            preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))
-// holds one row a product. One object is one connection, for the thread that
+// holds one row a product; an optional column descricao_reduzida holds what
+// the display shows instead of a long description, where a row has one. One object is one connection, for the thread that
 // made it. A file replaced since the last lookup (by the importer, say) is
 // opened again, so every lookup reads the catalogue as it is now. A server
 // whose connection failed is connected to again at most once a second. No
@@ -36,7 +38,9 @@ public:
     static constexpr int StatementDeadlineMs = 2500;
 
     // `leaving`, when given, is set by another thread to stop what runs at once.
-    explicit ProductCatalog(const QString &source, const std::atomic<bool> *leaving = nullptr);
+    // Scale labels are read by `labels`; none: every code is looked up as typed.
+    explicit ProductCatalog(const QString &source, const std::atomic<bool> *leaving = nullptr,
+                            std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard());
     ~ProductCatalog();
     ProductCatalog(const ProductCatalog &) = delete;
     ProductCatalog &operator=(const ProductCatalog &) = delete;
@@ -50,7 +54,10 @@ public:
     CatalogCheck check();
 
     // Looks a typed code up; codes compare as numbers. Of the rows whose code
-    // is the same number, the one written without zeros in front counts.
+    // is the same number, the one written without zeros in front counts. A
+    // code the catalogue does not have that is a scale label is looked up by
+    // its item's code: the label's price, or its weight at the catalogue's
+    // price per kilo; a label with a wrong check digit is an invalid code.
     Lookup find(const QString &typedCode);
 
     // How many products it holds (within the statement deadline) and, for a
@@ -64,6 +71,8 @@ private:
     QString checkTable();
     QString checkPriceColumn(const QString &declaredType) const;
     QString codesWrittenTwice();
+    Lookup findCode(const QString &code);
+    Lookup findLabel(const ScaleLabelLayout::Label &label);
     bool runLookup(const QString &code);
     qint64 productCount();
     QString failure(const QSqlQuery &query) const;
@@ -71,10 +80,12 @@ private:
     void close();
 
     CatalogSource m_source;
+    std::optional<ScaleLabelLayout> m_labels;
     SqliteDeadline m_deadline;
     QElapsedTimer m_lastServerAttempt;
     QString m_connection;
     FileIdentity m_openedIdentity;
     QSqlQuery m_query;
     bool m_open = false;
+    bool m_shortDescriptions = false; // the table has descricao_reduzida, shown where set
 };

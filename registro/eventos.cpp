@@ -58,7 +58,8 @@ std::optional<LookupRecord> lookupRecordOf(const QString &line)
     LookupRecord record{QDate::fromString(match.captured(1), Qt::ISODate), match.captured(2).toInt(),
                         normalizedCode(match.captured(3)), Lookup::Result::Unavailable};
     const QString word = match.captured(4);
-    for (Lookup::Result result : {Lookup::Result::Found, Lookup::Result::NotFound, Lookup::Result::Unavailable}) {
+    for (Lookup::Result result : {Lookup::Result::Found, Lookup::Result::NotFound, Lookup::Result::Unavailable,
+                                  Lookup::Result::InvalidCode}) {
         if (word == resultWord(result))
             record.result = result;
     }

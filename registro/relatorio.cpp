@@ -41,6 +41,8 @@ void LookupReport::read(const QString &line)
     case Lookup::Result::Unavailable:
         ++day.counts.unavailable;
         break;
+    case Lookup::Result::InvalidCode: // a misread label: a lookup, neither found nor missing
+        break;
     }
 }
 

@@ -34,7 +34,9 @@ void FrmLumicador::TrataTerminais()
         if (const std::optional<TerminalLines> lines = catalogo->linesToShow(t)) {
             Linha1[t] = lines->line1;
             Linha2[t] = lines->line2;
-            TempoMsg[t] = 3;
+            // Three seconds, or a second for each part of a longer description.
+            TempoMsg[t] = static_cast<qint16>(qMax<qsizetype>(3, lines->laterLine1.size() + 1));
+            PartesLinha1[t] = lines->laterLine1;
             Atualiza[t] = 1;
         }
     }
@@ -54,12 +56,22 @@ void FrmLumicador::TrataTerminais()
 void FrmLumicador::mostraConsulta(qint16 t)
 {
     TempoMsg[t] = 3;
+    PartesLinha1[t].clear(); // what is left of the last answer is not shown over this one
     if (catalogo) {
         catalogo->ask(t, Entrada[t]);
         return;
     }
     Linha1[t] = QStringLiteral("Cod:") + Entrada[t];
     Linha2[t] = QStringLiteral("Preco Item");
+    Atualiza[t] = 1;
+}
+
+// The next part of a long description, over the same price line.
+void FrmLumicador::mostraParteSeguinte(int t)
+{
+    if (PartesLinha1[t].isEmpty())
+        return;
+    Linha1[t] = PartesLinha1[t].takeFirst();
     Atualiza[t] = 1;
 }
 
@@ -70,8 +82,10 @@ void FrmLumicador::TMensagem_Timer()
     for (int i = 0; i <= 1; ++i) {
         if (TempoMsg[i] >= 2) {
             --TempoMsg[i];
+            mostraParteSeguinte(i);
             continue;
         }
+        PartesLinha1[i].clear();
         Atualiza[i] = 1;
         TempoMsg[i] = 3;
         if (ProxMsg[i] == 1) {

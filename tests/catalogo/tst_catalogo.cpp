@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -30,6 +32,13 @@ private slots:
     void unusableCatalogueIsNamedWithWhatIsWrong();
     void statusTexts_data();
     void statusTexts();
+    void longDescriptionsInParts_data();
+    void longDescriptionsInParts();
+    void shortDescriptionShownWhereSet();
+    void scaleLabels_data();
+    void scaleLabels();
+    void scaleLabelLayouts_data();
+    void scaleLabelLayouts();
     void linesForEachAnswer_data();
     void linesForEachAnswer();
     void replacedFileIsReadFromTheNextLookup();
@@ -75,6 +84,8 @@ void TestCatalogo::codesCompareAsNumbers_data()
     QTest::newRow("all zeros") << "00000000000000" << "0";
     QTest::newRow("one digit") << "5" << "5";
     QTest::newRow("fifteen digits") << "123456789012345" << "";
+    QTest::newRow("padded with zeros to eighteen") << "000078912345678901" << "78912345678901";
+    QTest::newRow("fifteen digits after the zeros") << "000123456789012345" << "";
     QTest::newRow("empty entry") << "" << "";
     QTest::newRow("slash typed") << "12/34" << "";
     QTest::newRow("clear key entry") << QString(QChar(127)) << "";
@@ -214,6 +225,138 @@ void TestCatalogo::statusTexts()
     QCOMPARE(changes, (wentDown ? 1 : 0) + (wentDown && !unavailable ? 1 : 0));
 }
 
+void TestCatalogo::longDescriptionsInParts_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("fits") << "Arroz Tipo 1 5kg" << QStringList{"Arroz Tipo 1 5kg"};
+    QTest::newRow("twenty columns") << "Feijao Carioca 1 kg." << QStringList{"Feijao Carioca 1 kg."};
+    QTest::newRow("its end kept") << "Óleo de Soja Soya 900ml" << QStringList{"Óleo de Soja Soya", "900ml"};
+    QTest::newRow("never inside a word") << "Açúcar Refinado União 1kg" << QStringList{"Açúcar Refinado", "União 1kg"};
+    QTest::newRow("four parts") << "Chocolate ao leite com amendoim e flocos de arroz crocante tamanho família 200g"
+                                << QStringList{"Chocolate ao leite", "com amendoim e", "flocos de arroz",
+                                               "crocante tamanho", "família 200g"};
+    QTest::newRow("a word wider than the display") << "Refrigerante Guaraná-Antarctica-Zero 2L"
+                                                   << QStringList{"Refrigerante", "Guaraná-Antarctica-Z", "ero 2L"};
+    QTest::newRow("blanks and controls") << "  Sabão  em\tpó   Omo Lavagem Perfeita  "
+                                         << QStringList{"Sabão em pó Omo", "Lavagem Perfeita"};
+}
+
+void TestCatalogo::longDescriptionsInParts()
+{
+    QFETCH(QString, description);
+    QFETCH(QStringList, parts);
+    QCOMPARE(descriptionParts(description), parts);
+    const TerminalLines lines = linesFor(QStringLiteral("1"), {Lookup::Result::Found, description, 990, {}});
+    QCOMPARE(QStringList{lines.line1} + lines.laterLine1, parts);
+    QCOMPARE(lines.line2, QStringLiteral("R$ 9,90"));
+    for (const QString &part : parts)
+        QVERIFY(part.size() <= 20);
+}
+
+// A catalogue with short descriptions shows them; a row without one, its description.
+void TestCatalogo::shortDescriptionShownWhereSet()
+{
+    const QString path = folder.filePath(QStringLiteral("reduzida.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reduzida"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery sql(db);
+        QVERIFY(sql.exec(QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
+                                        "preco_centavos INTEGER NOT NULL, descricao_reduzida TEXT)")));
+        QVERIFY(sql.exec(QStringLiteral("INSERT INTO produtos VALUES ('1', 'Óleo de Soja Soya 900ml', 799, "
+                                        "'Oleo Soja Soya 900ml'), ('2', 'Sal refinado 1kg', 299, NULL), "
+                                        "('3', 'Vinagre de maçã 750ml', 450, '')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("reduzida"));
+    ProductCatalog catalog(path);
+    QCOMPARE(catalog.find(QStringLiteral("1")).description, QStringLiteral("Oleo Soja Soya 900ml"));
+    QCOMPARE(catalog.find(QStringLiteral("2")).description, QStringLiteral("Sal refinado 1kg"));
+    QCOMPARE(catalog.find(QStringLiteral("3")).description, QStringLiteral("Vinagre de maçã 750ml"));
+}
+
+// Labels of the common Brazilian layouts, with valid check digits but one.
+void TestCatalogo::scaleLabels_data()
+{
+    QTest::addColumn<QString>("layout"); // empty: labels not read
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("price label, the usual layout") << "2CCCCCCVVVVVD" << "2000001009987" << "Presunto cozido"
+                                                   << "R$ 9,98";
+    QTest::newRow("typed with a zero in front") << "2CCCCCCVVVVVD" << "02000001009987" << "Presunto cozido"
+                                                << "R$ 9,98";
+    QTest::newRow("wrong check digit: misread, never a price")
+        << "2CCCCCCVVVVVD" << "2000001009986" << "Cod:2000001009986" << "Codigo invalido";
+    QTest::newRow("a fixed zero, six price digits") << "2CCCC0VVVVVVD" << "2000100012345" << "Presunto cozido"
+                                                    << "R$ 12,34";
+    QTest::newRow("five code digits, six price digits") << "2CCCCCVVVVVVD" << "2000010123452" << "Presunto cozido"
+                                                        << "R$ 123,45";
+    QTest::newRow("weight label: weight at the price per kilo")
+        << "20CCCCCPPPPPD" << "2000001009987" << "Presunto cozido" << "R$ 49,80 0,998kg";
+    QTest::newRow("weight label: half a centavo up") << "20CCCCCPPPPPD" << "2000002003335" << "Queijo prato"
+                                                     << "R$ 0,50 0,333kg";
+    QTest::newRow("an item the catalogue lacks") << "2CCCCCCVVVVVD" << "2000099009982" << "Cod:2000099009982"
+                                                 << "Nao cadastrado";
+    QTest::newRow("a code the catalogue has is no label") << "2CCCCCCVVVVVD" << "2000003005000" << "Kit churrasco"
+                                                          << "R$ 50,00";
+    QTest::newRow("another prefix is no label") << "20CCCCCPPPPPD" << "2100001009984" << "Cod:2100001009984"
+                                                << "Nao cadastrado";
+    QTest::newRow("labels not read") << "" << "2000001009986" << "Cod:2000001009986" << "Nao cadastrado";
+}
+
+void TestCatalogo::scaleLabels()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, typed);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    const QString path = folder.filePath(QStringLiteral("balanca.db"));
+    if (!QFile::exists(path)) {
+        QCOMPARE(writeCatalogFile(path, {{"1", "Presunto cozido", 4990},
+                                         {"2", "Queijo prato", 150},
+                                         {"2000003005000", "Kit churrasco", 5000}}),
+                 QString());
+    }
+    QString problem;
+    std::optional<ScaleLabelLayout> labels;
+    if (!layout.isEmpty())
+        QVERIFY(labels = ScaleLabelLayout::parse(layout, problem));
+    ProductCatalog catalog(path, nullptr, labels);
+    const TerminalLines lines = linesFor(typed, catalog.find(typed));
+    QCOMPARE(lines.line1, line1);
+    QCOMPARE(lines.line2, line2);
+}
+
+void TestCatalogo::scaleLabelLayouts_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("price") << "2CCCCCCVVVVVD" << true;
+    QTest::newRow("weight, with blanks, lower case") << "20 ccccc ppppp d" << true;
+    QTest::newRow("weight") << "20CCCCCPPPPPD" << true;
+    QTest::newRow("price with one decimal") << "2CCCCCCVVVVVD,1" << true;
+    QTest::newRow("twelve letters") << "2CCCCCCVVVVV" << false;
+    QTest::newRow("no prefix") << "CCCCCCCVVVVVD" << false;
+    QTest::newRow("check digit not last") << "2CCCCCCVVVVDX" << false;
+    QTest::newRow("two code runs") << "2CCCVVVVVCCCD" << false;
+    QTest::newRow("no value") << "2CCCCCCCCCCCD" << false;
+    QTest::newRow("price and weight") << "2CCCCVVVPPPPD" << false;
+}
+
+void TestCatalogo::scaleLabelLayouts()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, valid);
+    QString problem;
+    QCOMPARE(ScaleLabelLayout::parse(layout, problem).has_value(), valid);
+    QCOMPARE(problem.isEmpty(), valid);
+    if (!valid)
+        QVERIFY2(problem.contains(QStringLiteral("não é um formato de etiqueta de balança")), qPrintable(problem));
+}
+
 void TestCatalogo::linesForEachAnswer_data()
 {
     QTest::addColumn<QString>("typed");
@@ -222,7 +365,7 @@ void TestCatalogo::linesForEachAnswer_data()
     QTest::newRow("found") << "7891234567890" << "Arroz Tipo 1 5kg" << "R$ 24,90";
     QTest::newRow("typed with a leading zero") << "07891234567890" << "Arroz Tipo 1 5kg" << "R$ 24,90";
     QTest::newRow("stored with leading zeros") << "42" << "Bala de goma" << "R$ 0,10";
-    QTest::newRow("long description cut at 20") << "1" << "Biscoito recheado ch" << "R$ 1.234,56";
+    QTest::newRow("long description, its first part") << "1" << "Biscoito recheado" << "R$ 1.234,56";
     QTest::newRow("not found") << "99" << "Cod:99" << "Nao cadastrado";
     QTest::newRow("not a code") << "1/2" << "Cod:1/2" << "Nao cadastrado";
     QTest::newRow("nothing typed") << "" << "Cod:" << "Nao cadastrado";

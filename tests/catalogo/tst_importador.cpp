@@ -25,6 +25,10 @@ private slots:
     void pricesAsStoresWriteThem();
     void readsEveryExportForm_data();
     void readsEveryExportForm();
+    void headersThatNameTooLittle_data();
+    void headersThatNameTooLittle();
+    void swappedArgumentsAreAUsageError();
+    void shortDescriptionsAndTheLongOnesWarnedOf();
     void badRowsAreNamedByLine();
     void anyBadRowLeavesTheCatalogueUntouched();
     void ignoringErrorsImportsTheGoodRows();
@@ -126,6 +130,90 @@ void TestImportador::readsEveryExportForm_data()
     QTest::newRow("Windows-1252, ',', no header")
         << fixture("windows1252-comma.csv") << "Açúcar refinado 1kg" << "Café, torrado" << qint64(123456)
         << qint64(1200);
+    // Found by name in any order, the cost price and other columns passed
+    // over, codes padded with zeros to 18 digits.
+    QTest::newRow("columns by name, codes of 18 digits")
+        << fixture("named-columns.csv") << "Açúcar refinado 1kg" << "Café torrado" << qint64(123456) << qint64(1290);
+    // A spreadsheet's "Unicode text": UTF-16 with its mark, tabs between fields.
+    QTest::newRow("UTF-16, tabs, header") << fixture("utf16-tab-unicode-text.txt") << "Açúcar refinado 1kg"
+                                          << "Café; torrado" << qint64(123456) << qint64(1290);
+}
+
+void TestImportador::headersThatNameTooLittle_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no price") << "codigo;descricao;estoque\n1;Cafe;3\n"
+                              << "1: o cabeçalho não tem coluna de preço (preço, preco, valor ou venda)";
+    QTest::newRow("only a code") << "\nEAN;qtd\n1;3\n"
+                                 << "2: o cabeçalho não tem coluna de descrição (descrição, descricao, produto ou "
+                                    "nome); nem de preço (preço, preco, valor ou venda)";
+    QTest::newRow("two codes") << "Código;EAN;Nome;Valor\n1;789;Cafe;3\n"
+                               << "1: o cabeçalho tem duas colunas de código (código, codigo, cod, ean ou gtin): "
+                                  "\"Código\" e \"EAN\"; deixe só uma";
+    QTest::newRow("a row short of the named columns") << "nome;x;preco;codigo\nCafe;;3,00;1\nCha;;2,00\n"
+                                                      << "3: a linha tem 3 colunas, e o cabeçalho pede ao menos 4";
+}
+
+void TestImportador::headersThatNameTooLittle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, problem);
+    const CheckedProducts checked = checkProducts(text);
+    QCOMPARE(checked.problems.size(), std::size_t(1));
+    QCOMPARE(QStringLiteral("%1: %2").arg(checked.problems[0].line).arg(checked.problems[0].reason), problem);
+}
+
+// A short description column goes into the catalogue; descriptions too wide
+// for the display without one are counted and the first ones named.
+void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
+{
+    const QString csv = folder.filePath(QStringLiteral("reduzidas.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Código;Descrição;Descrição Reduzida;Preço\n"
+               "1;Óleo de Soja Soya 900ml;Oleo Soja Soya 900ml;7,99\n"
+               "2;Açúcar Refinado União 1kg;;4,59\n"
+               "3;Sal 1kg;;2,99\n"
+               "4;Vinagre de maçã orgânico 750ml;;9,50\n");
+    file.close();
+    const QString catalog = folder.filePath(QStringLiteral("reduzidas.db"));
+    const Run run = tool({QStringLiteral("importar"), csv, catalog});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("Aviso: 2 descrições de mais de 20 caracteres, sem descrição reduzida")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("  linha 3: Açúcar Refinado União 1kg\n  linha 5: Vinagre de maçã orgânico 750ml\n")),
+             qPrintable(run.err));
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("1")}).out,
+             QStringLiteral("Oleo Soja Soya 900ml\nR$ 7,99\n"));
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("2")}).out,
+             QStringLiteral("Açúcar Refinado\nR$ 4,59\n"));
+}
+
+// A SQLite file given as the export, an export given as the catalogue: a
+// usage error before anything is read, and nothing replaced.
+void TestImportador::swappedArgumentsAreAUsageError()
+{
+    const QString catalog = folder.filePath(QStringLiteral("trocado.db"));
+    QCOMPARE(writeCatalogFile(catalog, {{"1", "Antigo", 100}}), QString());
+    const QString csv = folder.filePath(QStringLiteral("trocado.csv"));
+    QVERIFY(QFile::copy(fixture("utf8-bom-crlf.csv"), csv));
+    const QByteArray before = contents(csv);
+
+    const Run swapped = tool({QStringLiteral("importar"), catalog, csv});
+    QCOMPARE(swapped.exitCode, 2);
+    QVERIFY2(swapped.err.startsWith(catalog + QStringLiteral(" é um catálogo SQLite, não uma exportação de produtos.")),
+             qPrintable(swapped.err));
+    QCOMPARE(swapped.err.count(u'\n'), 1);
+    QCOMPARE(contents(csv), before);
+
+    const QString other = folder.filePath(QStringLiteral("outro.csv"));
+    QVERIFY(QFile::copy(fixture("windows1252-comma.csv"), other));
+    const Run overText = tool({QStringLiteral("importar"), other, csv});
+    QCOMPARE(overText.exitCode, 2);
+    QVERIFY2(overText.err.startsWith(csv + QStringLiteral(" não é um catálogo SQLite, e seria substituído.")),
+             qPrintable(overText.err));
+    QCOMPARE(contents(csv), before);
 }
 
 void TestImportador::readsEveryExportForm()
@@ -156,8 +244,8 @@ void TestImportador::badRowsAreNamedByLine()
     for (const RowProblem &problem : checked.problems)
         got << QStringLiteral("%1: %2").arg(problem.line).arg(problem.reason);
     const QStringList expected{
-        QStringLiteral("3: código \"78910001001031234\" não tem de 1 a 14 dígitos"),
-        QStringLiteral("4: código \"12a\" não tem de 1 a 14 dígitos"),
+        QStringLiteral("3: código \"78910001001031234\" não tem de 1 a 14 dígitos (fora zeros à esquerda)"),
+        QStringLiteral("4: código \"12a\" não tem de 1 a 14 dígitos (fora zeros à esquerda)"),
         QStringLiteral("5: descrição vazia"),
         QStringLiteral("6: preço \"doze\": não é um número"),
         QStringLiteral("7: preço \"-1,00\": negativo"),

@@ -23,6 +23,7 @@ private slots:
     void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
     void catalogueFailingWhileRunningShowsPriceUnavailable();
     void statusLineTellsTheCatalogueAndTheLastLookup();
+    void longDescriptionShowsInPartsOverThePrice();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
     void unusableCatalogueRefusesToStart();
     void lookupRunningAtStopIsNeverShownAfterStart();
@@ -103,8 +104,8 @@ void TestConsulta::answerIsShownByALaterPass_data()
     QTest::addColumn<QString>("line2");
     QTest::newRow("found, fourteen digits with a leading zero")
         << QByteArray("07891234567890") << "Feijão Carioca 1kg" << "R$ 8,99";
-    QTest::newRow("found, description cut to the display") << QByteArray("42") << "Chocolate ao leite 9"
-                                                           << "R$ 1.234,56";
+    QTest::newRow("found, a long description's first part") << QByteArray("42") << "Chocolate ao leite"
+                                                            << "R$ 1.234,56";
     QTest::newRow("not found") << QByteArray("1234") << "Cod:1234" << "Nao cadastrado";
     QTest::newRow("nothing typed") << QByteArray() << "Cod:" << "Nao cadastrado";
 }
@@ -199,6 +200,28 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QCOMPARE(lookups.last().at(2).value<Lookup>().result, Lookup::Result::Found);
     QVERIFY2(w.LblCatalogo.text().contains(QStringLiteral("terminal 0: encontrado")), qPrintable(w.LblCatalogo.text()));
     QCOMPARE(w.LblCatalogo.palette().color(QPalette::WindowText), normal);
+}
+
+// One part a second on line 1, the price kept on line 2, then the idle
+// message; a new code drops what is left of the last answer.
+void TestConsulta::longDescriptionShowsInPartsOverThePrice()
+{
+    FrmLumicador &w = started->window;
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(w.Linha1[0], QStringLiteral("Chocolate ao leite"));
+    w.TMensagem_Timer();
+    QCOMPARE(pass(), refresh(QStringLiteral("90g com amendoim"), QStringLiteral("R$ 1.234,56")));
+    w.TMensagem_Timer();
+    QCOMPARE(w.Atualiza[0], 0); // nothing more to show until the idle message
+    w.TMensagem_Timer();
+    QCOMPARE(w.Linha1[0], w.VMsg1.text());
+
+    finishCode("42");
+    QVERIFY(!passesUntilShown().isEmpty());
+    finishCode("1234"); // before the second part
+    w.TMensagem_Timer();
+    QVERIFY(w.Linha1[0] != QStringLiteral("90g com amendoim"));
 }
 
 // Where the catalogue is, what it holds and since when, and the last lookup.

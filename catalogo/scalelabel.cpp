@@ -1,0 +1,108 @@
+#include "scalelabel.h"
+
+#include "formato.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ScaleLabelLayout", text);
+}
+
+constexpr int labelDigits = 13;
+
+qint64 powerOfTen(int exponent)
+{
+    qint64 value = 1;
+    while (exponent-- > 0)
+        value *= 10;
+    return value;
+}
+
+// `digits` at `decimals` places, in units of 10^-`places` (centavos: 2, grams: 3).
+qint64 scaled(qint64 digits, int decimals, int places)
+{
+    if (decimals <= places)
+        return digits * powerOfTen(places - decimals);
+    const qint64 divisor = powerOfTen(decimals - places);
+    return (digits + divisor / 2) / divisor;
+}
+
+} // namespace
+
+ScaleLabelLayout ScaleLabelLayout::standard()
+{
+    QString unused;
+    return *parse(QStringLiteral("2CCCCCCVVVVVD"), unused);
+}
+
+std::optional<ScaleLabelLayout> ScaleLabelLayout::parse(const QString &text, QString &problem)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9CVPXD]{13})(?:,([0-6]))?$"));
+    const QString written = text.simplified().remove(u' ').toUpper();
+    const QRegularExpressionMatch match = form.match(written);
+    const QString letters = match.captured(1);
+    const bool oneRunEach = QRegularExpression(QStringLiteral("^[0-9X]*C+[0-9X]*(V+|P+)[0-9X]*D$|"
+                                                             "^[0-9X]*(V+|P+)[0-9X]*C+[0-9X]*D$"))
+                                .match(letters)
+                                .hasMatch();
+    if (!match.hasMatch() || !oneRunEach || !letters.front().isDigit()) {
+        problem = tr("\"%1\" não é um formato de etiqueta de balança: são 13 letras, começando pelos dígitos do "
+                     "prefixo, com C o código do item, V o preço ou P o peso, X um dígito ignorado e D o dígito "
+                     "verificador no fim (2CCCCCCVVVVVD, 20CCCCCPPPPPD), e \",N\" para N decimais")
+                      .arg(text);
+        return std::nullopt;
+    }
+    ScaleLabelLayout layout;
+    layout.m_text = written;
+    layout.m_letters = letters;
+    layout.m_weighed = letters.contains(u'P');
+    layout.m_decimals = match.hasCaptured(2) ? match.captured(2).toInt() : layout.m_weighed ? 3 : 2;
+    return layout;
+}
+
+ScaleLabelLayout::Match ScaleLabelLayout::read(QStringView code, Label &label) const
+{
+    const QString digits = normalizedCode(code);
+    if (digits.size() != labelDigits)
+        return Match::NotALabel;
+    QString item;
+    qint64 value = 0;
+    for (int i = 0; i < labelDigits; ++i) {
+        const QChar letter = m_letters[i];
+        if (letter.isDigit() && digits[i] != letter)
+            return Match::NotALabel;
+        if (letter == u'C')
+            item += digits[i];
+        else if (letter == u'V' || letter == u'P')
+            value = value * 10 + digits[i].digitValue();
+    }
+    if (ean13CheckDigit(QStringView(digits).first(12)) != digits[12].digitValue())
+        return Match::WrongCheckDigit;
+    label.itemCode = normalizedCode(item);
+    label.weighed = m_weighed;
+    label.priceCents = m_weighed ? 0 : scaled(value, m_decimals, 2);
+    label.grams = m_weighed ? scaled(value, m_decimals, 3) : 0;
+    return Match::Read;
+}
+
+int ean13CheckDigit(QStringView first12)
+{
+    int sum = 0;
+    for (int i = 0; i < 12; ++i)
+        sum += first12[i].digitValue() * (i % 2 == 0 ? 1 : 3);
+    return (10 - sum % 10) % 10;
+}
+
+qint64 priceForWeight(qint64 centsPerKilo, qint64 grams)
+{
+    return (centsPerKilo * grams + 500) / 1000;
+}
+
+QString formattedWeight(qint64 grams)
+{
+    return QStringLiteral("%1,%2 kg").arg(grams / 1000).arg(grams % 1000, 3, 10, QLatin1Char('0'));
+}
