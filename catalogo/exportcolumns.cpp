@@ -1,5 +1,7 @@
 #include "exportcolumns.h"
 
+#include "formato.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -82,6 +84,11 @@ int ExportColumns::widest() const
 
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
 {
+    // A row with a code in it is a product ("1;Produto novo;2,00"), not a header.
+    for (const QStringView field : record.fields) {
+        if (!normalizedCode(field.trimmed()).isEmpty())
+            return std::nullopt;
+    }
     std::array<int, Roles> at{-1, -1, -1, -1};
     bool anyNamed = false;
     for (int i = 0; i < record.fields.size(); ++i) {

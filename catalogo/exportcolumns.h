@@ -30,7 +30,8 @@ struct ExportColumns
     int widest() const;
 
     // The columns a header row names. Nothing when the row names none of
-    // them (a first row that is no header, or a header of other words); a
+    // them (a first row that is no header, or a header of other words) or
+    // holds a code (a product whose description starts with "Produto"); a
     // problem when it names some but not all, or one twice.
     static std::optional<ExportColumns> fromHeader(const CsvRecord &record, QString &problem);
 };

@@ -33,7 +33,7 @@ struct CheckedProducts
     // Good rows whose description is wider than the display, with no short
     // one: shown in parts. How many, and the first few.
     std::size_t longDescriptions = 0;
-    std::vector<RowProblem> firstLongDescriptions;
+    std::vector<RowProblem> firstLongDescriptions = {};
 };
 
 // A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",

@@ -26,7 +26,7 @@ struct TerminalLines
 {
     QString line1;
     QString line2;
-    QStringList laterLine1; // the description's further parts
+    QStringList laterLine1 = {}; // the description's further parts
 
     bool operator==(const TerminalLines &) const = default;
 };

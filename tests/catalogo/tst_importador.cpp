@@ -143,6 +143,8 @@ void TestImportador::headersThatNameTooLittle_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
+    QTest::newRow("a product named so is no header") << "1;Produto sem preço\n" << "1: esperadas 3 colunas "
+                                                                                 "(código, descrição, preço), há 2";
     QTest::newRow("no price") << "codigo;descricao;estoque\n1;Cafe;3\n"
                               << "1: o cabeçalho não tem coluna de preço (preço, preco, valor ou venda)";
     QTest::newRow("only a code") << "\nEAN;qtd\n1;3\n"
@@ -251,7 +253,7 @@ void TestImportador::badRowsAreNamedByLine()
         QStringLiteral("7: preço \"-1,00\": negativo"),
         QStringLiteral("8: preço \"1,234\": mais de dois decimais"),
         QStringLiteral("11: código 42 já está na linha 9, com outros dados"),
-        QStringLiteral("12: esperadas 3 colunas (código, descrição, preço), há 4")};
+        QStringLiteral("12: a linha tem 2 colunas, e o cabeçalho pede ao menos 3")};
     QCOMPARE(got, expected);
     QCOMPARE(checked.rows.size(), std::size_t(3)); // 42 once, the same row twice
 }

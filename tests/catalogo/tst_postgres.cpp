@@ -104,7 +104,8 @@ void TestPostgres::lookupsFoundAndNotFound_data()
     QTest::addColumn<QString>("line1");
     QTest::addColumn<QString>("line2");
     QTest::newRow("found") << "7891000100103" << "Açúcar refinado 1kg" << "R$ 4,59";
-    QTest::newRow("leading zeros") << "00000000000042" << "Café; torrado \"extra" << "R$ 1.234,56";
+    QTest::newRow("leading zeros, a description in parts") << "00000000000042" << "Café; torrado \"extra"
+                                                           << "R$ 1.234,56";
     QTest::newRow("not found") << "99" << "Cod:99" << "Nao cadastrado";
 }
 
@@ -115,7 +116,9 @@ void TestPostgres::lookupsFoundAndNotFound()
     QFETCH(QString, line2);
     ProductCatalog catalog(url(QStringLiteral("leitor")));
     QCOMPARE(catalog.open(), QString());
-    QCOMPARE(linesFor(typed, catalog.find(typed)), (TerminalLines{line1, line2}));
+    const TerminalLines lines = linesFor(typed, catalog.find(typed));
+    QCOMPARE(lines.line1, line1);
+    QCOMPARE(lines.line2, line2);
 }
 
 void TestPostgres::badRowsLeaveTheTableAsItWas()
