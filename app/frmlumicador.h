@@ -78,7 +78,7 @@ public:
     Texts Mascara;    // mask of the field
     Flags Posicao{};  // 1-based mask position of the next character
     Flags Estado{};   // 0 = open a field, 1 = read keys into it
-    std::array<QStringList, SlotCount> PartesLinha1; // a long description's parts still to show
+    std::array<QList<Screen>, SlotCount> TelasSeguintes; // an answer's screens still to show
 
     // Start, stop and exit: app/frmlumicador.cpp.
     void BtIniciar_Click();
@@ -139,7 +139,7 @@ private:
 
     // service/terminais.cpp
     void mostraConsulta(qint16 t);
-    void mostraParteSeguinte(int t);
+    void mostraTelaSeguinte(int t);
 
     UlmexLpt driver;
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)

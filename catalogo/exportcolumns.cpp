@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <span>
 
 namespace {
 
@@ -14,14 +15,26 @@ QString tr(const char *text)
     return QCoreApplication::translate("Importer", text);
 }
 
-enum Role { Code, Description, Price, ShortDescription, Roles, Required = ShortDescription };
+enum Role {
+    Code,
+    Description,
+    Price,
+    ShortDescription,
+    PromotionPrice,
+    PromotionFirst,
+    PromotionLast,
+    Unit,
+    Content,
+    Roles,
+    Required = ShortDescription
+};
 
 struct RoleNames
 {
     const char *said;                    // for messages
     std::array<const char *, 5> words;   // a name's first word
-    std::array<const char *, 4> notWith; // words that make it another column
-    std::array<const char *, 4> with = {}; // words it must have, when any
+    std::array<const char *, 5> notWith; // words that make it another column
+    std::array<const char *, 5> with = {}; // words it must have, when any
 };
 
 const RoleNames roleNames[Roles] = {
@@ -30,12 +43,20 @@ const RoleNames roleNames[Roles] = {
     {QT_TRANSLATE_NOOP("Importer", "descrição (descrição, descricao, produto ou nome)"),
      {"descricao", "produto", "nome", nullptr, nullptr}, {"reduzida", "resumida", "curta", nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"), {"preco", "valor", "venda", nullptr, nullptr},
-     {"custo", "compra", "promocional", "promocao"}},
+     {"custo", "compra", "promocional", "promocao", "oferta"}},
     {QT_TRANSLATE_NOOP("Importer", "descrição reduzida"), {"descricao", "desc", "nome", "reduzida", "resumida"}, {},
      {"reduzida", "resumida", "curta", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "preço promocional"), {"preco", "valor", "promocao", "oferta", "promocional"},
+     {"inicio", "fim", "termino"}, {"promocional", "promocao", "oferta"}},
+    {QT_TRANSLATE_NOOP("Importer", "início da promoção"), {"inicio", "promocao", "oferta", "data", nullptr}, {},
+     {"inicio", nullptr, nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "fim da promoção"), {"fim", "termino", "promocao", "oferta", "data"}, {},
+     {"fim", "termino", nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "unidade"), {"unidade", "un", "unid", nullptr, nullptr}, {}},
+    {QT_TRANSLATE_NOOP("Importer", "conteúdo"), {"conteudo", nullptr, nullptr, nullptr, nullptr}, {}},
 };
 
-bool hasWord(const QStringList &words, const std::array<const char *, 4> &any)
+bool hasWord(const QStringList &words, std::span<const char *const> any)
 {
     for (const char *word : any) {
         if (word && words.contains(QLatin1String(word)))
@@ -79,7 +100,8 @@ bool ExportColumns::fits(qsizetype fields) const
 
 int ExportColumns::widest() const
 {
-    return std::max({code, description, price, shortDescription});
+    return std::max({code, description, price, shortDescription, promotionPrice, promotionFirst, promotionLast, unit,
+                     content});
 }
 
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
@@ -89,7 +111,8 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
         if (!normalizedCode(field.trimmed()).isEmpty())
             return std::nullopt;
     }
-    std::array<int, Roles> at{-1, -1, -1, -1};
+    std::array<int, Roles> at;
+    at.fill(-1);
     bool anyNamed = false;
     for (int i = 0; i < record.fields.size(); ++i) {
         const std::optional<Role> role = roleOf(record.fields[i]);
@@ -114,5 +137,6 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
         problem = tr("o cabeçalho não tem coluna de %1").arg(missing.join(tr("; nem de ")));
         return std::nullopt;
     }
-    return ExportColumns{at[Code], at[Description], at[Price], at[ShortDescription], true};
+    return ExportColumns{at[Code],          at[Description],    at[Price],         at[ShortDescription], at[PromotionPrice],
+                         at[PromotionFirst], at[PromotionLast], at[Unit], at[Content], true};
 }

@@ -14,6 +14,9 @@
 //   price        preço, preco, valor, venda
 // and, optional, the short description that store systems call reduced:
 //   descrição reduzida, descricao resumida, desc curta, reduzida
+// a promotion: its price, its first and its last day
+//   preço promocional, promoção, oferta; início promoção; fim promoção
+// and the unit of sale with the content: unidade, un; conteúdo
 // A name may go on ("Preço de venda", "cod_barras"); case, accents, "_" and
 // "-" do not count.
 struct ExportColumns
@@ -21,7 +24,12 @@ struct ExportColumns
     int code = 0;
     int description = 1;
     int price = 2;
-    int shortDescription = -1; // none
+    int shortDescription = -1; // none, and the same for those below
+    int promotionPrice = -1;
+    int promotionFirst = -1;
+    int promotionLast = -1;
+    int unit = -1;
+    int content = -1;
     bool named = false; // read from a header row
 
     // The fields a row must have: three without a header, enough to reach

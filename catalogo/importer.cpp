@@ -115,6 +115,69 @@ std::optional<QChar> controlIn(QStringView text)
     return std::nullopt;
 }
 
+QStringView fieldAt(const CsvRecord &record, int column)
+{
+    return column >= 0 ? record.fields[column].trimmed() : QStringView();
+}
+
+// "31/12/2026" or "2026-12-31".
+QDate dayOf(QStringView text)
+{
+    const QDate iso = QDate::fromString(text.toString(), Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(text.toString(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// "0,5", "500", "1.5": in thousandths. Empty when it is no such number.
+std::optional<qint64> thousandthsOf(QStringView text)
+{
+    const QString number = text.toString().replace(u',', u'.');
+    const qsizetype point = number.indexOf(u'.');
+    const QString units = point < 0 ? number : number.left(point);
+    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
+    const auto digits = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (units.isEmpty() || units.size() > 9 || fraction.size() > 3 || !digits(units) || !digits(fraction))
+        return std::nullopt;
+    return units.toLongLong() * 1000 + fraction.leftJustified(3, u'0').toLongLong();
+}
+
+// A promotion's price and days, all three or none; the unit of sale and its
+// content. Empty reason when they are good or absent.
+bool readOffer(const CsvRecord &record, const ExportColumns &columns, ProductRow &row, QString &why)
+{
+    const QStringView promoPrice = fieldAt(record, columns.promotionPrice);
+    const QStringView first = fieldAt(record, columns.promotionFirst), last = fieldAt(record, columns.promotionLast);
+    if (!promoPrice.isEmpty() || !first.isEmpty() || !last.isEmpty()) {
+        QString priceWhy;
+        const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
+        const Promotion promotion{cents.value_or(0), dayOf(first), dayOf(last)};
+        if (!cents)
+            why = tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
+        else if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())
+            why = tr("a promoção precisa do primeiro e do último dia, como 01/12/2026: \"%1\" e \"%2\"").arg(first, last);
+        else if (promotion.lastDay < promotion.firstDay)
+            why = tr("a promoção termina (%1) antes de começar (%2)").arg(last, first);
+        else
+            row.promotion = promotion;
+        if (!why.isEmpty())
+            return false;
+    }
+    const QStringView unit = fieldAt(record, columns.unit), content = fieldAt(record, columns.content);
+    if (unit.isEmpty() && content.isEmpty())
+        return true;
+    const std::optional<qint64> milli = content.isEmpty() ? std::optional<qint64>(1000) : thousandthsOf(content);
+    qint64 converted = milli.value_or(0);
+    const QString sold = unitOfSale(unit.toString(), converted);
+    if (sold.isEmpty())
+        why = tr("unidade \"%1\": use kg, g, l, ml, m, cm ou un").arg(unit);
+    else if (!milli || converted <= 0)
+        why = tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(content);
+    else
+        row.measure = {sold, converted};
+    return why.isEmpty();
+}
+
 std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem)
 {
     problem.line = record.line;
@@ -158,7 +221,21 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }
-    return ProductRow{code, description, *price, shortDescription, record.line, textOrder(code)};
+    ProductRow row{code, description, *price, shortDescription, {}, {}, record.line, textOrder(code)};
+    if (!readOffer(record, columns, row, problem.reason))
+        return std::nullopt;
+    return row;
+}
+
+bool sameData(const ProductRow &a, const ProductRow &b)
+{
+    const auto promotion = [](const ProductRow &row) {
+        return row.promotion ? std::tuple(row.promotion->priceCents, row.promotion->firstDay, row.promotion->lastDay)
+                             : std::tuple(qint64(-1), QDate(), QDate());
+    };
+    return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
+           && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
+           && a.measure.contentMilli == b.measure.contentMilli;
 }
 
 constexpr std::size_t longDescriptionsListed = 5;
@@ -250,8 +327,7 @@ CheckedProducts checkProducts(QStringView csvText)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (kept > 0 && rows[kept - 1].code == rows[i].code) {
             const ProductRow &first = rows[kept - 1];
-            if (first.description != rows[i].description || first.priceCents != rows[i].priceCents
-                || first.shortDescription != rows[i].shortDescription)
+            if (!sameData(first, rows[i]))
                 checked.problems.push_back({rows[i].line, tr("código %1 já está na linha %2, com outros dados")
                                                               .arg(rows[i].code)
                                                               .arg(first.line)});
@@ -272,18 +348,59 @@ namespace {
 
 constexpr int rowsPerInsert = 100;
 
-// The table's columns: the three every catalogue has, and the short
-// descriptions when any row has one.
-struct Columns
+// One column of the new table: how it is declared, and a row's value in it.
+struct TableColumn
 {
-    bool shortDescriptions = false;
-
-    int count() const { return shortDescriptions ? 4 : 3; }
+    QString declared;
+    std::function<QVariant(const ProductRow &)> value;
 };
 
-QString insertStatement(const QString &table, int rows, Columns columns)
+QVariant nullIfEmpty(const QString &text)
 {
-    const QString row = columns.shortDescriptions ? QStringLiteral("(?,?,?,?)") : QStringLiteral("(?,?,?)");
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// The three columns every catalogue has, and the optional ones the rows use:
+// short descriptions, promotions, measures.
+std::vector<TableColumn> tableColumns(const std::vector<ProductRow> &rows)
+{
+    std::vector<TableColumn> columns{
+        {QStringLiteral("codigo TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.code); }},
+        {QStringLiteral("descricao TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.description); }},
+        {QStringLiteral("preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
+         [](const ProductRow &row) { return QVariant(row.priceCents); }}};
+    const auto any = [&rows](auto has) { return std::any_of(rows.cbegin(), rows.cend(), has); };
+    if (any([](const ProductRow &row) { return !row.shortDescription.isEmpty(); }))
+        columns.push_back({QStringLiteral("descricao_reduzida TEXT"),
+                           [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
+    if (any([](const ProductRow &row) { return row.promotion.has_value(); })) {
+        const auto day = [](QDate Promotion::*which) {
+            return [which](const ProductRow &row) {
+                return row.promotion ? QVariant((*row.promotion.*which).toString(Qt::ISODate)) : QVariant();
+            };
+        };
+        columns.push_back({QStringLiteral("preco_promocional_centavos BIGINT CHECK (preco_promocional_centavos >= 0)"),
+                           [](const ProductRow &row) {
+                               return row.promotion ? QVariant(row.promotion->priceCents) : QVariant();
+                           }});
+        columns.push_back({QStringLiteral("promocao_inicio TEXT"), day(&Promotion::firstDay)});
+        columns.push_back({QStringLiteral("promocao_fim TEXT"), day(&Promotion::lastDay)});
+    }
+    if (any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); })) {
+        columns.push_back({QStringLiteral("unidade TEXT"), [](const ProductRow &row) { return nullIfEmpty(row.measure.unit); }});
+        columns.push_back({QStringLiteral("conteudo_milesimos BIGINT"), [](const ProductRow &row) {
+                               return row.measure.unit.isEmpty() ? QVariant() : QVariant(row.measure.contentMilli);
+                           }});
+    }
+    return columns;
+}
+
+QString insertStatement(const QString &table, int rows, std::size_t width)
+{
+    QStringList marks;
+    for (std::size_t i = 0; i < width; ++i)
+        marks << QStringLiteral("?");
+    const QString row = u'(' + marks.join(u',') + u')';
     QStringList values;
     for (int i = 0; i < rows; ++i)
         values << row;
@@ -292,16 +409,12 @@ QString insertStatement(const QString &table, int rows, Columns columns)
 
 // Inserts rows [first, first + count) with one statement; empty, or the error.
 QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, std::size_t first, int count,
-                   Columns columns)
+                   const std::vector<TableColumn> &columns)
 {
-    const int width = columns.count();
+    int at = 0;
     for (int i = 0; i < count; ++i) {
-        const ProductRow &row = rows[first + i];
-        statement.bindValue(i * width, row.code);
-        statement.bindValue(i * width + 1, row.description);
-        statement.bindValue(i * width + 2, row.priceCents);
-        if (columns.shortDescriptions)
-            statement.bindValue(i * width + 3, row.shortDescription.isEmpty() ? QVariant() : row.shortDescription);
+        for (const TableColumn &column : columns)
+            statement.bindValue(at++, column.value(rows[first + i]));
     }
     return statement.exec() ? QString() : statement.lastError().text();
 }
@@ -317,16 +430,17 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
                   const Progress &progress)
 {
     QSqlQuery sql(db);
-    const Columns columns{std::any_of(rows.cbegin(), rows.cend(),
-                                      [](const ProductRow &row) { return !row.shortDescription.isEmpty(); })};
+    const std::vector<TableColumn> columns = tableColumns(rows);
+    QStringList declared;
+    for (const TableColumn &column : columns)
+        declared << column.declared;
     const QString key = QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
-    if (!sql.exec(QStringLiteral("CREATE TABLE %1 (codigo TEXT NOT NULL, descricao TEXT NOT NULL, "
-                                 "preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)%2%3)")
-                      .arg(table, columns.shortDescriptions ? QStringLiteral(", descricao_reduzida TEXT") : QString(),
-                           index == KeyIndex::WhileLoading ? QStringLiteral(", ") + key : QString())))
+    if (index == KeyIndex::WhileLoading)
+        declared << key;
+    if (!sql.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, declared.join(QStringLiteral(", ")))))
         return sql.lastError().text();
     QSqlQuery batch(db);
-    batch.prepare(insertStatement(table, rowsPerInsert, columns));
+    batch.prepare(insertStatement(table, rowsPerInsert, columns.size()));
     const std::size_t total = rows.size();
     std::size_t done = 0;
     for (; done + rowsPerInsert <= total; done += rowsPerInsert) {
@@ -337,7 +451,7 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
     }
     if (done < total) {
         QSqlQuery last(db);
-        last.prepare(insertStatement(table, static_cast<int>(total - done), columns));
+        last.prepare(insertStatement(table, static_cast<int>(total - done), columns.size()));
         if (QString error = insertRows(last, rows, done, static_cast<int>(total - done), columns); !error.isEmpty())
             return error;
     }

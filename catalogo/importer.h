@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csvreader.h"
+#include "offer.h"
 
 #include <QString>
 
@@ -16,6 +17,8 @@ struct ProductRow
     QString description;
     qint64 priceCents = 0;
     QString shortDescription; // what the display shows instead, when given
+    std::optional<Promotion> promotion;
+    Measure measure; // no unit: not sold by measure
     int line = 0;
     quint64 order = 0; // the code's place in text order
 };

@@ -27,14 +27,57 @@ QString displayText(const QString &description)
     return shown;
 }
 
-// The price first; a weighed item's weight after it, where it fits.
+// The first of the texts that fits the display.
+QString fitting(std::initializer_list<QString> texts)
+{
+    for (const QString &text : texts) {
+        if (text.size() <= displayColumns)
+            return text;
+    }
+    return *std::prev(texts.end());
+}
+
+// The price paid first; after it, a weighed item's weight or the word that
+// marks a promotion, where it fits.
 QString priceLine(const Lookup &lookup)
 {
     const QString price = formattedPrice(lookup.priceCents);
-    if (lookup.grams <= 0)
-        return price;
-    const QString withWeight = price + u' ' + formattedWeight(lookup.grams).remove(u' ');
-    return withWeight.size() <= displayColumns ? withWeight : price;
+    if (lookup.normalPriceCents)
+        return fitting({price + QStringLiteral(" OFERTA"), price});
+    if (lookup.grams > 0)
+        return fitting({price + u' ' + formattedWeight(lookup.grams).remove(u' '), price});
+    return price;
+}
+
+QString unitWord(const QString &unit)
+{
+    if (unit == u"l")
+        return QStringLiteral("o litro");
+    if (unit == u"m")
+        return QStringLiteral("o metro");
+    if (unit == u"un")
+        return QStringLiteral("a unidade");
+    return QStringLiteral("o ") + unit;
+}
+
+// After the description: the usual price and the promotion's last day; the
+// price per unit of measure.
+QList<Screen> priceScreens(const Lookup &lookup)
+{
+    const QString price = formattedPrice(lookup.priceCents);
+    QList<Screen> screens;
+    if (lookup.normalPriceCents) {
+        const QString usual = formattedPrice(*lookup.normalPriceCents);
+        screens.append({fitting({QStringLiteral("Normal: ") + usual, usual}),
+                        fitting({price + QStringLiteral(" ate ") + lookup.offerUntil.toString(QStringLiteral("dd/MM")),
+                                 price + QStringLiteral(" OFERTA"), price})});
+    }
+    if (lookup.unitPriceCents) {
+        const QString perUnit = formattedPrice(*lookup.unitPriceCents);
+        screens.append({fitting({perUnit + u' ' + unitWord(lookup.unit), perUnit + u'/' + lookup.unit}),
+                        priceLine(lookup)});
+    }
+    return screens;
 }
 
 } // namespace
@@ -43,9 +86,12 @@ TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
 {
     switch (lookup.result) {
     case Lookup::Result::Found: {
-        QStringList parts = descriptionParts(lookup.description);
-        const QString first = parts.takeFirst();
-        return {first, priceLine(lookup), parts};
+        const QStringList parts = descriptionParts(lookup.description);
+        TerminalLines lines{parts.first(), priceLine(lookup)};
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            lines.later.append({parts[i], lines.line2});
+        lines.later.append(priceScreens(lookup));
+        return lines;
     }
     case Lookup::Result::NotFound:
         return {codeLine(typedCode), QStringLiteral("Nao cadastrado")};

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // What the catalogue said of one code.
 struct Lookup
@@ -16,17 +19,35 @@ struct Lookup
     qint64 priceCents = 0; // what the customer pays
     QString error; // why it was unavailable, for the log or a person
     qint64 grams = 0; // a weighed item's weight, from its scale label; 0 otherwise
+    // On promotion today: priceCents is its price, and these the usual price
+    // and the promotion's last day.
+    std::optional<qint64> normalPriceCents = std::nullopt;
+    QDate offerUntil = {};
+    // Sold by measure: the price of one unit (kg, l, m, un) of what it holds.
+    std::optional<qint64> unitPriceCents = std::nullopt;
+    QString unit = {};
+};
+
+// What the display shows at once.
+struct Screen
+{
+    QString line1;
+    QString line2;
+
+    bool operator==(const Screen &) const = default;
 };
 
 // The two display lines for a finished code: description and price when
-// found; otherwise "Cod:" and the code over why there is no price. A
-// description wider than the display comes in parts cut between words: the
-// first on line 1, the others after it, one a second, over the same line 2.
+// found; otherwise "Cod:" and the code over why there is no price. Line 2
+// starts with the price the customer pays. More screens may follow, one a
+// second: the further parts of a description wider than the display (cut
+// between words, over the same line 2), a promotion's usual price and last
+// day, the price per unit of measure.
 struct TerminalLines
 {
     QString line1;
     QString line2;
-    QStringList laterLine1 = {}; // the description's further parts
+    QList<Screen> later = {};
 
     bool operator==(const TerminalLines &) const = default;
 };

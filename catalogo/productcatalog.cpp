@@ -1,12 +1,14 @@
 #include "productcatalog.h"
 
 #include "formato.h"
+#include "offer.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QStringList>
 
 
@@ -21,6 +23,10 @@ const QStringList requiredColumns{QStringLiteral("codigo"), QStringLiteral("desc
                                   QStringLiteral("preco_centavos")};
 
 constexpr int codesWrittenTwiceShown = 10;
+
+const QStringList promotionColumns{QStringLiteral("preco_promocional_centavos"), QStringLiteral("promocao_inicio"),
+                                   QStringLiteral("promocao_fim")};
+const QStringList measureColumns{QStringLiteral("unidade"), QStringLiteral("conteudo_milesimos")};
 
 QString placeholders(int count)
 {
@@ -114,11 +120,8 @@ QString ProductCatalog::open()
     }
     // The code's every spelling; the shortest, which has no zeros in front, first.
     m_query = QSqlQuery(QSqlDatabase::database(m_connection, false));
-    m_query.prepare(QStringLiteral("SELECT %1, preco_centavos FROM produtos WHERE codigo IN (%2) "
-                                   "ORDER BY length(codigo) LIMIT 1")
-                        .arg(m_shortDescriptions ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
-                                                 : QStringLiteral("descricao"),
-                             placeholders(MaxCodeDigits)));
+    m_query.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
+                        .arg(selectedColumns(), placeholders(MaxCodeDigits)));
     m_open = true;
     return {};
 }
@@ -189,10 +192,10 @@ QString ProductCatalog::checkTable()
     QStringList missing = requiredColumns;
     bool anyColumn = false;
     QString priceType;
-    m_shortDescriptions = false;
+    m_columns.clear();
     while (columns.next()) {
         anyColumn = true;
-        m_shortDescriptions = m_shortDescriptions || columns.value(0).toString() == QLatin1String("descricao_reduzida");
+        m_columns.insert(columns.value(0).toString());
         missing.removeAll(columns.value(0).toString());
         if (columns.value(0).toString() == QLatin1String("preco_centavos"))
             priceType = columns.value(1).toString();
@@ -296,10 +299,10 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
     Lookup item = findCode(label.itemCode);
     if (item.result != Lookup::Result::Found)
         return item;
-    if (!label.weighed) {
-        item.priceCents = label.priceCents;
-        return item;
-    }
+    if (!label.weighed) // the till charges the label's price, whatever the catalogue says
+        return {Lookup::Result::Found, item.description, label.priceCents, {}};
+    item.unitPriceCents = item.priceCents;
+    item.unit = QStringLiteral("kg");
     item.grams = label.grams;
     item.priceCents = priceForWeight(item.priceCents, label.grams);
     if (item.priceCents > MaxPriceCents)
@@ -321,9 +324,10 @@ Lookup ProductCatalog::findCode(const QString &code)
     }
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
     if (m_query.next()) {
-        if (const std::optional<qint64> cents = priceCentsOf(m_query.value(1)))
+        if (const std::optional<qint64> cents = priceCentsOf(m_query.value(1))) {
             answer = {Lookup::Result::Found, m_query.value(0).toString(), *cents, {}};
-        else
+            addOffer(answer);
+        } else
             answer = {Lookup::Result::Unavailable, {}, 0,
                       tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
                           .arg(code, m_source.shown, QString::number(MaxPriceCents), m_query.value(1).toString())};
@@ -343,6 +347,49 @@ CatalogSummary ProductCatalog::summary()
     summary.products = productCount();
     releaseFile();
     return summary;
+}
+
+// The description (its short form where there is one), the price, and the
+// optional columns of promotions and measures the table has.
+QString ProductCatalog::selectedColumns() const
+{
+    QStringList selected{m_columns.contains(QStringLiteral("descricao_reduzida"))
+                             ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
+                             : QStringLiteral("descricao"),
+                         QStringLiteral("preco_centavos")};
+    for (const QStringList &group : {promotionColumns, measureColumns}) {
+        if (std::all_of(group.cbegin(), group.cend(), [this](const QString &c) { return m_columns.contains(c); }))
+            selected << group;
+    }
+    return selected.join(QStringLiteral(", "));
+}
+
+// A promotion on today, at a price below the usual one (where a store's
+// prices disagree, the customer pays the lowest); the price per unit of
+// measure. What does not make sense in them is passed over.
+void ProductCatalog::addOffer(Lookup &answer) const
+{
+    const QSqlRecord row = m_query.record();
+    const int promotion = row.indexOf(promotionColumns.first());
+    if (promotion >= 0) {
+        const std::optional<qint64> cents = priceCentsOf(m_query.value(promotion));
+        const Promotion offer{cents.value_or(-1), m_query.value(promotion + 1).toDate(),
+                              m_query.value(promotion + 2).toDate()};
+        if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
+            answer.normalPriceCents = answer.priceCents;
+            answer.priceCents = offer.priceCents;
+            answer.offerUntil = offer.lastDay;
+        }
+    }
+    const int measure = row.indexOf(measureColumns.first());
+    if (measure >= 0) {
+        const Measure sold{m_query.value(measure).toString(), m_query.value(measure + 1).toLongLong()};
+        const QStringList units{QStringLiteral("kg"), QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("un")};
+        if (units.contains(sold.unit)) {
+            answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);
+            answer.unit = sold.unit;
+        }
+    }
 }
 
 qint64 ProductCatalog::productCount()

@@ -7,6 +7,7 @@
 #include "sqlitedeadline.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 
@@ -25,8 +26,9 @@ struct CatalogCheck
 // (see CatalogSource) whose table
 //   produtos(codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL,
 //            preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))
-// holds one row a product; an optional column descricao_reduzida holds what
-// the display shows instead of a long description, where a row has one. One object is one connection, for the thread that
+// holds one row a product; optional columns add what the display shows
+// instead of a long description (descricao_reduzida), a promotion and the
+// price per unit of measure (see offer.h), where a row has them. One object is one connection, for the thread that
 // made it. A file replaced since the last lookup (by the importer, say) is
 // opened again, so every lookup reads the catalogue as it is now. A server
 // whose connection failed is connected to again at most once a second. No
@@ -75,6 +77,8 @@ private:
     Lookup findLabel(const ScaleLabelLayout::Label &label);
     bool runLookup(const QString &code);
     qint64 productCount();
+    QString selectedColumns() const;
+    void addOffer(Lookup &answer) const;
     QString failure(const QSqlQuery &query) const;
     void releaseFile();
     void close();
@@ -87,5 +91,5 @@ private:
     FileIdentity m_openedIdentity;
     QSqlQuery m_query;
     bool m_open = false;
-    bool m_shortDescriptions = false; // the table has descricao_reduzida, shown where set
+    QSet<QString> m_columns; // the table's, for its optional ones
 };

@@ -34,9 +34,9 @@ void FrmLumicador::TrataTerminais()
         if (const std::optional<TerminalLines> lines = catalogo->linesToShow(t)) {
             Linha1[t] = lines->line1;
             Linha2[t] = lines->line2;
-            // Three seconds, or a second for each part of a longer description.
-            TempoMsg[t] = static_cast<qint16>(qMax<qsizetype>(3, lines->laterLine1.size() + 1));
-            PartesLinha1[t] = lines->laterLine1;
+            // Three seconds, or a second for each screen when there are more.
+            TempoMsg[t] = static_cast<qint16>(qMax<qsizetype>(3, lines->later.size() + 1));
+            TelasSeguintes[t] = lines->later;
             Atualiza[t] = 1;
         }
     }
@@ -56,7 +56,7 @@ void FrmLumicador::TrataTerminais()
 void FrmLumicador::mostraConsulta(qint16 t)
 {
     TempoMsg[t] = 3;
-    PartesLinha1[t].clear(); // what is left of the last answer is not shown over this one
+    TelasSeguintes[t].clear(); // what is left of the last answer is not shown over this one
     if (catalogo) {
         catalogo->ask(t, Entrada[t]);
         return;
@@ -66,12 +66,15 @@ void FrmLumicador::mostraConsulta(qint16 t)
     Atualiza[t] = 1;
 }
 
-// The next part of a long description, over the same price line.
-void FrmLumicador::mostraParteSeguinte(int t)
+// The answer's next screen: a long description's next part, a promotion, the
+// price per unit.
+void FrmLumicador::mostraTelaSeguinte(int t)
 {
-    if (PartesLinha1[t].isEmpty())
+    if (TelasSeguintes[t].isEmpty())
         return;
-    Linha1[t] = PartesLinha1[t].takeFirst();
+    const Screen next = TelasSeguintes[t].takeFirst();
+    Linha1[t] = next.line1;
+    Linha2[t] = next.line2;
     Atualiza[t] = 1;
 }
 
@@ -82,10 +85,10 @@ void FrmLumicador::TMensagem_Timer()
     for (int i = 0; i <= 1; ++i) {
         if (TempoMsg[i] >= 2) {
             --TempoMsg[i];
-            mostraParteSeguinte(i);
+            mostraTelaSeguinte(i);
             continue;
         }
-        PartesLinha1[i].clear();
+        TelasSeguintes[i].clear();
         Atualiza[i] = 1;
         TempoMsg[i] = 3;
         if (ProxMsg[i] == 1) {

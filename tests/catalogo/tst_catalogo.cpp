@@ -35,6 +35,8 @@ private slots:
     void longDescriptionsInParts_data();
     void longDescriptionsInParts();
     void shortDescriptionShownWhereSet();
+    void offerScreens_data();
+    void offerScreens();
     void scaleLabels_data();
     void scaleLabels();
     void scaleLabelLayouts_data();
@@ -160,6 +162,7 @@ struct StatusStep
 } // namespace
 
 Q_DECLARE_METATYPE(StatusStep)
+Q_DECLARE_METATYPE(Screen)
 
 void TestCatalogo::statusTexts_data()
 {
@@ -248,7 +251,12 @@ void TestCatalogo::longDescriptionsInParts()
     QFETCH(QStringList, parts);
     QCOMPARE(descriptionParts(description), parts);
     const TerminalLines lines = linesFor(QStringLiteral("1"), {Lookup::Result::Found, description, 990, {}});
-    QCOMPARE(QStringList{lines.line1} + lines.laterLine1, parts);
+    QStringList shown{lines.line1};
+    for (const Screen &screen : lines.later) {
+        shown << screen.line1;
+        QCOMPARE(screen.line2, lines.line2);
+    }
+    QCOMPARE(shown, parts);
     QCOMPARE(lines.line2, QStringLiteral("R$ 9,90"));
     for (const QString &part : parts)
         QVERIFY(part.size() <= 20);
@@ -275,6 +283,62 @@ void TestCatalogo::shortDescriptionShownWhereSet()
     QCOMPARE(catalog.find(QStringLiteral("1")).description, QStringLiteral("Oleo Soja Soya 900ml"));
     QCOMPARE(catalog.find(QStringLiteral("2")).description, QStringLiteral("Sal refinado 1kg"));
     QCOMPARE(catalog.find(QStringLiteral("3")).description, QStringLiteral("Vinagre de maçã 750ml"));
+}
+
+namespace {
+
+// A product found: its description, the price paid, and what goes with it.
+Lookup found(qint64 cents, std::optional<qint64> normal = std::nullopt, std::optional<qint64> perUnit = std::nullopt,
+             const char *unit = "")
+{
+    Lookup lookup{Lookup::Result::Found, QStringLiteral("Café Pilão 500g"), cents, {}};
+    lookup.normalPriceCents = normal;
+    lookup.offerUntil = QDate(2026, 12, 31);
+    lookup.unitPriceCents = perUnit;
+    lookup.unit = QString::fromLatin1(unit);
+    return lookup;
+}
+
+} // namespace
+
+void TestCatalogo::offerScreens_data()
+{
+    QTest::addColumn<Lookup>("lookup");
+    QTest::addColumn<QList<Screen>>("screens");
+    QTest::newRow("a price alone") << found(1290) << QList<Screen>{{"Café Pilão 500g", "R$ 12,90"}};
+    QTest::newRow("on promotion") << found(499, 599)
+                                  << QList<Screen>{{"Café Pilão 500g", "R$ 4,99 OFERTA"},
+                                                   {"Normal: R$ 5,99", "R$ 4,99 ate 31/12"}};
+    QTest::newRow("on promotion, the widest prices")
+        << found(9999998, 9999999)
+        << QList<Screen>{{"Café Pilão 500g", "R$ 99.999,98 OFERTA"}, {"Normal: R$ 99.999,99", "R$ 99.999,98 OFERTA"}};
+    QTest::newRow("by the kilo") << found(1290, std::nullopt, 2580, "kg")
+                                 << QList<Screen>{{"Café Pilão 500g", "R$ 12,90"}, {"R$ 25,80 o kg", "R$ 12,90"}};
+    QTest::newRow("by the litre") << found(799, std::nullopt, 888, "l")
+                                  << QList<Screen>{{"Café Pilão 500g", "R$ 7,99"}, {"R$ 8,88 o litro", "R$ 7,99"}};
+    QTest::newRow("by the unit") << found(1200, std::nullopt, 100, "un")
+                                 << QList<Screen>{{"Café Pilão 500g", "R$ 12,00"}, {"R$ 1,00 a unidade", "R$ 12,00"}};
+    QTest::newRow("by the litre, the widest price")
+        << found(9999999, std::nullopt, 199999980, "l")
+        << QList<Screen>{{"Café Pilão 500g", "R$ 99.999,99"}, {"R$ 1.999.999,80/l", "R$ 99.999,99"}};
+    QTest::newRow("on promotion and by the kilo")
+        << found(499, 599, 998, "kg")
+        << QList<Screen>{{"Café Pilão 500g", "R$ 4,99 OFERTA"},
+                         {"Normal: R$ 5,99", "R$ 4,99 ate 31/12"},
+                         {"R$ 9,98 o kg", "R$ 4,99 OFERTA"}};
+}
+
+void TestCatalogo::offerScreens()
+{
+    QFETCH(Lookup, lookup);
+    QFETCH(QList<Screen>, screens);
+    const TerminalLines lines = linesFor(QStringLiteral("1"), lookup);
+    const QList<Screen> shown = QList<Screen>{{lines.line1, lines.line2}} + lines.later;
+    QCOMPARE(shown, screens);
+    for (const Screen &screen : shown) {
+        QVERIFY2(screen.line1.size() <= 20 && screen.line2.size() <= 20, qPrintable(screen.line1 + u'|' + screen.line2));
+        QVERIFY(screen.line2.startsWith(formattedPrice(lookup.priceCents)));
+    }
 }
 
 // Labels of the common Brazilian layouts, with valid check digits but one.

@@ -29,6 +29,9 @@ private slots:
     void headersThatNameTooLittle();
     void swappedArgumentsAreAUsageError();
     void shortDescriptionsAndTheLongOnesWarnedOf();
+    void promotionsAndMeasuresFromTheExport();
+    void badPromotionsAndMeasures_data();
+    void badPromotionsAndMeasures();
     void badRowsAreNamedByLine();
     void anyBadRowLeavesTheCatalogueUntouched();
     void ignoringErrorsImportsTheGoodRows();
@@ -190,6 +193,70 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
              QStringLiteral("Oleo Soja Soya 900ml\nR$ 7,99\n"));
     QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("2")}).out,
              QStringLiteral("Açúcar Refinado\nR$ 4,59\n"));
+}
+
+// Promotions on their days only, and below the usual price; the price per
+// unit of what a product holds.
+void TestImportador::promotionsAndMeasuresFromTheExport()
+{
+    const QDate today = QDate::currentDate();
+    const auto day = [&today](int offset) { return today.addDays(offset).toString(QStringLiteral("dd/MM/yyyy")); };
+    const QString csv = folder.filePath(QStringLiteral("ofertas.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("Código;Descrição;Preço;Preço Promocional;Início Promoção;Fim Promoção;Unidade;Conteúdo\n"
+                              "1;Café Pilão 500g;12,90;9,90;%1;%2;kg;0,5\n"
+                              "2;Leite 1l;5,00;4,00;%2;%3;l;1\n"
+                              "3;Sabão;10,00;12,00;%1;%2;;\n"
+                              "4;Refrigerante 350ml;4,00;;;;ml;350\n")
+                   .arg(day(-1), day(1), day(5))
+                   .toUtf8());
+    file.close();
+    const QString catalog = folder.filePath(QStringLiteral("ofertas.db"));
+    const Run run = tool({QStringLiteral("importar"), csv, catalog});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    ProductCatalog reader(catalog);
+    const Lookup coffee = reader.find(QStringLiteral("1"));
+    QCOMPARE(coffee.priceCents, qint64(990));
+    QCOMPARE(coffee.normalPriceCents, std::optional<qint64>(1290));
+    QCOMPARE(coffee.offerUntil, today.addDays(1));
+    QCOMPARE(coffee.unitPriceCents, std::optional<qint64>(1980));
+    QCOMPARE(coffee.unit, QStringLiteral("kg"));
+    const Lookup milk = reader.find(QStringLiteral("2")); // its promotion starts tomorrow; one litre is its price
+    QCOMPARE(milk.priceCents, qint64(500));
+    QVERIFY(!milk.normalPriceCents && !milk.unitPriceCents);
+    QCOMPARE(reader.find(QStringLiteral("3")).priceCents, qint64(1000)); // a "promotion" above the price
+    const Lookup soda = reader.find(QStringLiteral("4"));
+    QCOMPARE(soda.unitPriceCents, std::optional<qint64>(1143));
+    QCOMPARE(soda.unit, QStringLiteral("l"));
+}
+
+void TestImportador::badPromotionsAndMeasures_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a promotion without its last day") << "1;Cafe;12,90;9,90;01/12/2026;;;"
+                                                      << "a promoção precisa do primeiro e do último dia";
+    QTest::newRow("a promotion that ends before it starts") << "1;Cafe;12,90;9,90;10/12/2026;01/12/2026;;"
+                                                            << "a promoção termina (01/12/2026) antes de começar";
+    QTest::newRow("a promotion without a price") << "1;Cafe;12,90;;01/12/2026;10/12/2026;;"
+                                                 << "preço promocional \"\": vazio";
+    QTest::newRow("an unknown unit") << "1;Cafe;12,90;;;;saco;1" << "unidade \"saco\": use kg, g, l, ml, m, cm ou un";
+    QTest::newRow("a content of nothing") << "1;Cafe;12,90;;;;kg;0" << "conteúdo \"0\" não é um número maior que zero";
+    QTest::newRow("a content that is no number") << "1;Cafe;12,90;;;;kg;meio" << "conteúdo \"meio\"";
+    QTest::newRow("a content without its unit") << "1;Cafe;12,90;;;;;500" << "unidade \"\"";
+}
+
+void TestImportador::badPromotionsAndMeasures()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, problem);
+    const CheckedProducts checked = checkProducts(
+        QStringLiteral("codigo;descricao;preco;preco promocional;inicio promocao;fim promocao;unidade;conteudo\n") + row);
+    QCOMPARE(checked.problems.size(), std::size_t(1));
+    QVERIFY2(checked.problems[0].reason.startsWith(problem), qPrintable(checked.problems[0].reason));
+    QCOMPARE(checked.problems[0].line, 2);
 }
 
 // A SQLite file given as the export, an export given as the catalogue: a

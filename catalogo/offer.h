@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// What a product's optional columns add to its price: a promotion on some
+// days, and the content it is sold by, for the price per unit of measure.
+//   preco_promocional_centavos, promocao_inicio, promocao_fim ('2026-12-01')
+//   unidade ('kg', 'l', 'm' or 'un'), conteudo_milesimos (0,5 kg: 500)
+struct Promotion
+{
+    qint64 priceCents = 0;
+    QDate firstDay, lastDay;
+
+    bool on(QDate day) const { return firstDay <= day && day <= lastDay; }
+};
+
+struct Measure
+{
+    QString unit;          // kg, l, m or un
+    qint64 contentMilli = 0; // in thousandths of the unit
+
+    // The price of one unit, to the nearest centavo; none when the product
+    // holds one unit exactly (its price says it all) or nothing.
+    std::optional<qint64> unitPriceCents(qint64 priceCents) const;
+};
+
+// The units of sale: "kg", "l", "m", "un"; the smaller ones a store may write
+// ("g", "ml", "cm") as these, their content converted. Empty when unknown.
+// `contentMilli` is in thousandths of the unit written, and comes back in
+// thousandths of the unit returned.
+QString unitOfSale(const QString &written, qint64 &contentMilli);
