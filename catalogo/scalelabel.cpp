@@ -3,7 +3,6 @@
 #include "formato.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 namespace {
 
@@ -13,6 +12,35 @@ QString tr(const char *text)
 }
 
 constexpr int labelDigits = 13;
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// How many separate runs of `letter` the layout has.
+int runsOf(const QString &letters, QChar letter)
+{
+    int runs = 0;
+    for (qsizetype i = 0; i < letters.size(); ++i)
+        runs += letters[i] == letter && (i == 0 || letters[i - 1] != letter);
+    return runs;
+}
+
+// 13 letters: a digit first, the check digit last and only there, one run of
+// the item's code and one of the price or the weight; nothing else but digits
+// and X.
+bool wellFormed(const QString &letters)
+{
+    if (letters.size() != labelDigits || !isDigit(letters.front()) || letters.back() != u'D'
+        || letters.count(u'D') != 1)
+        return false;
+    for (const QChar c : letters) {
+        if (!isDigit(c) && !QStringLiteral("CVPXD").contains(c))
+            return false;
+    }
+    return runsOf(letters, u'C') == 1 && runsOf(letters, u'V') + runsOf(letters, u'P') == 1;
+}
 
 qint64 powerOfTen(int exponent)
 {
@@ -41,15 +69,11 @@ ScaleLabelLayout ScaleLabelLayout::standard()
 
 std::optional<ScaleLabelLayout> ScaleLabelLayout::parse(const QString &text, QString &problem)
 {
-    static const QRegularExpression form(QStringLiteral("^([0-9CVPXD]{13})(?:,([0-6]))?$"));
     const QString written = text.simplified().remove(u' ').toUpper();
-    const QRegularExpressionMatch match = form.match(written);
-    const QString letters = match.captured(1);
-    const bool oneRunEach = QRegularExpression(QStringLiteral("^[0-9X]*C+[0-9X]*(V+|P+)[0-9X]*D$|"
-                                                             "^[0-9X]*(V+|P+)[0-9X]*C+[0-9X]*D$"))
-                                .match(letters)
-                                .hasMatch();
-    if (!match.hasMatch() || !oneRunEach || !letters.front().isDigit()) {
+    const QString letters = written.section(u',', 0, 0);
+    const QString decimals = written.section(u',', 1);
+    const bool decimalsGood = decimals.isEmpty() || (decimals.size() == 1 && isDigit(decimals[0]) && decimals[0] <= u'6');
+    if (!decimalsGood || !wellFormed(letters)) {
         problem = tr("\"%1\" não é um formato de etiqueta de balança: são 13 letras, começando pelos dígitos do "
                      "prefixo, com C o código do item, V o preço ou P o peso, X um dígito ignorado e D o dígito "
                      "verificador no fim (2CCCCCCVVVVVD, 20CCCCCPPPPPD), e \",N\" para N decimais")
@@ -60,7 +84,7 @@ std::optional<ScaleLabelLayout> ScaleLabelLayout::parse(const QString &text, QSt
     layout.m_text = written;
     layout.m_letters = letters;
     layout.m_weighed = letters.contains(u'P');
-    layout.m_decimals = match.hasCaptured(2) ? match.captured(2).toInt() : layout.m_weighed ? 3 : 2;
+    layout.m_decimals = !decimals.isEmpty() ? decimals.toInt() : layout.m_weighed ? 3 : 2;
     return layout;
 }
 
@@ -73,7 +97,7 @@ ScaleLabelLayout::Match ScaleLabelLayout::read(QStringView code, Label &label) c
     qint64 value = 0;
     for (int i = 0; i < labelDigits; ++i) {
         const QChar letter = m_letters[i];
-        if (letter.isDigit() && digits[i] != letter)
+        if (isDigit(letter) && digits[i] != letter)
             return Match::NotALabel;
         if (letter == u'C')
             item += digits[i];
