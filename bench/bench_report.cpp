@@ -185,8 +185,11 @@ int main(int argc, char *argv[])
                 "within 2 x (%.2f x) | %s |\n",
                 static_cast<long long>(catalogue.products), catalogue.importSeconds, catalogue.sqliteImportSeconds,
                 importRatio, verdict(importRatio <= 2));
-    std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | | p99 under 1 ms | %s |\n",
-                catalogue.lookupP50Us, catalogue.lookupP99Us, verdict(catalogue.lookupP99Us < 1000));
+    const double lookupRatio = catalogue.lookupP50Us / catalogue.rawLookupP50Us;
+    std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | a prepared sqlite3 lookup: "
+                "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
+                catalogue.lookupP50Us, catalogue.lookupP99Us, catalogue.rawLookupP50Us, catalogue.rawLookupP99Us,
+                lookupRatio, verdict(lookupRatio <= 1.2 && catalogue.lookupP99Us < 1000));
     const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
     std::printf("| import of the same into PostgreSQL | %.2f s | psql \\copy into a bare table: %.2f s | "
                 "within 2 x (%.2f x) | %s |\n",

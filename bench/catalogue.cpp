@@ -9,7 +9,10 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -57,7 +60,25 @@ double timed(const QString &program, const QStringList &arguments, const QByteAr
     return clock.elapsed() / 1000.0;
 }
 
-// Lookups of random codes, nine in ten of them in the catalogue.
+// Times `find` on random codes, nine in ten of them in the catalogue (the
+// others fall between two that are), the same ones for every caller.
+void timeLookups(const std::function<void(qint64 code)> &find, double &p50Us, double &p99Us)
+{
+    QRandomGenerator random(7);
+    std::vector<qint64> nanoseconds;
+    nanoseconds.reserve(lookups);
+    QElapsedTimer clock;
+    for (int i = 0; i < lookups; ++i) {
+        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
+        clock.start();
+        find(code);
+        nanoseconds.push_back(clock.nsecsElapsed());
+    }
+    std::sort(nanoseconds.begin(), nanoseconds.end());
+    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+}
+
 bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error)
 {
     ProductCatalog catalog(source);
@@ -65,22 +86,31 @@ bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString 
         error = problem;
         return false;
     }
-    QRandomGenerator random(7);
-    std::vector<qint64> nanoseconds;
-    nanoseconds.reserve(lookups);
-    QElapsedTimer clock;
-    for (int i = 0; i < lookups; ++i) {
-        // Nine in ten codes exist; the others fall between two that do.
-        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
-        const QString typed = QString::number(code).rightJustified(14, u'0');
-        clock.start();
-        catalog.find(typed);
-        nanoseconds.push_back(clock.nsecsElapsed());
-    }
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+    timeLookups([&catalog](qint64 code) { catalog.find(QString::number(code).rightJustified(14, u'0')); }, p50Us, p99Us);
     return true;
+}
+
+// The same codes straight through SQLite: one prepared statement, the code as
+// the catalogue keeps it, the row read.
+void rawLookupLatency(const QString &path, double &p50Us, double &p99Us)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = ?", -1, &statement, nullptr);
+    timeLookups(
+        [statement](qint64 code) {
+            const QByteArray text = QByteArray::number(code);
+            sqlite3_bind_text(statement, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(statement) == SQLITE_ROW) {
+                sqlite3_column_text(statement, 0);
+                sqlite3_column_int64(statement, 1);
+            }
+            sqlite3_reset(statement);
+        },
+        p50Us, p99Us);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
 }
 
 } // namespace
@@ -108,6 +138,7 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     }
 
     lookupLatency(figures.catalogPath, figures.lookupP50Us, figures.lookupP99Us, figures.error);
+    rawLookupLatency(figures.catalogPath, figures.rawLookupP50Us, figures.rawLookupP99Us);
     return figures;
 }
 

@@ -11,6 +11,8 @@ struct CatalogueFigures
     double sqliteImportSeconds = 0; // the floor: sqlite3 .import of the same CSV
     double lookupP50Us = 0;
     double lookupP99Us = 0;
+    double rawLookupP50Us = 0; // the floor: a prepared sqlite3 lookup of one spelling, through SQLite's C API
+    double rawLookupP99Us = 0;
     QString catalogPath; // the imported catalogue, for the window runs
     QString csvPath;     // the export it came from
     QString error;

@@ -150,9 +150,9 @@ QString ProductCatalog::openFile()
     if (!db.open())
         return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, db.lastError().text());
     m_deadline.watch(db);
-    // Each lookup reads a few pages of the code's index: a small page cache
-    // does, and the system's file cache keeps the rest.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -256"));
+    // Each lookup reads a few pages of the code's index: SQLite's usual 2 MB
+    // page cache keeps the upper levels, and the system's file cache the rest.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2048"));
     m_openedIdentity = *identity;
     return {};
 }
@@ -409,8 +409,9 @@ void ProductCatalog::releaseFile()
         close();
 }
 
-// Opens the catalogue again when needed: a file that was replaced or was not
-// open; a server not tried within the last second.
+// Opens the catalogue again when needed: a file that was replaced (looked at
+// once a second at most: a lookup costs less than asking the system) or was
+// not open; a server not tried within the last second.
 QString ProductCatalog::ready()
 {
     if (m_source.kind == CatalogSource::Kind::PostgreSQL) {
@@ -420,6 +421,9 @@ QString ProductCatalog::ready()
             return tr("O catálogo %1 está indisponível; nova conexão em instantes.").arg(m_source.shown);
         return open();
     }
+    if (m_open && m_identityChecked.isValid() && m_identityChecked.elapsed() < IdentityCheckIntervalMs)
+        return {};
+    m_identityChecked.start();
     const std::optional<FileIdentity> now = FileIdentity::of(m_source.path);
     if (!now) {
         close();

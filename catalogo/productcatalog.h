@@ -29,14 +29,15 @@ struct CatalogCheck
 // holds one row a product; optional columns add what the display shows
 // instead of a long description (descricao_reduzida), a promotion and the
 // price per unit of measure (see offer.h), where a row has them. One object is one connection, for the thread that
-// made it. A file replaced since the last lookup (by the importer, say) is
-// opened again, so every lookup reads the catalogue as it is now. A server
+// made it. A file replaced (by the importer, say) is opened again from the
+// first lookup a second after, at the latest. A server
 // whose connection failed is connected to again at most once a second. No
 // statement runs longer than StatementDeadlineMs.
 class ProductCatalog
 {
 public:
     static constexpr int ReconnectIntervalMs = 1000;
+    static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
     static constexpr int StatementDeadlineMs = 2500;
 
     // `leaving`, when given, is set by another thread to stop what runs at once.
@@ -87,6 +88,7 @@ private:
     std::optional<ScaleLabelLayout> m_labels;
     SqliteDeadline m_deadline;
     QElapsedTimer m_lastServerAttempt;
+    QElapsedTimer m_identityChecked;
     QString m_connection;
     FileIdentity m_openedIdentity;
     QSqlQuery m_query;
