@@ -5,6 +5,7 @@
 #include "catalogo/productcatalog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -43,7 +44,7 @@ private slots:
     void scaleLabelLayouts();
     void linesForEachAnswer_data();
     void linesForEachAnswer();
-    void replacedFileIsReadFromTheNextLookup();
+    void replacedFileIsReadWithinASecond();
     void removedFileIsUnavailableUntilItComesBack();
     void onlyWholeCentavosInRangeArePrices_data();
     void onlyWholeCentavosInRangeArePrices();
@@ -455,17 +456,24 @@ void TestCatalogo::linesForEachAnswer()
 }
 
 // The importer replaces the file by renaming a new one over it.
-void TestCatalogo::replacedFileIsReadFromTheNextLookup()
+void TestCatalogo::replacedFileIsReadWithinASecond()
 {
     const QString path = folder.filePath(QStringLiteral("trocado.db"));
     QCOMPARE(writeCatalogFile(path, {{"10", "Cafe 500g", 1599}}), QString());
     ProductCatalog catalog(path);
     QCOMPARE(catalog.open(), QString());
+    QElapsedTimer sinceLookedAt;
+    sinceLookedAt.start();
     QCOMPARE(catalog.find(QStringLiteral("10")).priceCents, 1599);
 
     const QString next = folder.filePath(QStringLiteral("trocado.db.novo"));
     QCOMPARE(writeCatalogFile(next, {{"10", "Cafe 500g", 1799}, {"11", "Cha 10 saches", 450}}), QString());
     QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0);
+    // The file is looked at once a second at most: the old one answers until then.
+    const qint64 priceNow = catalog.find(QStringLiteral("10")).priceCents;
+    if (sinceLookedAt.elapsed() < ProductCatalog::IdentityCheckIntervalMs - 100)
+        QCOMPARE(priceNow, 1599);
+    QTest::qWait(ProductCatalog::IdentityCheckIntervalMs);
     QCOMPARE(catalog.find(QStringLiteral("10")).priceCents, 1799);
     QCOMPARE(catalog.find(QStringLiteral("11")).description, QStringLiteral("Cha 10 saches"));
 }

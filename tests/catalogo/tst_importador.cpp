@@ -446,6 +446,7 @@ void TestImportador::replaceWhileAReaderHoldsTheOldFileOpen()
         holder.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    QTest::qWait(ProductCatalog::IdentityCheckIntervalMs); // the file is looked at once a second at most
     QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café; torrado \"extra forte\""));
     QCOMPARE(reader.find(QStringLiteral("43")).result, Lookup::Result::NotFound);
 }

@@ -50,6 +50,7 @@ void TestTroca::importReplacesTheCatalogueInUse()
     looker.join();
     QCOMPARE(error, QString());
 
+    QTest::qWait(ProductCatalog::IdentityCheckIntervalMs); // the file is looked at once a second at most
     QCOMPARE(catalog.find(QStringLiteral("10")).priceCents, 1799);
     QCOMPARE(catalog.find(QStringLiteral("11")).description, QStringLiteral("Cha 10 saches"));
 }

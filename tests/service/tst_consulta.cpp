@@ -1,5 +1,6 @@
 #include "base/windows1252.h"
 #include "catalogo/catalogfile.h"
+#include "catalogo/productcatalog.h"
 #include "recorder/startedwindow.h"
 
 #include <QFile>
@@ -138,7 +139,8 @@ void TestConsulta::answerIsShownByALaterPass()
     QCOMPARE(w.Atualiza[0], 0);
 }
 
-// The importer renames a new file over the old one while the service runs.
+// The importer renames a new file over the old one while the service runs:
+// the next query a second later (the file is looked at once a second) reads it.
 void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
 {
     finishCode("42");
@@ -148,6 +150,7 @@ void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
     const QString next = catalog + QStringLiteral(".novo");
     QCOMPARE(writeCatalogFile(next, {{"42", "Chocolate amargo", 999}}), QString());
     QVERIFY(::rename(QFile::encodeName(next).constData(), QFile::encodeName(catalog).constData()) == 0);
+    QTest::qWait(ProductCatalog::IdentityCheckIntervalMs);
     pass();
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
@@ -165,6 +168,7 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QSignalSpy cameBack(&w, &FrmLumicador::catalogoDeVolta);
     const QColor normal = w.LblCatalogo.palette().color(QPalette::WindowText);
     QVERIFY(QFile::rename(catalog, catalog + QStringLiteral(".fora")));
+    QTest::qWait(ProductCatalog::IdentityCheckIntervalMs); // noticed within a second
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(started->window.Linha1[0], QStringLiteral("Cod:42"));
