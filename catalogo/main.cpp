@@ -161,6 +161,8 @@ int lookUp(const QString &catalogPath, const QString &code)
     const TerminalLines lines = linesFor(code, lookup);
     say(stdout, lines.line1);
     say(stdout, lines.line2);
+    for (const Screen &next : lines.later) // what the terminal shows a second later, and so on
+        say(stdout, u'\n' + next.line1 + u'\n' + next.line2);
     switch (lookup.result) {
     case Lookup::Result::Found:
         return done;
@@ -231,7 +233,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(
         tr("Catálogo de produtos do Lumicador.\n\n"
            "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
-           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria\n"
+           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria (e, depois\n"
+           "                                      de uma linha em branco, cada tela seguinte)\n"
            "  relatorio [REGISTRO...]             resume, por dia, as consultas registradas pelo Lumicador\n"
            "                                      (por padrão, os arquivos da pasta de registro; - lê da\n"
            "                                      entrada, como a saída de journalctl -o cat)\n\n"

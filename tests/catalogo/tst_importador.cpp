@@ -191,8 +191,9 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
              qPrintable(run.err));
     QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("1")}).out,
              QStringLiteral("Oleo Soja Soya 900ml\nR$ 7,99\n"));
+    // Each further screen after a blank line.
     QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("2")}).out,
-             QStringLiteral("Açúcar Refinado\nR$ 4,59\n"));
+             QStringLiteral("Açúcar Refinado\nR$ 4,59\n\nUnião 1kg\nR$ 4,59\n"));
 }
 
 // Promotions on their days only, and below the usual price; the price per
