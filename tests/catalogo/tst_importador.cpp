@@ -413,7 +413,7 @@ void TestImportador::lookUpPrintsTheTerminalLines()
     const QString catalog = folder.filePath(QStringLiteral("consulta.db"));
     QCOMPARE(tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog}).exitCode, 0);
     const Run found = tool({QStringLiteral("consultar"), catalog, QStringLiteral("00042")});
-    QCOMPARE(found.out, QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n"));
+    QCOMPARE(found.out, QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n\nforte\"\nR$ 1.234,56\n"));
     QCOMPARE(found.exitCode, 0);
     // Not found has an exit code of its own, for scripts.
     const Run missing = tool({QStringLiteral("consultar"), catalog, QStringLiteral("99")});
