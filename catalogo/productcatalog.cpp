@@ -118,8 +118,12 @@ QString ProductCatalog::open()
         close();
         return problem;
     }
-    // The code's every spelling; the shortest, which has no zeros in front, first.
-    m_query = QSqlQuery(QSqlDatabase::database(m_connection, false));
+    // The code as the catalogue keeps it; else its every spelling with zeros
+    // in front, the shortest first.
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    m_exact = QSqlQuery(db);
+    m_exact.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(selectedColumns()));
+    m_query = QSqlQuery(db);
     m_query.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
                         .arg(selectedColumns(), placeholders(MaxCodeDigits)));
     m_open = true;
@@ -131,8 +135,8 @@ CatalogCheck ProductCatalog::check()
     if (QString problem = open(); !problem.isEmpty())
         return {problem, {}};
     if (!runLookup(QStringLiteral("0")))
-        return {failure(m_query), {}};
-    m_query.finish();
+        return {failure(*m_answer), {}};
+    m_answer->finish();
     const CatalogCheck result{{}, codesWrittenTwice()};
     releaseFile();
     return result;
@@ -256,7 +260,9 @@ QString ProductCatalog::failure(const QSqlQuery &query) const
 
 void ProductCatalog::close()
 {
+    m_exact = QSqlQuery();
     m_query = QSqlQuery();
+    m_answer = &m_exact;
     m_open = false;
     m_deadline.release();
     if (QSqlDatabase::contains(m_connection)) {
@@ -265,13 +271,27 @@ void ProductCatalog::close()
     }
 }
 
+// The row of a code, in m_answer, positioned on it when there is one. Most
+// catalogues keep codes without zeros in front: one probe of the index finds
+// them, and only a code not kept so is looked for in its other spellings.
 bool ProductCatalog::runLookup(const QString &code)
 {
+    m_deadline.start(StatementDeadlineMs);
+    m_answer = &m_exact;
+    m_exact.bindValue(0, code);
+    if (!m_exact.exec())
+        return false;
+    if (m_exact.next() || code.size() >= MaxCodeDigits)
+        return true;
+    m_exact.finish();
+    m_answer = &m_query;
     const QStringList spellings = codeSpellings(code);
     for (int i = 0; i < MaxCodeDigits; ++i)
         m_query.bindValue(i, spellings.value(i, spellings.first()));
-    m_deadline.start(StatementDeadlineMs);
-    return m_query.exec();
+    if (!m_query.exec())
+        return false;
+    m_query.next();
+    return true;
 }
 
 Lookup ProductCatalog::find(const QString &typedCode)
@@ -318,21 +338,22 @@ Lookup ProductCatalog::findCode(const QString &code)
         return {Lookup::Result::Unavailable, {}, 0, problem};
 
     if (!runLookup(code)) {
-        const QString error = failure(m_query);
+        const QString error = failure(*m_answer);
         close(); // the next lookup opens it again
         return {Lookup::Result::Unavailable, {}, 0, error};
     }
+    const QSqlQuery &row = *m_answer;
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
-    if (m_query.next()) {
-        if (const std::optional<qint64> cents = priceCentsOf(m_query.value(1))) {
-            answer = {Lookup::Result::Found, m_query.value(0).toString(), *cents, {}};
+    if (row.isValid()) {
+        if (const std::optional<qint64> cents = priceCentsOf(row.value(1))) {
+            answer = {Lookup::Result::Found, row.value(0).toString(), *cents, {}};
             addOffer(answer);
         } else
             answer = {Lookup::Result::Unavailable, {}, 0,
                       tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
-                          .arg(code, m_source.shown, QString::number(MaxPriceCents), m_query.value(1).toString())};
+                          .arg(code, m_source.shown, QString::number(MaxPriceCents), row.value(1).toString())};
     }
-    m_query.finish();
+    m_answer->finish();
     releaseFile();
     return answer;
 }
@@ -369,12 +390,12 @@ QString ProductCatalog::selectedColumns() const
 // measure. What does not make sense in them is passed over.
 void ProductCatalog::addOffer(Lookup &answer) const
 {
-    const QSqlRecord row = m_query.record();
+    const QSqlRecord row = m_answer->record();
     const int promotion = row.indexOf(promotionColumns.first());
     if (promotion >= 0) {
-        const std::optional<qint64> cents = priceCentsOf(m_query.value(promotion));
-        const Promotion offer{cents.value_or(-1), m_query.value(promotion + 1).toDate(),
-                              m_query.value(promotion + 2).toDate()};
+        const std::optional<qint64> cents = priceCentsOf(m_answer->value(promotion));
+        const Promotion offer{cents.value_or(-1), m_answer->value(promotion + 1).toDate(),
+                              m_answer->value(promotion + 2).toDate()};
         if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
             answer.normalPriceCents = answer.priceCents;
             answer.priceCents = offer.priceCents;
@@ -383,7 +404,7 @@ void ProductCatalog::addOffer(Lookup &answer) const
     }
     const int measure = row.indexOf(measureColumns.first());
     if (measure >= 0) {
-        const Measure sold{m_query.value(measure).toString(), m_query.value(measure + 1).toLongLong()};
+        const Measure sold{m_answer->value(measure).toString(), m_answer->value(measure + 1).toLongLong()};
         const QStringList units{QStringLiteral("kg"), QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("un")};
         if (units.contains(sold.unit)) {
             answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);

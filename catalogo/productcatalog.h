@@ -91,7 +91,9 @@ private:
     QElapsedTimer m_identityChecked;
     QString m_connection;
     FileIdentity m_openedIdentity;
-    QSqlQuery m_query;
+    QSqlQuery m_exact; // a code as kept
+    QSqlQuery m_query; // a code in all its spellings
+    QSqlQuery *m_answer = &m_exact; // the one that answered the last lookup
     bool m_open = false;
     QSet<QString> m_columns; // the table's, for its optional ones
 };
