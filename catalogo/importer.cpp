@@ -240,16 +240,26 @@ bool sameData(const ProductRow &a, const ProductRow &b)
 
 constexpr std::size_t longDescriptionsListed = 5;
 
+// The rows whose description is wider than the display, with no short one:
+// how many, and the first few in line order.
 void countLongDescriptions(CheckedProducts &checked)
 {
+    std::vector<RowProblem> &first = checked.firstLongDescriptions;
+    const auto byLine = [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; };
     for (const ProductRow &row : checked.rows) {
-        if (!row.shortDescription.isEmpty() || descriptionParts(row.description).size() == 1)
+        // Words joined by one blank, as the display shows them (a description
+        // holds no control characters by now).
+        if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
+            || row.description.simplified().size() <= MaxDisplayColumns)
             continue;
-        if (++checked.longDescriptions <= longDescriptionsListed)
-            checked.firstLongDescriptions.push_back({row.line, row.description});
+        ++checked.longDescriptions;
+        if (first.size() == longDescriptionsListed && row.line > first.back().line)
+            continue;
+        first.insert(std::upper_bound(first.begin(), first.end(), RowProblem{row.line, {}}, byLine),
+                     {row.line, row.description});
+        if (first.size() > longDescriptionsListed)
+            first.pop_back();
     }
-    std::sort(checked.firstLongDescriptions.begin(), checked.firstLongDescriptions.end(),
-              [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
 }
 
 bool looksLikeHeader(const CsvRecord &record)

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int displayColumns = 20;
-
 QString codeLine(const QString &typedCode)
 {
     return QStringLiteral("Cod:") + typedCode;
@@ -31,7 +29,7 @@ QString displayText(const QString &description)
 QString fitting(std::initializer_list<QString> texts)
 {
     for (const QString &text : texts) {
-        if (text.size() <= displayColumns)
+        if (text.size() <= MaxDisplayColumns)
             return text;
     }
     return *std::prev(texts.end());
@@ -106,19 +104,19 @@ TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
 QStringList descriptionParts(const QString &description)
 {
     const QString text = displayText(description);
-    if (text.size() <= displayColumns)
+    if (text.size() <= MaxDisplayColumns)
         return {text};
     QStringList parts{QString()};
     for (QString word : text.split(u' ', Qt::SkipEmptyParts)) {
         while (!word.isEmpty()) {
             QString &part = parts.last();
-            const qsizetype room = displayColumns - part.size() - (part.isEmpty() ? 0 : 1);
+            const qsizetype room = MaxDisplayColumns - part.size() - (part.isEmpty() ? 0 : 1);
             if (word.size() <= room) {
                 part += (part.isEmpty() ? QString() : QStringLiteral(" ")) + word;
                 word.clear();
             } else if (part.isEmpty()) {
-                part = word.left(displayColumns); // wider than the display: cut where it must
-                word.remove(0, displayColumns);
+                part = word.left(MaxDisplayColumns); // wider than the display: cut where it must
+                word.remove(0, MaxDisplayColumns);
             } else {
                 parts << QString();
             }

@@ -28,6 +28,9 @@ struct Lookup
     QString unit = {};
 };
 
+// The display's width: its two lines hold 20 characters each.
+constexpr int MaxDisplayColumns = 20;
+
 // What the display shows at once.
 struct Screen
 {
