@@ -150,9 +150,20 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     return done;
 }
 
-int lookUp(const QString &catalogPath, const QString &code)
+int lookUp(const QString &catalogPath, const QString &code, const QString &layout)
 {
-    ProductCatalog catalog(catalogPath);
+    std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard();
+    if (layout.compare(u"nenhuma", Qt::CaseInsensitive) == 0) {
+        labels.reset();
+    } else if (!layout.isEmpty()) {
+        QString problem;
+        labels = ScaleLabelLayout::parse(layout, problem);
+        if (!labels) {
+            say(stderr, tr("--etiqueta: %1.").arg(problem));
+            return usageOrFile;
+        }
+    }
+    ProductCatalog catalog(catalogPath, nullptr, labels);
     if (const QString problem = catalog.open(); !problem.isEmpty()) {
         say(stderr, problem);
         return usageOrFile;
@@ -249,7 +260,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption since(QStringLiteral("desde"), tr("relatorio: só os dias a partir desta data."),
                                    tr("data"));
     const QCommandLineOption csv(QStringLiteral("csv"), tr("relatorio: em CSV (separado por ;), para planilhas."));
-    parser.addOptions({ignoreErrors, since, csv});
+    const QCommandLineOption layout(QStringLiteral("etiqueta"),
+                                    tr("consultar: formato das etiquetas de balança, como o do lumicador "
+                                       "(2CCCCCCVVVVVD, o padrão; \"nenhuma\" não lê etiquetas)."),
+                                    tr("formato"));
+    parser.addOptions({ignoreErrors, since, csv, layout});
     parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar ou relatorio"));
     if (!parser.parse(app.arguments())) {
         say(stderr, parser.errorText());
@@ -265,7 +280,7 @@ int main(int argc, char *argv[])
     if (command == u"importar" && words.size() == 3)
         return import(words[1], words[2], parser.isSet(ignoreErrors));
     if (command == u"consultar" && words.size() == 3)
-        return lookUp(words[1], words[2]);
+        return lookUp(words[1], words[2], parser.value(layout));
     if (command == u"relatorio")
         return report(words.mid(1), parser.value(since), parser.isSet(csv));
     say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"

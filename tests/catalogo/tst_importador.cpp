@@ -415,6 +415,18 @@ void TestImportador::lookUpPrintsTheTerminalLines()
     const Run found = tool({QStringLiteral("consultar"), catalog, QStringLiteral("00042")});
     QCOMPARE(found.out, QStringLiteral("Café; torrado \"extra\nR$ 1.234,56\n\nforte\"\nR$ 1.234,56\n"));
     QCOMPARE(found.exitCode, 0);
+    // A scale label, read by the layout given, as the program reads it.
+    const Run label = tool({QStringLiteral("consultar"), catalog, QStringLiteral("2000420123400"),
+                            QStringLiteral("--etiqueta"), QStringLiteral("2CCCCCVVVVVVD")});
+    QCOMPARE(label.out, QStringLiteral("Café; torrado \"extra\nR$ 123,40\n\nforte\"\nR$ 123,40\n"));
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("2000420123401"), QStringLiteral("--etiqueta"),
+                   QStringLiteral("2CCCCCVVVVVVD")})
+                 .out,
+             QStringLiteral("Cod:2000420123401\nCodigo invalido\n"));
+    QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("1"), QStringLiteral("--etiqueta"),
+                   QStringLiteral("2CCC")})
+                 .exitCode,
+             2);
     // Not found has an exit code of its own, for scripts.
     const Run missing = tool({QStringLiteral("consultar"), catalog, QStringLiteral("99")});
     QCOMPARE(missing.out, QStringLiteral("Cod:99\nNao cadastrado\n"));
