@@ -86,16 +86,7 @@ CommandLine CommandLine::load(const QStringList &arguments, const QStringList &p
 
 void CommandLine::readLabelLayout()
 {
-    labels = ScaleLabelLayout::standard();
-    if (!settings.etiqueta)
-        return;
-    if (settings.etiqueta->trimmed().compare(u"nenhuma", Qt::CaseInsensitive) == 0) {
-        labels.reset();
-        return;
-    }
-    QString problem;
-    labels = ScaleLabelLayout::parse(*settings.etiqueta, problem);
-    if (!labels) {
+    if (QString problem; !ScaleLabelLayout::fromSetting(settings.etiqueta, labels, problem)) {
         refuse(tr("etiqueta: %1.").arg(problem) + seeHelp());
         errorInSettingsFile = !settingsFilesRead.isEmpty();
     }

@@ -135,6 +135,19 @@ void FrmLumicador::placeControls()
     BtSair.setAutoDefault(true);
 }
 
+// Under the controls, in a window made taller for it, and only when a
+// catalogue is in use.
+void FrmLumicador::placeStatusLine()
+{
+    place(LblCatalogo, 240, 3600, 3630, 840);
+    LblCatalogo.setWordWrap(true);
+    LblCatalogo.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblCatalogo.setToolTip(fonteCatalogo());
+    resize(twips(4110), twips(4560));
+    mostraEstado();
+    LblCatalogo.show();
+}
+
 void FrmLumicador::BtIniciar_Click()
 {
     if (withoutAcceleratorMarks(BtIniciar.text()) == QLatin1String("Inicia")) {

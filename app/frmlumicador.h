@@ -120,9 +120,9 @@ private:
     void showStartError(const QString &message);
     void showStartWarning(const QString &message);
     bool running() const;
+    void placeStatusLine();
 
     // app/statusline.cpp
-    void placeStatusLine();
     void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
     void catalogoDescrito(const CatalogSummary &summary);
     void mostraEstado();

@@ -1,5 +1,5 @@
-// The catalogue's status line: under the controls, in a window made taller
-// for it, and only when a catalogue is in use.
+// The catalogue's status line (placed with the other controls, in
+// app/frmlumicador.cpp): what it says, and its colour.
 
 #include "frmlumicador.h"
 
@@ -7,26 +7,10 @@
 
 namespace {
 
-constexpr int twips(int value)
-{
-    return value / 15;
-}
-
 // Dark enough to read on a light window, plainly not the usual text.
 const QColor warningColour(0xB0, 0x00, 0x00);
 
 } // namespace
-
-void FrmLumicador::placeStatusLine()
-{
-    LblCatalogo.setGeometry(twips(240), twips(3600), twips(3630), twips(840));
-    LblCatalogo.setWordWrap(true);
-    LblCatalogo.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LblCatalogo.setToolTip(fonteCatalogo());
-    resize(twips(4110), twips(4560));
-    mostraEstado();
-    LblCatalogo.show();
-}
 
 void FrmLumicador::consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado)
 {

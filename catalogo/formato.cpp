@@ -26,6 +26,12 @@ QStringList codeSpellings(const QString &normalized)
     return spellings;
 }
 
+QDate dayFromText(QStringView text)
+{
+    const QDate iso = QDate::fromString(text.toString(), Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(text.toString(), QStringLiteral("dd/MM/yyyy"));
+}
+
 QString formattedPrice(qint64 cents)
 {
     QString units = QString::number(cents / 100);

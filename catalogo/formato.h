@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,10 @@ QStringList codeSpellings(const QString &normalized);
 
 // The largest price the 20-column price line shows whole: "R$ 99.999.999.999,99".
 constexpr qint64 MaxPriceCents = 9'999'999'999'999;
+
+// A day as a person or an export writes it: "31/12/2026" or "2026-12-31".
+// Invalid for anything else.
+QDate dayFromText(QStringView text);
 
 // Brazilian format: "R$ 1.234,56", thousands dot, decimal comma, two decimals.
 QString formattedPrice(qint64 cents);

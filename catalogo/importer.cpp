@@ -120,13 +120,6 @@ QStringView fieldAt(const CsvRecord &record, int column)
     return column >= 0 ? record.fields[column].trimmed() : QStringView();
 }
 
-// "31/12/2026" or "2026-12-31".
-QDate dayOf(QStringView text)
-{
-    const QDate iso = QDate::fromString(text.toString(), Qt::ISODate);
-    return iso.isValid() ? iso : QDate::fromString(text.toString(), QStringLiteral("dd/MM/yyyy"));
-}
-
 // "0,5", "500", "1.5": in thousandths. Empty when it is no such number.
 std::optional<qint64> thousandthsOf(QStringView text)
 {
@@ -151,7 +144,7 @@ bool readOffer(const CsvRecord &record, const ExportColumns &columns, ProductRow
     if (!promoPrice.isEmpty() || !first.isEmpty() || !last.isEmpty()) {
         QString priceWhy;
         const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
-        const Promotion promotion{cents.value_or(0), dayOf(first), dayOf(last)};
+        const Promotion promotion{cents.value_or(0), dayFromText(first), dayFromText(last)};
         if (!cents)
             why = tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
         else if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())

@@ -9,6 +9,7 @@
 #include "base/qttranslations.h"
 #include "catalogsource.h"
 #include "csvreader.h"
+#include "formato.h"
 #include "importer.h"
 #include "productcatalog.h"
 #include "registro/eventlog.h"
@@ -150,18 +151,12 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     return done;
 }
 
-int lookUp(const QString &catalogPath, const QString &code, const QString &layout)
+int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout)
 {
-    std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard();
-    if (layout.compare(u"nenhuma", Qt::CaseInsensitive) == 0) {
-        labels.reset();
-    } else if (!layout.isEmpty()) {
-        QString problem;
-        labels = ScaleLabelLayout::parse(layout, problem);
-        if (!labels) {
-            say(stderr, tr("--etiqueta: %1.").arg(problem));
-            return usageOrFile;
-        }
+    std::optional<ScaleLabelLayout> labels;
+    if (QString problem; !ScaleLabelLayout::fromSetting(layout, labels, problem)) {
+        say(stderr, tr("--etiqueta: %1.").arg(problem));
+        return usageOrFile;
     }
     ProductCatalog catalog(catalogPath, nullptr, labels);
     if (const QString problem = catalog.open(); !problem.isEmpty()) {
@@ -199,15 +194,9 @@ QStringList logFiles()
     return files;
 }
 
-QDate dayOf(const QString &text)
-{
-    const QDate iso = QDate::fromString(text, Qt::ISODate);
-    return iso.isValid() ? iso : QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-}
-
 int report(QStringList files, const QString &since, bool csv)
 {
-    const QDate from = dayOf(since);
+    const QDate from = dayFromText(since);
     if (!since.isEmpty() && !from.isValid()) {
         say(stderr, tr("Data inválida: \"%1\". Escreva-a como 31/12/2026 ou 2026-12-31.").arg(since));
         return usageOrFile;
@@ -280,7 +269,8 @@ int main(int argc, char *argv[])
     if (command == u"importar" && words.size() == 3)
         return import(words[1], words[2], parser.isSet(ignoreErrors));
     if (command == u"consultar" && words.size() == 3)
-        return lookUp(words[1], words[2], parser.value(layout));
+        return lookUp(words[1], words[2],
+                      parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt);
     if (command == u"relatorio")
         return report(words.mid(1), parser.value(since), parser.isSet(csv));
     say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"

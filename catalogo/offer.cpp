@@ -7,13 +7,20 @@ std::optional<qint64> Measure::unitPriceCents(qint64 priceCents) const
     return (priceCents * 1000 + contentMilli / 2) / contentMilli;
 }
 
+bool isUnitOfSale(const QString &unit)
+{
+    for (const char *same : {"kg", "l", "m", "un"}) {
+        if (unit == QLatin1String(same))
+            return true;
+    }
+    return false;
+}
+
 QString unitOfSale(const QString &written, qint64 &contentMilli)
 {
     const QString unit = written.trimmed().toLower();
-    for (const char *same : {"kg", "l", "m", "un"}) {
-        if (unit == QLatin1String(same))
-            return unit;
-    }
+    if (isUnitOfSale(unit))
+        return unit;
     const std::pair<const char *, const char *> smaller[] = {{"g", "kg"}, {"ml", "l"}, {"cm", "m"}};
     for (const auto &[small, large] : smaller) {
         if (unit == QLatin1String(small)) {

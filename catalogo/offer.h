@@ -27,6 +27,9 @@ struct Measure
     std::optional<qint64> unitPriceCents(qint64 priceCents) const;
 };
 
+// Whether the catalogue's unit is one of the units of sale: kg, l, m, un.
+bool isUnitOfSale(const QString &unit);
+
 // The units of sale: "kg", "l", "m", "un"; the smaller ones a store may write
 // ("g", "ml", "cm") as these, their content converted. Empty when unknown.
 // `contentMilli` is in thousandths of the unit written, and comes back in

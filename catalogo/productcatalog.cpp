@@ -121,11 +121,12 @@ QString ProductCatalog::open()
     // The code as the catalogue keeps it; else its every spelling with zeros
     // in front, the shortest first.
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString columns = selectedColumns();
     m_exact = QSqlQuery(db);
-    m_exact.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(selectedColumns()));
+    m_exact.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(columns));
     m_query = QSqlQuery(db);
     m_query.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
-                        .arg(selectedColumns(), placeholders(MaxCodeDigits)));
+                        .arg(columns, placeholders(MaxCodeDigits)));
     m_open = true;
     return {};
 }
@@ -405,8 +406,7 @@ void ProductCatalog::addOffer(Lookup &answer) const
     const int measure = row.indexOf(measureColumns.first());
     if (measure >= 0) {
         const Measure sold{m_answer->value(measure).toString(), m_answer->value(measure + 1).toLongLong()};
-        const QStringList units{QStringLiteral("kg"), QStringLiteral("l"), QStringLiteral("m"), QStringLiteral("un")};
-        if (units.contains(sold.unit)) {
+        if (isUnitOfSale(sold.unit)) {
             answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);
             answer.unit = sold.unit;
         }

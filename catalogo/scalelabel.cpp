@@ -88,6 +88,18 @@ std::optional<ScaleLabelLayout> ScaleLabelLayout::parse(const QString &text, QSt
     return layout;
 }
 
+bool ScaleLabelLayout::fromSetting(const std::optional<QString> &setting, std::optional<ScaleLabelLayout> &layout,
+                                   QString &problem)
+{
+    if (!setting)
+        layout = standard();
+    else if (setting->trimmed().compare(u"nenhuma", Qt::CaseInsensitive) == 0)
+        layout.reset();
+    else
+        layout = parse(*setting, problem);
+    return problem.isEmpty();
+}
+
 ScaleLabelLayout::Match ScaleLabelLayout::read(QStringView code, Label &label) const
 {
     const QString digits = normalizedCode(code);

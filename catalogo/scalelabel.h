@@ -24,6 +24,11 @@ public:
     static ScaleLabelLayout standard();
     // Empty, with what is wrong in `problem`, when the text is no layout.
     static std::optional<ScaleLabelLayout> parse(const QString &text, QString &problem);
+    // The layout a setting asks for: none given, the usual one; "nenhuma",
+    // none (labels not read); otherwise the one written. False, with what is
+    // wrong in `problem`, when it is no layout.
+    static bool fromSetting(const std::optional<QString> &setting, std::optional<ScaleLabelLayout> &layout,
+                            QString &problem);
 
     struct Label
     {
