@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -422,24 +421,17 @@ QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, st
     return statement.exec() ? QString() : statement.lastError().text();
 }
 
-// When the key's index is built: as rows come (SQLite, where rows arrive in
-// key order and the table is the index), or once at the end (PostgreSQL,
-// where one sort beats a million index insertions).
-enum class KeyIndex { WhileLoading, AfterLoading };
-
 // Creates `table` and loads the rows into it, in the connection's open
 // transaction. Many rows a statement: the cost of a statement is paid once for all.
-QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, KeyIndex index,
-                  const Progress &progress)
+QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, const Progress &progress)
 {
     QSqlQuery sql(db);
     const std::vector<TableColumn> columns = tableColumns(rows);
     QStringList declared;
     for (const TableColumn &column : columns)
         declared << column.declared;
-    const QString key = QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
-    if (index == KeyIndex::WhileLoading)
-        declared << key;
+    // Rows arrive in the key's order: the table is its index.
+    declared << QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
     if (!sql.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, declared.join(QStringLiteral(", ")))))
         return sql.lastError().text();
     QSqlQuery batch(db);
@@ -458,18 +450,17 @@ QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<Prod
         if (QString error = insertRows(last, rows, done, static_cast<int>(total - done), columns); !error.isEmpty())
             return error;
     }
-    if (index == KeyIndex::AfterLoading && !sql.exec(QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, key)))
-        return sql.lastError().text();
     return {};
 }
 
-// Runs `work` on a connection of its own to `source`; empty, or the error.
-QString withConnection(const CatalogSource &source, const std::function<QString(QSqlDatabase &)> &work)
+// Runs `work` on a SQLite connection of its own to the file; empty, or the error.
+QString withSqliteFile(const QString &path, const std::function<QString(QSqlDatabase &)> &work)
 {
     const QString connection = QStringLiteral("importer");
     QString error;
     {
-        QSqlDatabase db = source.addDatabase(connection, CatalogSource::Access::ReadWrite);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
         error = db.open() ? work(db) : db.lastError().text().trimmed();
         db.close();
     }
@@ -479,15 +470,14 @@ QString withConnection(const CatalogSource &source, const std::function<QString(
 
 QString fillSqliteFile(const QString &path, const std::vector<ProductRow> &rows, const Progress &progress)
 {
-    CatalogSource file = CatalogSource::parse(path);
-    return withConnection(file, [&](QSqlDatabase &db) {
+    return withSqliteFile(path, [&](QSqlDatabase &db) {
         QSqlQuery setup(db);
         // A fresh file that only becomes the catalogue once complete: no journal needed.
         for (const char *pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF",
                                    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536"})
             setup.exec(QString::fromLatin1(pragma));
         db.transaction();
-        QString error = loadTable(db, QStringLiteral("produtos"), rows, KeyIndex::WhileLoading, progress);
+        QString error = loadTable(db, QStringLiteral("produtos"), rows, progress);
         if (error.isEmpty() && !db.commit())
             error = db.lastError().text();
         return error;
@@ -575,46 +565,109 @@ QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &g
     return {};
 }
 
-// Loads a fresh table beside the live one, then swaps them in one short
-// transaction: lookups wait at most for the swap, and see either catalogue.
+// A value as COPY's text format writes it: \\N for none, and the backslash
+// escaped (the checks leave no tab or line break in a row's text).
+void appendCopyValue(QByteArray &out, const QVariant &value)
+{
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    if (!text.contains('\\')) {
+        out += text;
+        return;
+    }
+    for (const char c : text) {
+        if (c == '\\')
+            out += '\\';
+        out += c;
+    }
+}
+
+// The rows as COPY's text format, a chunk at a time.
+class CopyRows
+{
+public:
+    CopyRows(const std::vector<ProductRow> &rows, const std::vector<TableColumn> &columns, const Progress &progress)
+        : m_rows(rows), m_columns(columns), m_progress(progress)
+    {
+    }
+
+    bool operator()(QByteArray &chunk)
+    {
+        constexpr qsizetype chunkBytes = 256 * 1024;
+        chunk.clear();
+        for (; m_next < m_rows.size() && chunk.size() < chunkBytes; ++m_next) {
+            for (std::size_t c = 0; c < m_columns.size(); ++c) {
+                if (c > 0)
+                    chunk += '\t';
+                appendCopyValue(chunk, m_columns[c].value(m_rows[m_next]));
+            }
+            chunk += '\n';
+        }
+        if (m_progress)
+            m_progress(static_cast<qint64>(m_next), static_cast<qint64>(m_rows.size()));
+        return true;
+    }
+
+private:
+    const std::vector<ProductRow> &m_rows;
+    const std::vector<TableColumn> &m_columns;
+    const Progress &m_progress;
+    std::size_t m_next = 0;
+};
+
+constexpr int importConnectMs = 10000;
+
+// Loads a fresh table beside the live one with COPY, then swaps them in one
+// short transaction: lookups wait at most for the swap, and see either
+// catalogue. Who may read the catalogue now may read the new one.
 QString writePostgresCatalog(const std::vector<ProductRow> &rows, const CatalogSource &server, const Progress &progress)
 {
     const QString staging = QStringLiteral("produtos_importacao");
-    return withConnection(server, [&](QSqlDatabase &db) -> QString {
-        QSqlQuery sql(db);
-        sql.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)); // left by an import that died
-        db.transaction();
-        if (QString error = loadTable(db, staging, rows, KeyIndex::AfterLoading, progress); !error.isEmpty()) {
-            db.rollback();
-            return error;
-        }
-        if (!db.commit())
-            return db.lastError().text();
+    PgConnection db(server.params);
+    if (!db.open(importConnectMs))
+        return tr("o servidor de %1 não aceitou a conexão: %2").arg(server.shown, db.error());
+    CatalogRows result;
+    const auto run = [&](const QString &statement) { return db.run(statement, {}, result, -1); };
+    const auto failed = [&] {
+        const QString error = db.error();
+        run(QStringLiteral("ROLLBACK"));
+        run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
+        return error;
+    };
+    const std::vector<TableColumn> columns = tableColumns(rows);
+    QStringList declared;
+    for (const TableColumn &column : columns)
+        declared << column.declared;
+    CopyRows copy(rows, columns, progress);
+    if (!run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)) // left by an import that died
+        || !run(QStringLiteral("BEGIN"))
+        || !run(QStringLiteral("CREATE TABLE %1 (%2)").arg(staging, declared.join(QStringLiteral(", "))))
+        || !db.copyIn(QStringLiteral("COPY %1 FROM STDIN").arg(staging), std::ref(copy))
+        || !run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging))
+        || !run(QStringLiteral("COMMIT")))
+        return failed();
 
-        // Who may read the catalogue now may read the new one.
-        QStringList readers;
-        sql.exec(QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants "
-                                "WHERE table_name = 'produtos' AND table_schema = current_schema() "
-                                "AND privilege_type = 'SELECT' AND grantee <> current_user"));
-        while (sql.next())
-            readers << db.driver()->escapeIdentifier(sql.value(0).toString(), QSqlDriver::FieldName);
-        QStringList swap{QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
-                         QStringLiteral("DROP TABLE IF EXISTS produtos"),
-                         QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
-                         QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
-        for (const QString &reader : std::as_const(readers))
-            swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader);
-        db.transaction();
-        for (const QString &statement : std::as_const(swap)) {
-            if (!sql.exec(statement)) {
-                const QString error = sql.lastError().text();
-                db.rollback();
-                sql.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
-                return error;
-            }
-        }
-        return db.commit() ? QString() : db.lastError().text();
-    });
+    CatalogRows readers;
+    if (!db.run(QStringLiteral("SELECT DISTINCT quote_ident(grantee) FROM information_schema.role_table_grants "
+                               "WHERE table_name = 'produtos' AND table_schema = current_schema() "
+                               "AND privilege_type = 'SELECT' AND grantee <> current_user"),
+                {}, readers, -1))
+        return failed();
+    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
+                     QStringLiteral("DROP TABLE IF EXISTS produtos"),
+                     QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
+                     QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
+    for (const QVariantList &reader : std::as_const(readers))
+        swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader.value(0).toString());
+    swap << QStringLiteral("COMMIT");
+    for (const QString &statement : std::as_const(swap)) {
+        if (!run(statement))
+            return failed();
+    }
+    return {};
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 #include "formato.h"
 #include "offer.h"
 
+#include <QScopeGuard>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QStringList>
 
 
@@ -94,10 +93,7 @@ bool walWithoutSharedMemory(const QString &path)
 
 ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
                                std::optional<ScaleLabelLayout> labels)
-    : m_source(CatalogSource::parse(source)),
-      m_labels(std::move(labels)),
-      m_deadline(leaving),
-      m_connection(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this)))
+    : m_source(CatalogSource::parse(source)), m_labels(std::move(labels)), m_leaving(leaving)
 {
 }
 
@@ -109,8 +105,10 @@ ProductCatalog::~ProductCatalog()
 QString ProductCatalog::open()
 {
     close();
+    m_unreachable = false;
     if (!m_source.error.isEmpty())
         return m_source.error;
+    m_db = m_source.connection(m_leaving);
     QString problem = m_source.kind == CatalogSource::Kind::SQLite ? openFile() : openServer();
     if (problem.isEmpty())
         problem = checkTable();
@@ -118,26 +116,22 @@ QString ProductCatalog::open()
         close();
         return problem;
     }
-    // The code as the catalogue keeps it; else its every spelling with zeros
-    // in front, the shortest first.
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    const QString columns = selectedColumns();
-    m_exact = QSqlQuery(db);
-    m_exact.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(columns));
-    m_query = QSqlQuery(db);
-    m_query.prepare(QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
-                        .arg(columns, placeholders(MaxCodeDigits)));
+    selectColumns();
     m_open = true;
     return {};
 }
 
 CatalogCheck ProductCatalog::check()
 {
+    m_checkDeadline = QDeadlineTimer(CheckDeadlineMs);
+    const auto endCheck = qScopeGuard([this] { m_checkDeadline = QDeadlineTimer(QDeadlineTimer::Forever); });
     if (QString problem = open(); !problem.isEmpty())
-        return {problem, {}};
-    if (!runLookup(QStringLiteral("0")))
-        return {failure(*m_answer), {}};
-    m_answer->finish();
+        return {problem, {}, m_unreachable};
+    QVariantList row;
+    if (!runLookup(QStringLiteral("0"), row)) {
+        const bool late = m_db->failure() == CatalogConnection::Failure::Deadline;
+        return {failure(), {}, late && m_source.kind == CatalogSource::Kind::PostgreSQL};
+    }
     const CatalogCheck result{{}, codesWrittenTwice()};
     releaseFile();
     return result;
@@ -151,13 +145,8 @@ QString ProductCatalog::openFile()
         return tr("O catálogo %1 não existe.").arg(m_source.shown);
     if (!file.isReadable())
         return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source.shown);
-    QSqlDatabase db = m_source.addDatabase(m_connection);
-    if (!db.open())
-        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, db.lastError().text());
-    m_deadline.watch(db);
-    // Each lookup reads a few pages of the code's index: SQLite's usual 2 MB
-    // page cache keeps the upper levels, and the system's file cache the rest.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2048"));
+    if (!m_db->open(ConnectDeadlineMs))
+        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, m_db->error());
     m_openedIdentity = *identity;
     return {};
 }
@@ -165,24 +154,27 @@ QString ProductCatalog::openFile()
 QString ProductCatalog::openServer()
 {
     m_lastServerAttempt.start();
-    QSqlDatabase db = m_source.addDatabase(m_connection);
-    if (!db.open()) {
+    const int deadline = m_checkDeadline.isForever() ? ConnectDeadlineMs
+                                                     : static_cast<int>(m_checkDeadline.remainingTime());
+    if (!m_db->open(std::min(deadline, ConnectDeadlineMs))) {
+        m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
         return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
             .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,
-                 m_source.database, db.lastError().text().trimmed());
+                 m_source.database, m_db->error());
     }
     return {};
 }
 
 QString ProductCatalog::checkTable()
 {
-    QSqlQuery columns(QSqlDatabase::database(m_connection, false));
+    CatalogRows columns;
     const QString query = m_source.kind == CatalogSource::Kind::SQLite
         ? QStringLiteral("SELECT name, type FROM pragma_table_info('produtos')")
         : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
                          "WHERE table_name = 'produtos' AND table_schema = current_schema()");
-    m_deadline.start(StatementDeadlineMs);
-    if (!columns.exec(query)) {
+    if (!run(query, {}, columns, StatementDeadlineMs)) {
+        m_unreachable = m_db->failure() == CatalogConnection::Failure::Deadline
+                        && m_source.kind == CatalogSource::Kind::PostgreSQL;
         if (m_source.kind == CatalogSource::Kind::SQLite && walWithoutSharedMemory(m_source.path)) {
             return tr("O catálogo %1 está no modo WAL do SQLite, que só pode ser lido com o arquivo %1-shm ao lado, "
                       "e este usuário não pode criá-lo na pasta %2. Tire o catálogo do modo WAL (sqlite3 %1 "
@@ -191,21 +183,20 @@ QString ProductCatalog::checkTable()
                 .arg(m_source.shown, QFileInfo(m_source.path).absolutePath());
         }
         return m_source.kind == CatalogSource::Kind::SQLite
-            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure(columns))
-            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure(columns));
+            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure())
+            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure());
     }
     QStringList missing = requiredColumns;
-    bool anyColumn = false;
     QString priceType;
     m_columns.clear();
-    while (columns.next()) {
-        anyColumn = true;
-        m_columns.insert(columns.value(0).toString());
-        missing.removeAll(columns.value(0).toString());
-        if (columns.value(0).toString() == QLatin1String("preco_centavos"))
-            priceType = columns.value(1).toString();
+    for (const QVariantList &column : std::as_const(columns)) {
+        const QString name = column.value(0).toString();
+        m_columns.insert(name);
+        missing.removeAll(name);
+        if (name == QLatin1String("preco_centavos"))
+            priceType = column.value(1).toString();
     }
-    if (!anyColumn)
+    if (columns.isEmpty())
         return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
     if (!missing.isEmpty())
         return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
@@ -229,16 +220,16 @@ QString ProductCatalog::checkPriceColumn(const QString &declaredType) const
 // too slow for that gets no warning.
 QString ProductCatalog::codesWrittenTwice()
 {
-    QSqlQuery pairs(QSqlDatabase::database(m_connection, false));
-    m_deadline.start(StatementDeadlineMs);
-    if (!pairs.exec(QStringLiteral("SELECT z.codigo, p.codigo FROM produtos z JOIN produtos p "
-                                   "ON p.codigo = ltrim(z.codigo, '0') "
-                                   "WHERE z.codigo >= '0' AND z.codigo < '1' LIMIT %1")
-                        .arg(codesWrittenTwiceShown + 1)))
+    CatalogRows pairs;
+    if (!run(QStringLiteral("SELECT z.codigo, p.codigo FROM produtos z JOIN produtos p "
+                            "ON p.codigo = ltrim(z.codigo, '0') "
+                            "WHERE z.codigo >= '0' AND z.codigo < '1' LIMIT %1")
+                 .arg(codesWrittenTwiceShown + 1),
+             {}, pairs, StatementDeadlineMs))
         return {};
     QStringList found;
-    while (pairs.next())
-        found << tr("%1 e %2").arg(pairs.value(0).toString(), pairs.value(1).toString());
+    for (const QVariantList &pair : std::as_const(pairs))
+        found << tr("%1 e %2").arg(pair.value(0).toString(), pair.value(1).toString());
     if (found.isEmpty())
         return {};
     if (found.size() > codesWrittenTwiceShown) {
@@ -251,47 +242,48 @@ QString ProductCatalog::codesWrittenTwice()
 }
 
 // Why a statement failed: its deadline, or what the database said.
-QString ProductCatalog::failure(const QSqlQuery &query) const
+QString ProductCatalog::failure() const
 {
-    if (m_deadline.expired())
+    if (m_db && m_db->failure() == CatalogConnection::Failure::Deadline)
         return tr("o catálogo %1 não respondeu em %2 s")
             .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
-    return query.lastError().text();
+    return m_db ? m_db->error() : QString();
+}
+
+// One statement, within its deadline and, while checking, within the check's.
+bool ProductCatalog::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
+{
+    if (!m_checkDeadline.isForever())
+        deadlineMs = static_cast<int>(std::min<qint64>(deadlineMs, m_checkDeadline.remainingTime()));
+    return m_db->run(sql, parameters, rows, deadlineMs);
 }
 
 void ProductCatalog::close()
 {
-    m_exact = QSqlQuery();
-    m_query = QSqlQuery();
-    m_answer = &m_exact;
     m_open = false;
-    m_deadline.release();
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    if (m_db)
+        m_db->close();
 }
 
-// The row of a code, in m_answer, positioned on it when there is one. Most
-// catalogues keep codes without zeros in front: one probe of the index finds
-// them, and only a code not kept so is looked for in its other spellings.
-bool ProductCatalog::runLookup(const QString &code)
+// The row of a code, empty when there is none. Most catalogues keep codes
+// without zeros in front: one probe of the index finds them, and only a code
+// not kept so is looked for in its other spellings.
+bool ProductCatalog::runLookup(const QString &code, QVariantList &row)
 {
-    m_deadline.start(StatementDeadlineMs);
-    m_answer = &m_exact;
-    m_exact.bindValue(0, code);
-    if (!m_exact.exec())
+    CatalogRows rows;
+    row.clear();
+    if (!run(m_exact, {code}, rows, StatementDeadlineMs))
         return false;
-    if (m_exact.next() || code.size() >= MaxCodeDigits)
-        return true;
-    m_exact.finish();
-    m_answer = &m_query;
-    const QStringList spellings = codeSpellings(code);
-    for (int i = 0; i < MaxCodeDigits; ++i)
-        m_query.bindValue(i, spellings.value(i, spellings.first()));
-    if (!m_query.exec())
-        return false;
-    m_query.next();
+    if (rows.isEmpty() && code.size() < MaxCodeDigits) {
+        const QStringList spellings = codeSpellings(code);
+        QStringList parameters;
+        for (int i = 0; i < MaxCodeDigits; ++i)
+            parameters << spellings.value(i, spellings.first());
+        if (!run(m_spellings, parameters, rows, StatementDeadlineMs))
+            return false;
+    }
+    if (!rows.isEmpty())
+        row = rows.first();
     return true;
 }
 
@@ -338,23 +330,22 @@ Lookup ProductCatalog::findCode(const QString &code)
     if (QString problem = ready(); !problem.isEmpty())
         return {Lookup::Result::Unavailable, {}, 0, problem};
 
-    if (!runLookup(code)) {
-        const QString error = failure(*m_answer);
+    QVariantList row;
+    if (!runLookup(code, row)) {
+        const QString error = failure();
         close(); // the next lookup opens it again
         return {Lookup::Result::Unavailable, {}, 0, error};
     }
-    const QSqlQuery &row = *m_answer;
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
-    if (row.isValid()) {
+    if (!row.isEmpty()) {
         if (const std::optional<qint64> cents = priceCentsOf(row.value(1))) {
             answer = {Lookup::Result::Found, row.value(0).toString(), *cents, {}};
-            addOffer(answer);
+            addOffer(answer, row);
         } else
             answer = {Lookup::Result::Unavailable, {}, 0,
                       tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
                           .arg(code, m_source.shown, QString::number(MaxPriceCents), row.value(1).toString())};
     }
-    m_answer->finish();
     releaseFile();
     return answer;
 }
@@ -372,40 +363,44 @@ CatalogSummary ProductCatalog::summary()
 }
 
 // The description (its short form where there is one), the price, and the
-// optional columns of promotions and measures the table has.
-QString ProductCatalog::selectedColumns() const
+// optional columns of promotions and measures the table has; looked for as
+// the catalogue keeps the code, else in its every spelling with zeros in
+// front, the shortest first.
+void ProductCatalog::selectColumns()
 {
     QStringList selected{m_columns.contains(QStringLiteral("descricao_reduzida"))
                              ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
                              : QStringLiteral("descricao"),
                          QStringLiteral("preco_centavos")};
-    for (const QStringList &group : {promotionColumns, measureColumns}) {
-        if (std::all_of(group.cbegin(), group.cend(), [this](const QString &c) { return m_columns.contains(c); }))
-            selected << group;
+    m_promotionAt = m_measureAt = -1;
+    for (const QStringList *group : {&promotionColumns, &measureColumns}) {
+        if (!std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
+            continue;
+        (group == &promotionColumns ? m_promotionAt : m_measureAt) = static_cast<int>(selected.size());
+        selected << *group;
     }
-    return selected.join(QStringLiteral(", "));
+    const QString columns = selected.join(QStringLiteral(", "));
+    m_exact = QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(columns);
+    m_spellings = QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
+                      .arg(columns, placeholders(MaxCodeDigits));
 }
 
 // A promotion on today, at a price below the usual one (where a store's
 // prices disagree, the customer pays the lowest); the price per unit of
 // measure. What does not make sense in them is passed over.
-void ProductCatalog::addOffer(Lookup &answer) const
+void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
 {
-    const QSqlRecord row = m_answer->record();
-    const int promotion = row.indexOf(promotionColumns.first());
-    if (promotion >= 0) {
-        const std::optional<qint64> cents = priceCentsOf(m_answer->value(promotion));
-        const Promotion offer{cents.value_or(-1), m_answer->value(promotion + 1).toDate(),
-                              m_answer->value(promotion + 2).toDate()};
+    if (const int promotion = m_promotionAt; promotion >= 0) {
+        const std::optional<qint64> cents = priceCentsOf(row.value(promotion));
+        const Promotion offer{cents.value_or(-1), row.value(promotion + 1).toDate(), row.value(promotion + 2).toDate()};
         if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
             answer.normalPriceCents = answer.priceCents;
             answer.priceCents = offer.priceCents;
             answer.offerUntil = offer.lastDay;
         }
     }
-    const int measure = row.indexOf(measureColumns.first());
-    if (measure >= 0) {
-        const Measure sold{m_answer->value(measure).toString(), m_answer->value(measure + 1).toLongLong()};
+    if (const int measure = m_measureAt; measure >= 0) {
+        const Measure sold{row.value(measure).toString(), row.value(measure + 1).toLongLong()};
         if (isUnitOfSale(sold.unit)) {
             answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);
             answer.unit = sold.unit;
@@ -415,10 +410,9 @@ void ProductCatalog::addOffer(Lookup &answer) const
 
 qint64 ProductCatalog::productCount()
 {
-    QSqlQuery count(QSqlDatabase::database(m_connection, false));
-    m_deadline.start(StatementDeadlineMs);
-    if (count.exec(QStringLiteral("SELECT count(*) FROM produtos")) && count.next())
-        return count.value(0).toLongLong();
+    CatalogRows count;
+    if (run(QStringLiteral("SELECT count(*) FROM produtos"), {}, count, StatementDeadlineMs) && !count.isEmpty())
+        return count.first().value(0).toLongLong();
     return -1;
 }
 

@@ -4,14 +4,14 @@
 #include "fileidentity.h"
 #include "lookup.h"
 #include "scalelabel.h"
-#include "sqlitedeadline.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
-#include <QSqlQuery>
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 
 // What the check of a catalogue found: a problem that keeps it from being
@@ -20,6 +20,10 @@ struct CatalogCheck
 {
     QString problem;
     QString warning;
+    // The problem may mend itself: a server out of reach for now (refused,
+    // timed out, no route), as opposed to a bad URL, wrong credentials or a
+    // missing table.
+    bool mayGetBetter = false;
 };
 
 // The product catalogue, read-only: a SQLite file or a PostgreSQL database
@@ -32,13 +36,17 @@ struct CatalogCheck
 // made it. A file replaced (by the importer, say) is opened again from the
 // first lookup a second after, at the latest. A server
 // whose connection failed is connected to again at most once a second. No
-// statement runs longer than StatementDeadlineMs.
+// statement runs longer than StatementDeadlineMs, no connection attempt longer
+// than ConnectDeadlineMs, and the whole check at start no longer than
+// CheckDeadlineMs, whatever the server does.
 class ProductCatalog
 {
 public:
     static constexpr int ReconnectIntervalMs = 1000;
     static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
     static constexpr int StatementDeadlineMs = 2500;
+    static constexpr int ConnectDeadlineMs = 2500;
+    static constexpr int CheckDeadlineMs = 2900;
 
     // `leaving`, when given, is set by another thread to stop what runs at once.
     // Scale labels are read by `labels`; none: every code is looked up as typed.
@@ -51,6 +59,8 @@ public:
     // Opens the catalogue and checks its table. Empty when it is usable;
     // otherwise what is wrong, naming the file, for a person to read.
     QString open();
+    // Whether the last open failed for a reason that may mend itself.
+    bool unreachable() const { return m_unreachable; }
 
     // Opens it and tries it as the service will use it: a lookup must answer
     // in time. Warns about codes written twice (with and without zeros in front).
@@ -76,24 +86,27 @@ private:
     QString codesWrittenTwice();
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
-    bool runLookup(const QString &code);
+    bool runLookup(const QString &code, QVariantList &row);
+    bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
     qint64 productCount();
-    QString selectedColumns() const;
-    void addOffer(Lookup &answer) const;
-    QString failure(const QSqlQuery &query) const;
+    void selectColumns();
+    void addOffer(Lookup &answer, const QVariantList &row) const;
+    QString failure() const;
     void releaseFile();
     void close();
 
     CatalogSource m_source;
     std::optional<ScaleLabelLayout> m_labels;
-    SqliteDeadline m_deadline;
+    const std::atomic<bool> *m_leaving;
+    std::unique_ptr<CatalogConnection> m_db;
+    QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // while checking: no statement runs past it
     QElapsedTimer m_lastServerAttempt;
     QElapsedTimer m_identityChecked;
-    QString m_connection;
     FileIdentity m_openedIdentity;
-    QSqlQuery m_exact; // a code as kept
-    QSqlQuery m_query; // a code in all its spellings
-    QSqlQuery *m_answer = &m_exact; // the one that answered the last lookup
+    QString m_exact;     // a code as kept
+    QString m_spellings; // a code in all its spellings
+    int m_promotionAt = -1, m_measureAt = -1; // where the optional columns are in a row
     bool m_open = false;
+    bool m_unreachable = false;
     QSet<QString> m_columns; // the table's, for its optional ones
 };

@@ -29,7 +29,6 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SQLite driver and its SVG support (for the window icon) are plugins,
 # loaded at run time: no binary links them.
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_RECOMMENDS libqt6sql6-psql) # a catalogue on a PostgreSQL server
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")

@@ -1,12 +1,10 @@
+#include "catalogo/pgconnection.h"
 #include "catalogo/productcatalog.h"
 #include "recorder/startedwindow.h"
 
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,17 +55,10 @@ void TestPostgres::initTestCase()
     QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 
     // The stores' read-only role; a later import keeps its right to read.
-    const QString admin = QStringLiteral("admin");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
-        db.setHostName(socketFolder);
-        db.setDatabaseName(QStringLiteral("lumicador"));
-        db.setUserName(QStringLiteral("postgres"));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QVERIFY(QSqlQuery(db).exec(QStringLiteral("GRANT SELECT ON produtos TO leitor")));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(admin);
+    PgConnection admin({{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", "postgres"}});
+    QVERIFY2(admin.open(5000), qPrintable(admin.error()));
+    CatalogRows none;
+    QVERIFY(admin.run(QStringLiteral("GRANT SELECT ON produtos TO leitor"), {}, none, 5000));
     QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 }
 

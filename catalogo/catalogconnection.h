@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+using CatalogRows = QList<QVariantList>;
+
+// One connection to where the catalogue is kept, for the thread that made it:
+// statements with parameters (written as ?), each within a deadline. Numbers
+// come back as integers, text as text, NULL as a null value.
+class CatalogConnection
+{
+public:
+    enum class Failure {
+        None,
+        Statement,   // the database refused the statement
+        Deadline,    // no answer in time, or stopped because the program is leaving
+        Unreachable, // no connection for now: refused, timed out, no route; may get better
+        Refused,     // the server said no (credentials, database): will not get better by waiting
+    };
+
+    virtual ~CatalogConnection() = default;
+
+    // Connects within `deadlineMs`; false, with failure() and error(), when it cannot.
+    virtual bool open(int deadlineMs) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Runs one statement; false, with failure() and error(), when it fails.
+    virtual bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) = 0;
+
+    Failure failure() const { return m_failure; }
+    QString error() const { return m_error; }
+
+protected:
+    bool fail(Failure failure, const QString &error)
+    {
+        m_failure = failure;
+        m_error = error;
+        return false;
+    }
+    bool succeed()
+    {
+        m_failure = Failure::None;
+        m_error.clear();
+        return true;
+    }
+
+private:
+    Failure m_failure = Failure::None;
+    QString m_error;
+};
