@@ -99,6 +99,7 @@ void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabe
     estadoCatalogo.emplace(fonte);
     connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
     connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);
+    connect(catalogo.get(), &PriceLookups::checked, this, &FrmLumicador::catalogoVerificado);
     placeStatusLine();
 }
 
@@ -151,14 +152,8 @@ void FrmLumicador::placeStatusLine()
 void FrmLumicador::BtIniciar_Click()
 {
     if (withoutAcceleratorMarks(BtIniciar.text()) == QLatin1String("Inicia")) {
-        if (!Ginicia())
-            return;
-        TParalela.start();
-        TMensagem.start();
-        BtIniciar.setText(QStringLiteral("Termina"));
-        if (catalogo)
-            catalogo->describe();
-        emit servicoIniciado();
+        if (Ginicia())
+            comecaServico();
     } else {
         emit servicoTerminado();
         TParalela.stop();
@@ -170,8 +165,19 @@ void FrmLumicador::BtIniciar_Click()
     }
 }
 
+void FrmLumicador::comecaServico()
+{
+    TParalela.start();
+    TMensagem.start();
+    BtIniciar.setText(QStringLiteral("Termina"));
+    if (catalogo)
+        catalogo->describe();
+    emit servicoIniciado();
+}
+
 void FrmLumicador::BtSair_Click()
 {
+    inicioPendente.reset();
     if (running())
         emit servicoTerminado();
     TParalela.stop();
@@ -207,23 +213,47 @@ bool FrmLumicador::Ginicia()
         showStartError(driver.errorString());
         return false;
     }
-    QString catalogWarning;
-    if (catalogo) {
-        const CatalogCheck checked = catalogo->check();
-        if (!checked.problem.isEmpty()) {
-            showStartError(checked.problem);
-            return false;
-        }
-        catalogWarning = checked.warning;
+    if (catalogo && catalogo->checksServer()) {
+        // The window keeps answering while the server is asked; the start
+        // goes on in catalogoVerificado.
+        inicioPendente = {*port, *timeout};
+        BtIniciar.setEnabled(false);
+        catalogo->checkInBackground();
+        return false;
     }
-    if (const QString taken = portLock.take(static_cast<quint16>(*port)); !taken.isEmpty()) {
+    return concluiInicio(*port, *timeout, catalogo ? catalogo->check() : CatalogCheck{});
+}
+
+void FrmLumicador::catalogoVerificado(const CatalogCheck &checked)
+{
+    BtIniciar.setEnabled(true);
+    if (!inicioPendente)
+        return;
+    const auto [port, timeout] = *std::exchange(inicioPendente, std::nullopt);
+    if (concluiInicio(port, timeout, checked))
+        comecaServico();
+}
+
+// A catalogue out of reach for now does not keep the terminals from being
+// served: its codes show the price as unavailable until it answers again.
+bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck &checked)
+{
+    if (!checked.problem.isEmpty() && !checked.mayGetBetter) {
+        showStartError(checked.problem);
+        return false;
+    }
+    if (const QString taken = portLock.take(static_cast<quint16>(port)); !taken.isEmpty()) {
         showStartError(taken);
         return false;
     }
 
-    driver.configLpt(*port, *timeout);
-    if (!catalogWarning.isEmpty())
-        showStartWarning(catalogWarning);
+    driver.configLpt(port, timeout);
+    if (checked.mayGetBetter) {
+        emit catalogoIndisponivel(checked.problem);
+        showStartWarning(checked.problem + tr("\n\nOs terminais mostram \"Preco indisponivel\" até o catálogo "
+                                              "responder; ele é procurado de novo a cada segundo."));
+    } else if (!checked.warning.isEmpty())
+        showStartWarning(checked.warning);
 
     for (int t = 0; t <= 1; ++t) {
         ProxMsg[t] = 1;

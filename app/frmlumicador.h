@@ -119,6 +119,9 @@ private:
     void showStartMessage(QMessageBox::Icon icon, const QString &message);
     void showStartError(const QString &message);
     void showStartWarning(const QString &message);
+    bool concluiInicio(qint16 port, qint16 timeout, const CatalogCheck &checked);
+    void catalogoVerificado(const CatalogCheck &checked);
+    void comecaServico();
     bool running() const;
     void placeStatusLine();
 
@@ -147,4 +150,5 @@ private:
     std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
     std::optional<CatalogStatus> estadoCatalogo; // with a catalogue
     QString fonte; // the catalogue as given
+    std::optional<std::pair<qint16, qint16>> inicioPendente; // port and timeout while a server is checked
 };

@@ -47,11 +47,32 @@ PriceLookups::~PriceLookups()
     m_leaving = true;
     m_thread.quit();
     m_thread.wait();
+    if (m_checking)
+        m_checking->wait();
 }
 
 CatalogCheck PriceLookups::check() const
 {
     return ProductCatalog(m_source, &m_leaving).check();
+}
+
+bool PriceLookups::checksServer() const
+{
+    return CatalogSource::parse(m_source).kind == CatalogSource::Kind::PostgreSQL;
+}
+
+void PriceLookups::checkInBackground()
+{
+    if (m_checking && m_checking->isRunning())
+        return;
+    if (m_checking)
+        m_checking->wait();
+    m_checking.reset(QThread::create([this] {
+        const CatalogCheck result = check();
+        QMetaObject::invokeMethod(this, [this, result] { emit checked(result); }, Qt::QueuedConnection);
+    }));
+    m_checking->setObjectName(QStringLiteral("verificacao"));
+    m_checking->start();
 }
 
 void PriceLookups::ask(int terminal, const QString &typedCode)

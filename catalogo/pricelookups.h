@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lookup.h"
+#include "productcatalog.h"
 #include "scalelabel.h"
 
 #include <QElapsedTimer>
@@ -11,8 +12,6 @@
 #include <atomic>
 #include <optional>
 
-class ProductCatalog;
-struct CatalogCheck;
 
 // The terminal slots lookups are asked for.
 constexpr int LookupTerminals = 3;
@@ -69,6 +68,12 @@ public:
     // Opens the catalogue once on the calling thread and tries it, within the
     // catalogue's deadline.
     CatalogCheck check() const;
+    // Whether the check waits on a server (which may take up to the deadline),
+    // so is better made by checkInBackground.
+    bool checksServer() const;
+    // The same check on a thread of its own, answered by `checked`; a check
+    // already running is not started again.
+    void checkInBackground();
 
     void ask(int terminal, const QString &typedCode);
 
@@ -90,6 +95,7 @@ signals:
     void settled(int terminal, const QString &typedCode, const Lookup &lookup);
     void describeRequested();
     void described(const CatalogSummary &summary);
+    void checked(const CatalogCheck &check);
 
 private:
     void answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
@@ -110,4 +116,5 @@ private:
     std::atomic<bool> m_leaving = false;
     quint64 m_lastId = 0;
     QThread m_thread;
+    std::unique_ptr<QThread> m_checking;
 };

@@ -175,8 +175,8 @@ void TestPostgres::wrongCredentialsAreReportedAtStart()
     window.usaCatalogo(url(QStringLiteral("intruso")));
     window.show();
     window.BtIniciar_Click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QMessageBox *>(), ProductCatalog::CheckDeadlineMs + 500);
     auto *box = window.findChild<QMessageBox *>();
-    QVERIFY(box);
     const QString message = box->text();
     QVERIFY2(message.contains(socketFolder) && message.contains(QStringLiteral("banco lumicador"))
                  && message.contains(QStringLiteral("intruso")) && message.contains(QStringLiteral("O serviço não foi iniciado.")),

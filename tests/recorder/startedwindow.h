@@ -3,11 +3,17 @@
 #include "app/frmlumicador.h"
 #include "recorder.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 // Starts a window's service, so its driver is loaded, and turns its timers off:
-// the caller runs the passes and ticks itself.
+// the caller runs the passes and ticks itself. A catalogue on a server is
+// checked in the background: its answer is waited for.
 inline void startStill(FrmLumicador &window)
 {
     window.BtIniciar_Click();
+    for (QDeadlineTimer deadline(5000); !window.BtIniciar.isEnabled() && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (window.BtIniciar.text() != QLatin1String("Termina"))
         qFatal("the service did not start (is another window still serving the port?)");
     window.TParalela.stop();
