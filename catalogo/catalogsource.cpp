@@ -51,7 +51,7 @@ QString readQuery(const QUrl &url, const QString &shown, PgParams &params)
     const QList<std::pair<QString, QString>> items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
     for (const auto &[name, value] : items) {
         if (namesAPassword(name) || namesAPassword(value))
-            return passwordRefused(shown);
+            return passwordRefused(shown); // the URL shown has no query
         if (!oneOf(name, acceptedFields))
             return tr("O endereço do catálogo %1 tem o campo \"%2\", que o programa não aceita; aceita só host, port, "
                       "user, sslmode, sslrootcert, sslcert, sslkey e sslcrl.")
@@ -114,9 +114,11 @@ CatalogSource CatalogSource::parse(const QString &text)
                            .arg(source.shown);
         return source;
     }
+    const QString withoutPath = url.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
     if (!url.password().isEmpty() || namesAPassword(url.userName(QUrl::FullyDecoded))
         || namesAPassword(url.host(QUrl::FullyDecoded)) || namesAPassword(url.path(QUrl::FullyDecoded))) {
-        source.error = passwordRefused(source.shown);
+        source.error = passwordRefused(withoutPath);
+        source.shown = withoutPath;
         return source;
     }
     source.database = url.path(QUrl::FullyDecoded).mid(1);

@@ -1,10 +1,12 @@
 #include "catalogo/pgconnection.h"
 #include "catalogo/productcatalog.h"
 #include "recorder/startedwindow.h"
+#include "silentproxy.h"
 
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +29,8 @@ private slots:
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void missingTableIsReportedAtStart();
+    void silentServerNeverHoldsTheWindow();
+    void silentMidLookupIsGivenUpAndLeftAtOnce();
     void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
 
 private:
@@ -190,6 +194,77 @@ void TestPostgres::missingTableIsReportedAtStart()
     ProductCatalog catalog(url(QStringLiteral("postgres"), QStringLiteral("postgres")));
     const QString problem = catalog.open();
     QVERIFY2(problem.contains(QStringLiteral("não tem a tabela produtos")), qPrintable(problem));
+}
+
+// A server that takes the connection and never answers: the check gives up
+// within its deadline, the window answers all along, and the terminals are
+// served without prices; the catalogue tool ends within its deadline too.
+void TestPostgres::silentServerNeverHoldsTheWindow()
+{
+    QTemporaryDir folder;
+    const SilentProxy silent(folder.path(), 5432);
+    QVERIFY(silent.listening());
+    const QString silentUrl = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(folder.path());
+
+    QElapsedTimer clock;
+    clock.start();
+    const CatalogCheck checked = ProductCatalog(silentUrl).check();
+    QVERIFY2(clock.elapsed() < ProductCatalog::CheckDeadlineMs + 300, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(checked.mayGetBetter && checked.problem.contains(QStringLiteral("não respondeu")),
+             qPrintable(checked.problem));
+
+    Recorder recorder;
+    FrmLumicador window;
+    window.usaCatalogo(silentUrl);
+    window.show();
+    clock.restart();
+    window.BtIniciar_Click();
+    QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!window.BtIniciar.isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(window.BtIniciar.text(), QStringLiteral("Termina"), ProductCatalog::CheckDeadlineMs + 500);
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(QStringLiteral("O serviço foi iniciado.")), qPrintable(box->text()));
+    window.BtSair_Click();
+
+    QProcess tool;
+    clock.restart();
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("consultar"), silentUrl, QStringLiteral("42")});
+    QVERIFY(tool.waitForFinished(ProductCatalog::ConnectDeadlineMs + 2000));
+    QVERIFY(tool.exitCode() != 0);
+}
+
+// A server that stops answering in the middle: the lookup is given up within
+// its deadline, and the program leaves at once, while another lookup waits.
+void TestPostgres::silentMidLookupIsGivenUpAndLeftAtOnce()
+{
+    QTemporaryDir folder;
+    const QString proxied = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(folder.path());
+    {
+        SilentProxy proxy(folder.path(), 5432, socketFolder);
+        ProductCatalog catalog(proxied);
+        QCOMPARE(catalog.open(), QString());
+        QCOMPARE(catalog.find(QStringLiteral("42")).result, Lookup::Result::Found);
+        proxy.goSilent();
+        QElapsedTimer clock;
+        clock.start();
+        const Lookup late = catalog.find(QStringLiteral("42"));
+        QCOMPARE(late.result, Lookup::Result::Unavailable);
+        QVERIFY2(clock.elapsed() < ProductCatalog::StatementDeadlineMs + 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(late.error.contains(QStringLiteral("não respondeu")), qPrintable(late.error));
+    }
+    SilentProxy proxy(folder.path(), 5432, socketFolder);
+    auto lookups = std::make_unique<PriceLookups>(proxied);
+    QSignalSpy answered(lookups.get(), &PriceLookups::lookedUp);
+    lookups->ask(0, QStringLiteral("42"));
+    QVERIFY(answered.wait(5000));
+    proxy.goSilent();
+    lookups->ask(0, QStringLiteral("42"));
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    lookups.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
 }
 
 // The server shut down while the terminals serve: the next query says the price
