@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL cluster for the tests, listening only on a Unix socket
-# in a private temporary folder. The server refuses to run as root, so as root
-# it runs as the postgres user.
+# in a private temporary folder, with a PgBouncer in front of it (transaction
+# pooling, on a Unix socket of its own). Neither runs as root, so as root they
+# run as the postgres user.
 #   pgcluster.sh start STATE [ADDRESS]
 #                              creates and starts it; STATE (a file) records where;
 #                              with an ADDRESS (127.0.0.1) it listens there too, on
@@ -11,7 +12,9 @@
 #   pgcluster.sh remove STATE  stops it and removes everything
 # The socket folder, the port and a password file (PGPASSFILE) for the
 # superuser "postgres" and the reader "leitor" are written to STATE as
-# shell assignments: PGHOST=… PGPORT=… PGPASSFILE=…
+# shell assignments: PGHOST=… PGPORT=… PGPASSFILE=…; PGBOUNCER_HOST=… is the
+# pooler's socket folder (same port). "stop" and "again" stop and start the
+# server only: the pooler stays, as it would in a store chain's outage.
 set -euo pipefail
 action=$1 state=$2 address=${3:-}
 bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -19,6 +22,34 @@ bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 
 as_server() {
     if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+# PgBouncer in transaction mode in DIR/bouncer, passing every database to the
+# server; it retries a server that went away every second.
+start_pooler() {
+    local dir=$1 port=$2
+    command -v pgbouncer >/dev/null || { echo "PgBouncer is not installed (apt-get install pgbouncer)" >&2; exit 1; }
+    mkdir -p "$dir/bouncer"
+    printf '"postgres" "postgres"\n"leitor" "leitor"\n' >"$dir/bouncer/userlist.txt"
+    cat >"$dir/bouncer/pgbouncer.ini" <<EOF
+[databases]
+* = host=$dir port=$port
+[pgbouncer]
+listen_addr =
+unix_socket_dir = $dir/bouncer
+listen_port = $port
+auth_type = scram-sha-256
+auth_file = $dir/bouncer/userlist.txt
+pool_mode = transaction
+max_client_conn = 2000
+default_pool_size = 20
+server_login_retry = 1
+logfile = $dir/bouncer/pgbouncer.log
+pidfile = $dir/bouncer/pgbouncer.pid
+EOF
+    [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir/bouncer"
+    chmod 700 "$dir/bouncer"
+    as_server pgbouncer -d -q "$dir/bouncer/pgbouncer.ini"
 }
 
 case $action in
@@ -39,8 +70,9 @@ start)
     chmod 600 "$passfile"
     PGPASSFILE=$passfile "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE leitor LOGIN PASSWORD 'leitor'" -c "CREATE DATABASE lumicador" >/dev/null
-    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\n' "$dir" "$port" "$passfile" \
-        "$dir/data" "$address" >"$state"
+    start_pooler "$dir" "$port"
+    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\nPGBOUNCER_HOST=%s\n' "$dir" "$port" \
+        "$passfile" "$dir/data" "$address" "$dir/bouncer" >"$state"
     ;;
 stop | again | remove)
     [ -f "$state" ] || exit 0
@@ -51,6 +83,7 @@ stop | again | remove)
     again) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -l "$PGHOST/server.log" -w \
                -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT" start >/dev/null ;;
     remove)
+        [ -f "$PGBOUNCER_HOST/pgbouncer.pid" ] && kill "$(cat "$PGBOUNCER_HOST/pgbouncer.pid")" 2>/dev/null || true
         as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m immediate -w stop >/dev/null 2>&1 || true
         rm -rf "$PGHOST" "$PGPASSFILE" "$state" ;;
     esac

@@ -15,7 +15,8 @@
 
 // The catalogue on a real PostgreSQL server: a throwaway cluster the test run
 // starts, reached over its Unix socket as the superuser (to import) and as the
-// reader "leitor" (to look up).
+// reader "leitor" (to look up); straight, or through the cluster's PgBouncer
+// in transaction mode when LUMICADOR_PG_ROUTE is "pgbouncer".
 class TestPostgres : public QObject
 {
     Q_OBJECT
@@ -47,9 +48,10 @@ void TestPostgres::initTestCase()
 {
     QFile state(QStringLiteral(PG_STATE));
     QVERIFY2(state.open(QIODevice::ReadOnly), "the test cluster is not running (the postgres fixture starts it)");
+    const QByteArray folderKey = qgetenv("LUMICADOR_PG_ROUTE") == "pgbouncer" ? "PGBOUNCER_HOST=" : "PGHOST=";
     for (const QByteArray &line : state.readAll().split('\n')) {
         const qsizetype equals = line.indexOf('=');
-        if (line.startsWith("PGHOST="))
+        if (line.startsWith(folderKey))
             socketFolder = QString::fromLocal8Bit(line.mid(equals + 1));
         else if (line.startsWith("PGPASSFILE="))
             qputenv("PGPASSFILE", line.mid(equals + 1));
@@ -287,7 +289,10 @@ void TestPostgres::serverStoppedAndStartedAgainWhileServing()
         QElapsedTimer clock;
         clock.start();
         int passes = 0;
-        while (clock.elapsed() < 5000 && !pass().contains(QStringLiteral("Dll_Clear(0)"))) {
+        // Until the answer shows: a pooler waiting for the server shows
+        // "Consultando..." first.
+        while (clock.elapsed() < 5000
+               && !(pass().contains(QStringLiteral("Dll_Clear(0)")) && w.Linha2[0] != QStringLiteral("Consultando..."))) {
             QTest::qWait(5);
             ++passes;
         }
