@@ -136,6 +136,12 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage, bool badSettin
                        "PostgreSQL (~/.pgpass, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
                        "servidor:porta:banco:usuário:senha) (%1)")
                         .arg(message));
+    if (state.captured(1) == QLatin1String("3D000"))
+        return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor (%1)").arg(message));
+    if (state.captured(1) == QLatin1String("28P01"))
+        return fail(Failure::Refused, tr("a senha não confere; veja a linha deste usuário no arquivo de senhas "
+                                         "(~/.pgpass, ou o indicado por PGPASSFILE) (%1)")
+                                          .arg(message));
     const bool tlsProblem = message.contains(QLatin1String("SSL")) || message.contains(QLatin1String("certificate"));
     const bool refused = badSetting || tlsProblem || (state.hasMatch() && !mayGetBetter(state.captured(1)));
     return fail(refused ? Failure::Refused : Failure::Unreachable, message);

@@ -15,7 +15,7 @@ MEMCHECK_PACKAGES=(valgrind)
 WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils xdotool)
 # What scripts/place-simulator uses to find and move windows on an X display.
 PLACEMENT_PACKAGES=(x11-utils xdotool)
-SERVER_TEST_PACKAGES=(postgresql pgbouncer)
+SERVER_TEST_PACKAGES=(postgresql pgbouncer openssl)
 # The Windows build: mingw-w64 and the host's Qt tools (moc, rcc, uic) for a
 # Qt built from Debian's own source; Wine to run what it makes.
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix qt6-base-dev qt6-base-dev-tools qt6-translations-l10n

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The chain recipe as the README gives it, on a fresh cluster: the SQL that
+# makes the database and the roles, TLS with the server's certificate checked
+# (verify-full) on both sides, each side's password in its own .pgpass; the
+# head office imports (twice: the stores keep their right to read), a store
+# looks up and cannot write; no password and a database that does not exist
+# are said as such.
+#   check_chain_recipe.sh CATALOG_TOOL RECIPE_SQL PGCLUSTER_SCRIPT CSV
+set -euo pipefail
+tool=$1 recipe=$2 cluster=$3 csv=$4
+work=$(mktemp -d /tmp/lumicador-rede.XXXXXX)
+state=$work/cluster.env
+port=55433
+cleanup() { "$cluster" remove "$state" >/dev/null 2>&1 || true; rm -rf "$work"; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+PGCLUSTER_PORT=$port "$cluster" start "$state" 127.0.0.1
+# shellcheck disable=SC1090
+source "$state"
+as_server() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+superuser() { PGPASSFILE=$PGPASSFILE psql -h "$PGHOST" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 "$@"; }
+
+# A CA of the chain's own, and the server's certificate for localhost.
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Lumicador CA de teste" \
+    -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
+printf 'subjectAltName=DNS:localhost\n' >"$work/san.ext"
+openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" -CAcreateserial -days 2 \
+    -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+install -m 600 "$work/server.key" "$PGDATA_DIR/server.key"
+install -m 644 "$work/server.crt" "$PGDATA_DIR/server.crt"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$PGDATA_DIR/server.key" "$PGDATA_DIR/server.crt"
+superuser -d postgres -c "ALTER SYSTEM SET ssl = on" -c "SELECT pg_reload_conf()" >/dev/null
+
+# The recipe itself, on a server without the test cluster's own database.
+superuser -d postgres -c "DROP DATABASE lumicador"
+matriz_pw=$(openssl rand -hex 12) loja_pw=$(openssl rand -hex 12)
+superuser -d postgres -v senha_matriz="$matriz_pw" -v senha_loja="$loja_pw" -f "$recipe" >/dev/null
+# .pgpass lines: host:port:database:user:password, the file in mode 0600.
+printf 'localhost:%s:lumicador:matriz:%s\n' "$port" "$matriz_pw" >"$work/matriz.pgpass"
+printf 'localhost:%s:*:loja:%s\n' "$port" "$loja_pw" >"$work/loja.pgpass"
+chmod 600 "$work/matriz.pgpass" "$work/loja.pgpass"
+tls="sslmode=verify-full&sslrootcert=$work/ca.crt"
+head_office="postgresql://matriz@localhost:$port/lumicador?$tls"
+store="postgresql://loja@localhost:$port/lumicador?$tls"
+
+for round in 1 2; do
+    PGPASSFILE=$work/matriz.pgpass "$tool" importar "$csv" "$head_office" >"$work/import.out" 2>&1 \
+        || { cat "$work/import.out" >&2; fail "import $round as the head office"; }
+    ! grep -q NOTICE "$work/import.out" || fail "the import printed the server's notices"
+    PGPASSFILE=$work/loja.pgpass "$tool" consultar "$store" 7891000100103 >"$work/lookup.out" 2>&1 \
+        || { cat "$work/lookup.out" >&2; fail "lookup as a store after import $round"; }
+    grep -q 'R\$ 4,59' "$work/lookup.out" || { cat "$work/lookup.out" >&2; fail "the store's lookup gave no price"; }
+done
+if PGPASSFILE=$work/loja.pgpass psql "host=localhost port=$port dbname=lumicador user=loja sslmode=verify-full sslrootcert=$work/ca.crt" \
+    -q -c "DELETE FROM produtos" >/dev/null 2>&1; then
+    fail "a store could write to the catalogue"
+fi
+PGPASSFILE=/dev/null "$tool" consultar "$store" 42 >"$work/nopw.out" 2>&1 && fail "a lookup without a password worked"
+grep -q '.pgpass' "$work/nopw.out" || { cat "$work/nopw.out" >&2; fail "no password: the message does not point to .pgpass"; }
+PGPASSFILE=$work/loja.pgpass "$tool" consultar "postgresql://loja@localhost:$port/naoexiste?$tls" 42 >"$work/nodb.out" 2>&1 \
+    && fail "a database that does not exist was read"
+grep -q 'banco de dados não existe' "$work/nodb.out" || { cat "$work/nodb.out" >&2; fail "no word that the database does not exist"; }
+echo "chain recipe: database, roles, TLS, .pgpass, imports and lookups as written"
