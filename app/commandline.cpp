@@ -1,6 +1,7 @@
 #include "commandline.h"
 
 #include "frmlumicador.h"
+#include "catalogo/catalogsource.h"
 #include "settingsfile.h"
 
 #include <QCommandLineParser>
@@ -81,7 +82,19 @@ CommandLine CommandLine::load(const QStringList &arguments, const QStringList &p
         line.readSettingsFiles(line.config ? QStringList{*line.config} : places);
     if (line.run)
         line.readLabelLayout();
+    if (line.run)
+        line.checkLocalCopy();
     return line;
+}
+
+// A local copy is of a catalogue on a server.
+void CommandLine::checkLocalCopy()
+{
+    if (!settings.copiaLocal
+        || (settings.catalogo && CatalogSource::parse(*settings.catalogo).kind == CatalogSource::Kind::PostgreSQL))
+        return;
+    refuse(tr("copia-local: a cópia local é de um catálogo num servidor (--catalogo postgresql://...).") + seeHelp());
+    errorInSettingsFile = !settingsFilesRead.isEmpty();
 }
 
 void CommandLine::readLabelLayout()
@@ -129,5 +142,5 @@ void CommandLine::applyTo(FrmLumicador &window) const
             box.setText(*text);
     }
     if (settings.catalogo)
-        window.usaCatalogo(*settings.catalogo, labels);
+        window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()));
 }

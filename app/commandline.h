@@ -44,5 +44,6 @@ struct CommandLine
 private:
     void readSettingsFiles(const QStringList &places);
     void readLabelLayout();
+    void checkLocalCopy();
     void refuse(const QString &why);
 };

@@ -92,10 +92,13 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 
 FrmLumicador::~FrmLumicador() = default;
 
-void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas)
+void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
+                               const QString &copia)
 {
     fonte = fonteDada;
-    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas));
+    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia);
+    if (!copia.isEmpty())
+        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia);
     estadoCatalogo.emplace(fonte);
     connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
     connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogo/catalogstatus.h"
+#include "catalogo/copykeeper.h"
 #include "catalogo/pricelookups.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
@@ -42,8 +43,11 @@ public:
     // price instead of "Preco Item" (service/terminais.cpp). Checked at every
     // start of the service. The window then tells the operator how the
     // catalogue is doing, in a status line under the controls (app/statusline.cpp).
+    // With a `copiaLocal` (a SQLite file) beside a catalogue on a server, a
+    // copy of it kept there answers when the server does not.
     void usaCatalogo(const QString &fonte,
-                     std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard());
+                     std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
+                     const QString &copiaLocal = {});
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // Controls: the four settings, each under its label, and the two buttons.
@@ -148,6 +152,7 @@ private:
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
     PortLock portLock; // held while the service runs
     std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
+    std::unique_ptr<CopyKeeper> copiaLocal; // with a local copy of a server's catalogue
     std::optional<CatalogStatus> estadoCatalogo; // with a catalogue
     QString fonte; // the catalogue as given
     std::optional<std::pair<qint16, qint16>> inicioPendente; // port and timeout while a server is checked

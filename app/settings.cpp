@@ -23,6 +23,10 @@ const TextSetting texts[] = {
                                       "2CCCCCCVVVVVD, o padrão, lê o código do item em C e o preço em V; "
                                       "20CCCCCPPPPPD, o peso em gramas em P; \"nenhuma\" não lê etiquetas."),
      QT_TRANSLATE_NOOP("CommandLine", "formato"), &Settings::etiqueta},
+    {"copia-local",
+     QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo postgresql://, uma cópia SQLite dele neste computador, "
+                                      "renovada quando o catálogo muda, que responde quando o servidor não responde."),
+     QT_TRANSLATE_NOOP("CommandLine", "arquivo"), &Settings::copiaLocal},
 };
 
 } // namespace

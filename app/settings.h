@@ -11,7 +11,7 @@
 // service starts at once. Unset: as the window opens.
 struct Settings
 {
-    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo, etiqueta;
+    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo, etiqueta, copiaLocal;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.

@@ -26,6 +26,9 @@ struct Lookup
     // Sold by measure: the price of one unit (kg, l, m, un) of what it holds.
     std::optional<qint64> unitPriceCents = std::nullopt;
     QString unit = {};
+    // Answered by the store's local copy (the server out of reach): when the
+    // copy was last found current. Invalid: answered by the catalogue itself.
+    QDateTime copyCurrentAt = {};
 };
 
 // The display's width: its two lines hold 20 characters each.

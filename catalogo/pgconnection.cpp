@@ -97,15 +97,15 @@ bool PgConnection::open(int deadlineMs)
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn)
         return fail(Failure::Unreachable, tr("sem memória para a conexão"));
-    if (PQstatus(m_conn) == CONNECTION_BAD) // a value libpq does not take
-        return failConnecting(PQerrorMessage(m_conn), true);
+    if (PQstatus(m_conn) == CONNECTION_BAD) // a socket that is not there fails at once
+        return failConnecting(PQerrorMessage(m_conn));
     PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE); // the SQLSTATE of a refusal
     PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
     const QDeadlineTimer deadline(deadlineMs);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
         if (state == PGRES_POLLING_FAILED)
-            return failConnecting(PQerrorMessage(m_conn), false);
+            return failConnecting(PQerrorMessage(m_conn));
         if (!wait(state == PGRES_POLLING_WRITING, deadline)) {
             close();
             return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando")
@@ -118,9 +118,9 @@ bool PgConnection::open(int deadlineMs)
 }
 
 // What failed while connecting, and whether waiting may mend it: the server's
-// refusal (credentials, a database that does not exist, a bad setting) will
+// refusal (credentials, a database that does not exist) or a TLS setting will
 // not; a server out of reach, starting or too busy may.
-bool PgConnection::failConnecting(const QByteArray &libpqMessage, bool badSetting)
+bool PgConnection::failConnecting(const QByteArray &libpqMessage)
 {
     close();
     QString message = QString::fromUtf8(libpqMessage);
@@ -143,7 +143,7 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage, bool badSettin
                                          "(~/.pgpass, ou o indicado por PGPASSFILE) (%1)")
                                           .arg(message));
     const bool tlsProblem = message.contains(QLatin1String("SSL")) || message.contains(QLatin1String("certificate"));
-    const bool refused = badSetting || tlsProblem || (state.hasMatch() && !mayGetBetter(state.captured(1)));
+    const bool refused = tlsProblem || (state.hasMatch() && !mayGetBetter(state.captured(1)));
     return fail(refused ? Failure::Refused : Failure::Unreachable, message);
 }
 

@@ -48,7 +48,7 @@ public:
 private:
     bool wait(bool forWriting, const QDeadlineTimer &deadline);
     PGresult *resultWithin(const QDeadlineTimer &deadline);
-    bool failConnecting(const QByteArray &libpqMessage, bool badSetting);
+    bool failConnecting(const QByteArray &libpqMessage);
     bool failStatement(PGresult *result);
     bool leaving() const;
 

@@ -1,10 +1,15 @@
 #include "pricelookups.h"
 
+#include "copystamp.h"
 #include "productcatalog.h"
 
-CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, const LatestAsked &latest,
-                             const std::atomic<bool> &leaving)
-    : m_source(std::move(source)), m_labels(std::move(labels)), m_latest(latest), m_leaving(leaving)
+CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
+                             const LatestAsked &latest, const std::atomic<bool> &leaving)
+    : m_source(std::move(source)),
+      m_labels(std::move(labels)),
+      m_localCopy(std::move(localCopy)),
+      m_latest(latest),
+      m_leaving(leaving)
 {
 }
 
@@ -16,7 +21,24 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
         return;
     if (!m_catalog)
         m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
-    emit found(terminal, id, typedCode, m_catalog->find(typedCode));
+    const Lookup lookup = m_catalog->find(typedCode);
+    const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach() && !m_localCopy.isEmpty();
+    emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
+}
+
+// The local copy's answer, when it has one, as of when it was last found current.
+Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswered)
+{
+    const QDateTime currentAt = CopyStamp::of(m_localCopy).checked;
+    if (!currentAt.isValid())
+        return unanswered;
+    if (!m_copy)
+        m_copy = std::make_unique<ProductCatalog>(m_localCopy, &m_leaving, m_labels);
+    Lookup copied = m_copy->find(typedCode);
+    if (copied.result == Lookup::Result::Unavailable)
+        return unanswered;
+    copied.copyCurrentAt = currentAt;
+    return copied;
 }
 
 void CatalogWorker::describe()
@@ -26,11 +48,12 @@ void CatalogWorker::describe()
     emit described(m_catalog->summary());
 }
 
-PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels) : m_source(std::move(source))
+PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy)
+    : m_source(std::move(source))
 {
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
-    auto *worker = new CatalogWorker(m_source, std::move(labels), m_latest, m_leaving);
+    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), m_latest, m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);

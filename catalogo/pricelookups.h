@@ -27,7 +27,7 @@ class CatalogWorker : public QObject
     Q_OBJECT
 
 public:
-    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, const LatestAsked &latest,
+    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, const LatestAsked &latest,
                   const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
@@ -39,11 +39,15 @@ signals:
     void described(const CatalogSummary &summary);
 
 private:
+    Lookup fromCopy(const QString &typedCode, const Lookup &unanswered);
+
     QString m_source;
     std::optional<ScaleLabelLayout> m_labels;
+    QString m_localCopy;
     const LatestAsked &m_latest;
     const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
+    std::unique_ptr<ProductCatalog> m_copy;
 };
 
 // The window's side of the price lookups: a finished code is handed to the
@@ -61,7 +65,10 @@ public:
     static constexpr int Terminals = LookupTerminals;
 
     // Scale labels are read by `labels` (none: codes are looked up as typed).
-    explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard());
+    // A `localCopy` (a SQLite file kept by CopyKeeper) answers the lookups a
+    // server out of reach cannot.
+    explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard(),
+                          QString localCopy = {});
     // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
 

@@ -327,15 +327,19 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
 // One code as the catalogue keeps it.
 Lookup ProductCatalog::findCode(const QString &code)
 {
+    m_outOfReach = m_source.kind == CatalogSource::Kind::PostgreSQL;
     if (QString problem = ready(); !problem.isEmpty())
         return {Lookup::Result::Unavailable, {}, 0, problem};
 
     QVariantList row;
     if (!runLookup(code, row)) {
+        m_outOfReach = m_db->failure() != CatalogConnection::Failure::Statement
+                       && m_source.kind == CatalogSource::Kind::PostgreSQL;
         const QString error = failure();
         close(); // the next lookup opens it again
         return {Lookup::Result::Unavailable, {}, 0, error};
     }
+    m_outOfReach = false;
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
     if (!row.isEmpty()) {
         if (const std::optional<qint64> cents = priceCentsOf(row.value(1))) {

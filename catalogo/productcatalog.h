@@ -61,6 +61,9 @@ public:
     QString open();
     // Whether the last open failed for a reason that may mend itself.
     bool unreachable() const { return m_unreachable; }
+    // Whether the last lookup went unanswered for want of the server: out of
+    // reach, or no answer in time (rather than a fault in its data).
+    bool outOfReach() const { return m_outOfReach; }
 
     // Opens it and tries it as the service will use it: a lookup must answer
     // in time. Warns about codes written twice (with and without zeros in front).
@@ -108,5 +111,6 @@ private:
     int m_promotionAt = -1, m_measureAt = -1; // where the optional columns are in a row
     bool m_open = false;
     bool m_unreachable = false;
+    bool m_outOfReach = false;
     QSet<QString> m_columns; // the table's, for its optional ones
 };

@@ -1,3 +1,5 @@
+#include "catalogo/copykeeper.h"
+#include "catalogo/copystamp.h"
 #include "catalogo/pgconnection.h"
 #include "catalogo/productcatalog.h"
 #include "recorder/startedwindow.h"
@@ -30,6 +32,7 @@ private slots:
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void missingTableIsReportedAtStart();
+    void localCopyAnswersWhileTheServerIsOut();
     void silentServerNeverHoldsTheWindow();
     void silentMidLookupIsGivenUpAndLeftAtOnce();
     void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
@@ -196,6 +199,54 @@ void TestPostgres::missingTableIsReportedAtStart()
     ProductCatalog catalog(url(QStringLiteral("postgres"), QStringLiteral("postgres")));
     const QString problem = catalog.open();
     QVERIFY2(problem.contains(QStringLiteral("não tem a tabela produtos")), qPrintable(problem));
+}
+
+// A store with a local copy: the head office out of reach at start, prices
+// come from the copy at once; a price changed at the head office reaches the
+// copy at its next look.
+void TestPostgres::localCopyAnswersWhileTheServerIsOut()
+{
+    const QString copy = work.filePath(QStringLiteral("copia.db"));
+    const QString out = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(work.filePath(QStringLiteral("fora")));
+    QDir(work.path()).mkdir(QStringLiteral("fora")); // a folder with no server in it
+    const auto askWhileOut = [&](const QString &code) {
+        PriceLookups lookups(out, ScaleLabelLayout::standard(), copy);
+        QSignalSpy answered(&lookups, &PriceLookups::lookedUp);
+        lookups.ask(0, code);
+        return answered.wait(5000) ? answered.first().at(2).value<Lookup>() : Lookup{};
+    };
+    const QByteArray before = "42;Café novo;15,00\n43;Chá mate 250g;3,00\n";
+    QCOMPARE(import(writeCsv(work.filePath(QStringLiteral("antes.csv")), before), url(QStringLiteral("postgres"))), 0);
+    {
+        CopyKeeper keeper(url(QStringLiteral("leitor")), copy, 200);
+        QSignalSpy refreshed(&keeper, &CopyKeeper::refreshed);
+        QVERIFY(refreshed.wait(10000));
+        QCOMPARE(refreshed.first().first().toString(), QString());
+    }
+    QVERIFY(CopyKeeper::CheckIntervalMs <= 60000);
+
+    Lookup fromCopy = askWhileOut(QStringLiteral("43"));
+    QCOMPARE(fromCopy.result, Lookup::Result::Found);
+    QCOMPARE(fromCopy.priceCents, 300);
+    QVERIFY(fromCopy.copyCurrentAt.isValid() && fromCopy.copyCurrentAt <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(askWhileOut(QStringLiteral("99")).result, Lookup::Result::NotFound);
+
+    Recorder recorder;
+    FrmLumicador window;
+    window.usaCatalogo(out, ScaleLabelLayout::standard(), copy);
+    startStill(window); // the head office out of reach does not keep it from serving
+    window.BtSair_Click();
+
+    const QByteArray after = "42;Café novo;15,00\n43;Chá mate 250g;3,50\n";
+    QCOMPARE(import(writeCsv(work.filePath(QStringLiteral("depois.csv")), after), url(QStringLiteral("postgres"))), 0);
+    {
+        CopyKeeper keeper(url(QStringLiteral("leitor")), copy, 200);
+        QSignalSpy refreshed(&keeper, &CopyKeeper::refreshed);
+        QVERIFY(refreshed.wait(10000));
+        QCOMPARE(refreshed.first().first().toString(), QString());
+    }
+    fromCopy = askWhileOut(QStringLiteral("43"));
+    QCOMPARE(fromCopy.priceCents, 350);
 }
 
 // A server that takes the connection and never answers: the check gives up

@@ -1,0 +1,94 @@
+#include "localcopy.h"
+
+#include "copystamp.h"
+#include "importer.h"
+#include "productcatalog.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LocalCopy", text);
+}
+
+// Copying a catalogue of a million products takes a while; the leaving flag
+// still stops it at once.
+constexpr int copyDeadlineMs = 10 * 60 * 1000;
+
+// What a row of the server's table says, as the importer keeps it.
+ProductRow productFrom(const QVariantList &row, const QSet<QString> &columns)
+{
+    ProductRow product;
+    product.code = row.value(0).toString();
+    product.description = row.value(1).toString();
+    product.priceCents = row.value(2).toLongLong();
+    product.shortDescription = row.value(3).toString();
+    if (columns.contains(QStringLiteral("preco_promocional_centavos")) && !row.value(4).isNull())
+        product.promotion = Promotion{row.value(4).toLongLong(), row.value(5).toDate(), row.value(6).toDate()};
+    if (!row.value(7).isNull())
+        product.measure = {row.value(7).toString(), row.value(8).toLongLong()};
+    return product;
+}
+
+// The table's columns, the optional ones as NULL where the table has none.
+QString selectList(const QSet<QString> &columns)
+{
+    QStringList list{QStringLiteral("codigo"), QStringLiteral("descricao"), QStringLiteral("preco_centavos")};
+    for (const char *optional : {"descricao_reduzida", "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
+                                 "unidade", "conteudo_milesimos"})
+        list << (columns.contains(QString::fromLatin1(optional)) ? QString::fromLatin1(optional) : QStringLiteral("NULL"));
+    return list.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving)
+    : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_db(m_server.params, leaving)
+{
+}
+
+QString LocalCopy::refresh()
+{
+    if (!m_server.error.isEmpty())
+        return m_server.error;
+    if (!m_db.isOpen() && !m_db.open(ProductCatalog::ConnectDeadlineMs))
+        return m_db.error();
+    CatalogRows version;
+    if (!m_db.run(QStringLiteral("SELECT c.oid::text || '.' || c.xmin::text FROM pg_class c "
+                                 "WHERE c.oid = to_regclass('produtos')"),
+                  {}, version, ProductCatalog::StatementDeadlineMs))
+        return m_db.error();
+    if (version.isEmpty() || version.first().value(0).isNull())
+        return tr("o catálogo %1 não tem a tabela produtos").arg(m_server.shown);
+    const CopyStamp now{version.first().value(0).toString(), QDateTime::currentDateTimeUtc()};
+    if (CopyStamp::of(m_file).version != now.version) {
+        if (QString problem = copyAll(); !problem.isEmpty())
+            return problem;
+    }
+    return now.writeFor(m_file) ? QString() : tr("não foi possível gravar a versão da cópia %1").arg(m_file);
+}
+
+QString LocalCopy::copyAll()
+{
+    CatalogRows found;
+    if (!m_db.run(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                 "WHERE table_name = 'produtos' AND table_schema = current_schema()"),
+                  {}, found, ProductCatalog::StatementDeadlineMs))
+        return m_db.error();
+    QSet<QString> columns;
+    for (const QVariantList &column : std::as_const(found))
+        columns.insert(column.value(0).toString());
+    CatalogRows rows;
+    if (!m_db.run(QStringLiteral("SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"").arg(selectList(columns)), {},
+                  rows, copyDeadlineMs))
+        return m_db.error();
+    std::vector<ProductRow> products;
+    products.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QVariantList &row : std::as_const(rows))
+        products.push_back(productFrom(row, columns));
+    rows.clear();
+    return writeCatalog(products, m_file);
+}
