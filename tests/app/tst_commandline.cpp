@@ -19,6 +19,8 @@ private slots:
     void settingsFiles_data();
     void settingsFiles();
     void settingsWinInOrder();
+    void localCopyIsOfAServersCatalogue_data();
+    void localCopyIsOfAServersCatalogue();
     void theProgramPrintsAndEnds_data();
     void theProgramPrintsAndEnds();
     void simulatorRefusesAPortItCannotRead_data();
@@ -176,6 +178,26 @@ void TestCommandLine::settingsWinInOrder()
         {QStringLiteral("lumicador"), QStringLiteral("--config"), folder.filePath(QStringLiteral("nenhum.conf"))}, places);
     QCOMPARE(missing.exitCode, 2);
     QVERIFY2(missing.error.contains(QStringLiteral("nenhum.conf não pode ser lido")), qPrintable(missing.error));
+}
+
+void TestCommandLine::localCopyIsOfAServersCatalogue_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("beside a server") << QStringList{"--catalogo", "postgresql://loja@matriz/lumicador", "--copia-local",
+                                                    "/var/lib/lumicador/copia.db"}
+                                     << 0;
+    QTest::newRow("beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--copia-local", "/tmp/copia.db"} << 2;
+    QTest::newRow("without a catalogue") << QStringList{"--copia-local", "/tmp/copia.db"} << 2;
+}
+
+void TestCommandLine::localCopyIsOfAServersCatalogue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const CommandLine line = CommandLine::load(QStringList{QStringLiteral("lumicador")} + arguments, {});
+    QCOMPARE(line.exitCode, exitCode);
+    QVERIFY2(exitCode == 0 || line.error.contains(QStringLiteral("copia-local")), qPrintable(line.error));
 }
 
 void TestCommandLine::theProgramPrintsAndEnds_data()
