@@ -191,13 +191,26 @@ int main(int argc, char *argv[])
                 catalogue.lookupP50Us, catalogue.lookupP99Us, catalogue.rawLookupP50Us, catalogue.rawLookupP99Us,
                 lookupRatio, verdict(lookupRatio <= 1.2 && catalogue.lookupP99Us < 1000));
     const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
-    std::printf("| import of the same into PostgreSQL | %.2f s | psql \\copy into a bare table: %.2f s | "
-                "within 2 x (%.2f x) | %s |\n",
-                postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 2));
-    std::printf("| lookup on PostgreSQL, Unix socket (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
-                "p99 under 2 ms | %s |\n",
-                postgres.socketP50Us, postgres.socketP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
-                verdict(postgres.socketP99Us < 2000));
+    std::printf("| import of the same into PostgreSQL (COPY) | %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s | "
+                "within 1.5 x (%.2f x) | %s |\n",
+                postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 1.5));
+    const double pgLookupRatio = postgres.socketP50Us / postgres.rawP50Us;
+    std::printf("| lookup on PostgreSQL, Unix socket (median, 99th pct.) | %.1f us, %.1f us | the same query through "
+                "libpq: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+                postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us, pgLookupRatio,
+                verdict(pgLookupRatio <= 1.2 && postgres.socketP99Us < 2000));
+    const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
+        std::printf("| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "
+                    "%d server connections | straight to the server: %.1f us, %.1f us, %d server connections | "
+                    "p99 under 100 ms, no lookup lost | %s |\n",
+                    postgres.stores, what, p50, p99, postgres.pooled.serverConnections, directP50, directP99,
+                    postgres.direct.serverConnections,
+                    verdict(p99 < 100000 && postgres.pooled.failures == 0 && postgres.direct.failures == 0));
+    };
+    storesRow("a lookup each every 2 s", postgres.pooled.steadyP50Us, postgres.pooled.steadyP99Us,
+              postgres.direct.steadyP50Us, postgres.direct.steadyP99Us);
+    storesRow("all at once, 10 lookups each", postgres.pooled.burstP50Us, postgres.pooled.burstP99Us,
+              postgres.direct.burstP50Us, postgres.direct.burstP99Us);
     std::printf("| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
                 "p99 under 2 ms | %s |\n",
                 postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,

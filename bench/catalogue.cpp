@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "catalogo/productcatalog.h"
+#include "stores.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -113,6 +115,26 @@ void rawLookupLatency(const QString &path, double &p50Us, double &p99Us)
     sqlite3_close(db);
 }
 
+// The same codes straight through libpq: the lookup's query for the code as
+// the catalogue keeps it, as one unnamed statement with its parameter.
+void rawPostgresLatency(const QString &socketFolder, const char *port, double &p50Us, double &p99Us)
+{
+    const QByteArray host = socketFolder.toLocal8Bit();
+    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char *values[] = {host.constData(), port, "lumicador", "postgres", nullptr};
+    PGconn *db = PQconnectdbParams(keys, values, 0);
+    timeLookups(
+        [db](qint64 code) {
+            const QByteArray text = QByteArray::number(code);
+            const char *parameter = text.constData();
+            PGresult *row = PQexecParams(db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = $1", 1,
+                                         nullptr, &parameter, nullptr, nullptr, 0);
+            PQclear(row);
+        },
+        p50Us, p99Us);
+    PQfinish(db);
+}
+
 } // namespace
 
 CatalogueFigures measureCatalogue(const QString &folder, const QString &importer)
@@ -149,26 +171,31 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
     QProcess start;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PGCLUSTER_PORT"), QStringLiteral("54329"));
+    figures.stores = 300;
+    environment.insert(QStringLiteral("PGCLUSTER_MAX_CONNECTIONS"), QString::number(figures.stores + 50));
     start.setProcessEnvironment(environment);
     start.start(cluster, {QStringLiteral("start"), state, QStringLiteral("127.0.0.1")});
     if (!start.waitForFinished(120000) || start.exitCode() != 0) {
         figures.error = QStringLiteral("the PostgreSQL cluster did not start: ") + QString::fromLocal8Bit(start.readAllStandardError());
         return figures;
     }
-    QString socketFolder;
+    QString socketFolder, poolerFolder;
     QFile stateFile(state);
     if (stateFile.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : stateFile.readAll().split('\n')) {
             if (line.startsWith("PGHOST="))
                 socketFolder = QString::fromLocal8Bit(line.mid(7));
+            else if (line.startsWith("PGBOUNCER_HOST="))
+                poolerFolder = QString::fromLocal8Bit(line.mid(15));
             else if (line.startsWith("PGPASSFILE="))
                 qputenv("PGPASSFILE", line.mid(11));
         }
     }
     const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=").arg(socketFolder);
     figures.importSeconds = timed(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
-    const QString copy = QStringLiteral("CREATE TABLE bare (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, preco TEXT NOT NULL);"
-                                        "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)")
+    const QString copy = QStringLiteral("CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+                                        "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
+                                        "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
     figures.copySeconds = timed(QStringLiteral("psql"), {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
                                                          QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
@@ -176,9 +203,15 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
                                 copy.toUtf8());
     if (figures.importSeconds < 0 || figures.copySeconds < 0)
         figures.error = QStringLiteral("an import into PostgreSQL failed");
-    else if (lookupLatency(overSocket + QStringLiteral("postgres"), figures.socketP50Us, figures.socketP99Us, figures.error))
-        lookupLatency(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"), figures.tcpP50Us, figures.tcpP99Us,
-                      figures.error);
+    else if (lookupLatency(overSocket + QStringLiteral("postgres"), figures.socketP50Us, figures.socketP99Us, figures.error)
+             && lookupLatency(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"), figures.tcpP50Us,
+                              figures.tcpP99Us, figures.error)) {
+        rawPostgresLatency(socketFolder, "54329", figures.rawP50Us, figures.rawP99Us);
+        const QString overPooler = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=postgres").arg(poolerFolder);
+        figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores, codeOf(12345));
+        figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),
+                                       figures.stores, codeOf(12345));
+    }
     QProcess::execute(cluster, {QStringLiteral("remove"), state});
     return figures;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stores.h"
+
 #include <QString>
 
 // The catalogue on a generated export of a million products: import time
@@ -21,13 +23,18 @@ struct CatalogueFigures
 CatalogueFigures measureCatalogue(const QString &folder, const QString &importer);
 
 // The same export on a throwaway PostgreSQL cluster: import time against
-// psql's \copy into a bare table, lookups over the Unix socket and over TCP.
+// psql's \copy into a bare table and its unique index, lookups over the Unix
+// socket (beside the same query straight through libpq) and over TCP; a
+// chain's stores through the cluster's PgBouncer and straight to the server.
 struct PostgresFigures
 {
     double importSeconds = 0;
-    double copySeconds = 0; // the floor: psql \copy of the same CSV
+    double copySeconds = 0; // the floor: psql \copy of the same CSV, then CREATE UNIQUE INDEX
     double socketP50Us = 0, socketP99Us = 0;
+    double rawP50Us = 0, rawP99Us = 0; // the floor: the lookup's query through libpq's PQexecParams
     double tcpP50Us = 0, tcpP99Us = 0;
+    int stores = 0;
+    StoresFigures pooled, direct;
     QString error;
 };
 

@@ -6,7 +6,8 @@
 #   pgcluster.sh start STATE [ADDRESS]
 #                              creates and starts it; STATE (a file) records where;
 #                              with an ADDRESS (127.0.0.1) it listens there too, on
-#                              port $PGCLUSTER_PORT (5432 by default)
+#                              port $PGCLUSTER_PORT (5432 by default); it takes
+#                              $PGCLUSTER_MAX_CONNECTIONS connections (100)
 #   pgcluster.sh stop STATE    stops the server, keeping the cluster
 #   pgcluster.sh again STATE   starts it again after a stop
 #   pgcluster.sh remove STATE  stops it and removes everything
@@ -56,6 +57,7 @@ case $action in
 start)
     dir=$(mktemp -d /tmp/lumicador-pg.XXXXXX)
     port=${PGCLUSTER_PORT:-5432}
+    connections=${PGCLUSTER_MAX_CONNECTIONS:-100}
     printf 'postgres\n' >"$dir/superuser-password"
     [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir"
     chmod 700 "$dir"
@@ -63,7 +65,8 @@ start)
         --pwfile="$dir/superuser-password" >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; exit 1; }
     as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-c listen_addresses='$address' -c unix_socket_directories='$dir' -p $port" start >/dev/null
+        -o "-c listen_addresses='$address' -c unix_socket_directories='$dir' -p $port -c max_connections=$connections" \
+        start >/dev/null
     # The test runner's own password file, with both roles.
     passfile=$(mktemp /tmp/lumicador-pgpass.XXXXXX)
     printf '*:%s:*:postgres:postgres\n*:%s:*:leitor:leitor\n' "$port" "$port" >"$passfile"
@@ -71,8 +74,8 @@ start)
     PGPASSFILE=$passfile "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE leitor LOGIN PASSWORD 'leitor'" -c "CREATE DATABASE lumicador" >/dev/null
     start_pooler "$dir" "$port"
-    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\nPGBOUNCER_HOST=%s\n' "$dir" "$port" \
-        "$passfile" "$dir/data" "$address" "$dir/bouncer" >"$state"
+    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\nPGBOUNCER_HOST=%s\nPGMAXCONN=%s\n' "$dir" \
+        "$port" "$passfile" "$dir/data" "$address" "$dir/bouncer" "$connections" >"$state"
     ;;
 stop | again | remove)
     [ -f "$state" ] || exit 0
@@ -81,7 +84,8 @@ stop | again | remove)
     case $action in
     stop) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m fast -w stop >/dev/null ;;
     again) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -l "$PGHOST/server.log" -w \
-               -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT" start >/dev/null ;;
+               -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT -c max_connections=$PGMAXCONN" \
+               start >/dev/null ;;
     remove)
         [ -f "$PGBOUNCER_HOST/pgbouncer.pid" ] && kill "$(cat "$PGBOUNCER_HOST/pgbouncer.pid")" 2>/dev/null || true
         as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m immediate -w stop >/dev/null 2>&1 || true
