@@ -30,25 +30,85 @@ bool hasUtf8Sequence(QByteArrayView bytes)
 
 } // namespace
 
-QString decodeCsvText(const QByteArray &bytes)
+void CsvEncoding::look(QByteArrayView block)
+{
+    if (m_start.size() < 3)
+        m_start += block.first(std::min<qsizetype>(3 - m_start.size(), block.size()));
+    if (std::all_of(block.cbegin(), block.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_tail.clear();
+        return; // plain ASCII: UTF-8 and Windows-1252 alike
+    }
+    // A sequence cut in two by the blocks is seen whole: the decoder keeps
+    // its state, and the bytes before the block are looked at with it.
+    m_scratch.resize(m_utf8.requiredSpace(block.size()));
+    m_utf8.appendToBuffer(m_scratch.data(), block);
+    const QByteArray edge = m_tail + block.first(std::min<qsizetype>(3, block.size())).toByteArray();
+    m_sequence = m_sequence || hasUtf8Sequence(edge) || hasUtf8Sequence(block);
+    m_tail = block.last(std::min<qsizetype>(3, block.size())).toByteArray();
+}
+
+CsvEncoding::Kind CsvEncoding::kind() const
 {
     // A spreadsheet's "Unicode text": UTF-16 behind its byte order mark.
-    for (const auto &[mark, encoding] : {std::pair{"\xFF\xFE", QStringConverter::Utf16LE},
-                                         std::pair{"\xFE\xFF", QStringConverter::Utf16BE}}) {
-        if (bytes.startsWith(mark)) {
-            QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
-            return utf16.decode(QByteArrayView(bytes).sliced(2));
-        }
+    if (m_start.startsWith("\xFF\xFE"))
+        return Kind::Utf16LE;
+    if (m_start.startsWith("\xFE\xFF"))
+        return Kind::Utf16BE;
+    return !m_utf8.hasError() || markBytes() > 0 || m_sequence ? Kind::Utf8 : Kind::Windows1252;
+}
+
+int CsvEncoding::markBytes() const
+{
+    if (m_start.startsWith("\xFF\xFE") || m_start.startsWith("\xFE\xFF"))
+        return 2;
+    return m_start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+CsvDecoder::CsvDecoder(const CsvEncoding &encoding)
+    : m_kind(encoding.kind()),
+      m_skip(encoding.markBytes()),
+      m_decoder(m_kind == CsvEncoding::Kind::Utf16LE   ? QStringConverter::Utf16LE
+                : m_kind == CsvEncoding::Kind::Utf16BE ? QStringConverter::Utf16BE
+                                                       : QStringConverter::Utf8)
+{
+}
+
+void CsvDecoder::decodeInto(QByteArrayView block, QString &text)
+{
+    const qsizetype skipped = std::min<qsizetype>(m_skip, block.size());
+    block = block.sliced(skipped);
+    m_skip -= static_cast<int>(skipped);
+    if (m_kind == CsvEncoding::Kind::Windows1252) {
+        text += fromWindows1252(block);
+        return;
     }
-    QByteArrayView content(bytes);
-    const bool bom = content.startsWith("\xEF\xBB\xBF");
-    if (bom)
-        content = content.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(content);
-    if (!utf8.hasError() || bom || hasUtf8Sequence(content))
-        return text;
-    return fromWindows1252(content);
+    // Into the text's own room: a block at a time, no text made for it.
+    const qsizetype kept = text.size();
+    text.resize(kept + m_decoder.requiredSpace(block.size()));
+    const QChar *end = m_decoder.appendToBuffer(text.data() + kept, block);
+    text.resize(end - text.constData());
+}
+
+QString decodeCsvText(const QByteArray &bytes)
+{
+    CsvEncoding encoding;
+    encoding.look(bytes);
+    CsvDecoder decoder(encoding);
+    QString text;
+    decoder.decodeInto(bytes, text);
+    return text;
+}
+
+qsizetype endOfWholeRecords(QStringView text, bool &quoted)
+{
+    qsizetype end = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'"')
+            quoted = !quoted;
+        else if (text[at] == u'\n' && !quoted)
+            end = at + 1;
+    }
+    return end;
 }
 
 QChar detectSeparator(QStringView text)
@@ -76,9 +136,12 @@ namespace {
 class Scanner
 {
 public:
-    Scanner(QStringView text, QChar separator) : m_text(text), m_separator(separator) {}
+    Scanner(QStringView text, QChar separator, int firstLine)
+        : m_text(text), m_separator(separator), m_line(firstLine)
+    {
+    }
 
-    void run(const std::function<void(const CsvRecord &)> &visit)
+    int run(const std::function<void(const CsvRecord &)> &visit)
     {
         CsvRecord record;
         while (m_at < m_text.size()) {
@@ -93,6 +156,7 @@ public:
             if (!blank)
                 visit(record);
         }
+        return m_line;
     }
 
 private:
@@ -148,12 +212,13 @@ private:
     QChar m_separator;
     std::deque<QString> m_unquoted; // fields of the current record with their quotes undone
     qsizetype m_at = 0;
-    int m_line = 1;
+    int m_line;
 };
 
 } // namespace
 
-void readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit)
+int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+                   int firstLine)
 {
-    Scanner(text, separator).run(visit);
+    return Scanner(text, separator, firstLine).run(visit);
 }

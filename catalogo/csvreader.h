@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QVarLengthArray>
 
 #include <functional>
@@ -21,14 +22,56 @@ struct CsvRecord
 // Stands in a decoded text for each byte that was not UTF-8.
 constexpr QChar NotUtf8 = QChar::ReplacementCharacter;
 
-// The text of the file: UTF-16 when it starts with UTF-16's byte order mark;
-// UTF-8 when it has UTF-8's byte order mark or any UTF-8
-// sequence beyond ASCII (a byte that is not UTF-8 then becomes NotUtf8, for
-// its line to be refused), Windows-1252 when nothing in it is UTF-8.
+// How an export's bytes are text: UTF-16 when it starts with UTF-16's byte
+// order mark; UTF-8 when it has UTF-8's byte order mark or any UTF-8 sequence
+// beyond ASCII (a byte that is not UTF-8 then becomes NotUtf8, for its line to
+// be refused), Windows-1252 when nothing in it is UTF-8. Told from the bytes
+// given a block at a time, from the first on.
+class CsvEncoding
+{
+public:
+    enum class Kind { Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+    void look(QByteArrayView block);
+    Kind kind() const;
+    // How many bytes of the start are a byte order mark.
+    int markBytes() const;
+
+private:
+    QByteArray m_start; // the first bytes, for a byte order mark
+    QByteArray m_tail;  // the last bytes of the block before, for a sequence cut in two
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
+    QString m_scratch; // what the blocks decode to, thrown away
+    bool m_sequence = false;
+};
+
+// Decodes an export a block at a time, as its CsvEncoding says.
+class CsvDecoder
+{
+public:
+    explicit CsvDecoder(const CsvEncoding &encoding);
+    // Appends the text of the next block to `text`; the first block's byte
+    // order mark is dropped.
+    void decodeInto(QByteArrayView block, QString &text);
+
+private:
+    CsvEncoding::Kind m_kind;
+    int m_skip;
+    QStringDecoder m_decoder;
+};
+
+// The text of a whole file, as above.
 QString decodeCsvText(const QByteArray &bytes);
 
 QChar detectSeparator(QStringView text);
 
 // Visits every non-empty record, in order, without keeping any: an export of
-// a million products is read in one pass over its text.
-void readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit);
+// a million products is read in one pass over its text. Lines count from
+// `firstLine`; returns the number of the line after the text.
+int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+                   int firstLine = 1);
+
+// Where the text's last whole record ends: just past its last line break
+// outside quotes, or 0. `quoted` says whether the text starts inside quotes
+// and is left as it is at the end of the text.
+qsizetype endOfWholeRecords(QStringView text, bool &quoted);

@@ -1,20 +1,12 @@
 #include "importer.h"
 
-#include "catalogreplace.h"
-#include "catalogsource.h"
-#include "exportcolumns.h"
-#include "base/lockedfile.h"
+#include "catalogwriter.h"
 #include "formato.h"
 #include "lookup.h"
+#include "tablecolumns.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -107,11 +99,28 @@ quint64 textOrder(const QString &code)
 // NUL...), which would reach a terminal as a command rather than as text.
 std::optional<QChar> controlIn(QStringView text)
 {
+    // Unicode's control characters (category Cc) are these two ranges.
     for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             return c;
     }
     return std::nullopt;
+}
+
+// How long the text is with its blanks at the ends gone and each run of
+// blanks inside made one, as QString::simplified makes it.
+qsizetype simplifiedLength(QStringView text)
+{
+    qsizetype length = 0;
+    bool inBlank = true; // at the start: leading blanks do not count
+    for (const QChar c : text) {
+        const bool blank = c.isSpace();
+        if (blank && inBlank)
+            continue;
+        ++length;
+        inBlank = blank;
+    }
+    return inBlank && length > 0 ? length - 1 : length;
 }
 
 QStringView fieldAt(const CsvRecord &record, int column)
@@ -219,46 +228,22 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     return row;
 }
 
-bool sameData(const ProductRow &a, const ProductRow &b)
-{
-    const auto promotion = [](const ProductRow &row) {
-        return row.promotion ? std::tuple(row.promotion->priceCents, row.promotion->firstDay, row.promotion->lastDay)
-                             : std::tuple(qint64(-1), QDate(), QDate());
-    };
-    return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
-           && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
-           && a.measure.contentMilli == b.measure.contentMilli;
-}
-
 constexpr std::size_t longDescriptionsListed = 5;
-
-// The rows whose description is wider than the display, with no short one:
-// how many, and the first few in line order.
-void countLongDescriptions(CheckedProducts &checked)
-{
-    std::vector<RowProblem> &first = checked.firstLongDescriptions;
-    const auto byLine = [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; };
-    for (const ProductRow &row : checked.rows) {
-        // Words joined by one blank, as the display shows them (a description
-        // holds no control characters by now).
-        if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
-            || row.description.simplified().size() <= MaxDisplayColumns)
-            continue;
-        ++checked.longDescriptions;
-        if (first.size() == longDescriptionsListed && row.line > first.back().line)
-            continue;
-        first.insert(std::upper_bound(first.begin(), first.end(), RowProblem{row.line, {}}, byLine),
-                     {row.line, row.description});
-        if (first.size() > longDescriptionsListed)
-            first.pop_back();
-    }
-}
 
 bool looksLikeHeader(const CsvRecord &record)
 {
     return !record.fields.isEmpty() && normalizedCode(record.fields[0].trimmed()).isEmpty()
            && (record.fields.size() < 3 || !parsePriceCents(record.fields[2]));
 }
+
+void sortByLine(std::vector<RowProblem> &problems)
+{
+    std::stable_sort(problems.begin(), problems.end(), [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
+}
+
+// How much of an export is read at once: the import's memory does not grow
+// with the file.
+constexpr qint64 blockBytes = 1 << 20;
 
 } // namespace
 
@@ -290,35 +275,75 @@ std::optional<qint64> parsePriceCents(QStringView text, QString *why)
     return cents;
 }
 
+bool sameProductData(const ProductRow &a, const ProductRow &b)
+{
+    const auto promotion = [](const ProductRow &row) {
+        return row.promotion ? std::tuple(row.promotion->priceCents, row.promotion->firstDay, row.promotion->lastDay)
+                             : std::tuple(qint64(-1), QDate(), QDate());
+    };
+    return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
+           && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
+           && a.measure.contentMilli == b.measure.contentMilli;
+}
+
+RowProblem repeatedCode(const QString &code, int line, int firstLine)
+{
+    return {line, tr("código %1 já está na linha %2, com outros dados").arg(code).arg(firstLine)};
+}
+
+void LongDescriptions::take(const ProductRow &row)
+{
+    // Words joined by one blank, as the display shows them (a description
+    // holds no control characters by now).
+    if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
+        || simplifiedLength(row.description) <= MaxDisplayColumns)
+        return;
+    if (++count <= longDescriptionsListed)
+        first.push_back({row.line, row.description});
+}
+
+RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row)) {}
+
+void RecordChecker::take(const CsvRecord &record)
+{
+    if (std::exchange(m_first, false)) {
+        QString headerProblem;
+        if (const std::optional<ExportColumns> named = ExportColumns::fromHeader(record, headerProblem)) {
+            m_columns = *named;
+            return;
+        }
+        if (!headerProblem.isEmpty()) {
+            m_headerRefused = true;
+            problems.push_back({record.line, headerProblem});
+        }
+        if (m_headerRefused || looksLikeHeader(record))
+            return;
+    }
+    if (m_headerRefused)
+        return;
+    RowProblem problem;
+    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem)) {
+        longDescriptions.take(*row);
+        m_row(std::move(*row));
+    } else
+        problems.push_back(problem);
+}
+
+OptionalColumns RecordChecker::optionalColumns() const
+{
+    return {m_columns.shortDescription >= 0, m_columns.promotionPrice >= 0, m_columns.unit >= 0};
+}
+
 CheckedProducts checkProducts(QStringView csvText)
 {
     CheckedProducts checked;
-    checked.rows.reserve(static_cast<std::size_t>(csvText.count(u'\n')) + 1);
-    bool first = true;
-    ExportColumns columns;
-    QString headerProblem;
-    int headerLine = 1;
-    readCsvRecords(csvText, detectSeparator(csvText), [&](const CsvRecord &record) {
-        if (std::exchange(first, false)) {
-            headerLine = record.line;
-            if (const std::optional<ExportColumns> named = ExportColumns::fromHeader(record, headerProblem)) {
-                columns = *named;
-                return;
-            }
-            if (!headerProblem.isEmpty() || looksLikeHeader(record))
-                return;
-        }
-        if (!headerProblem.isEmpty())
-            return;
-        RowProblem problem;
-        if (std::optional<ProductRow> row = checkRecord(record, columns, problem))
-            checked.rows.push_back(std::move(*row));
-        else
-            checked.problems.push_back(problem);
-    });
-
-    if (!headerProblem.isEmpty())
-        return {{}, {{headerLine, headerProblem}}};
+    RecordChecker checker([&checked](ProductRow &&row) { checked.rows.push_back(std::move(row)); });
+    readCsvRecords(csvText, detectSeparator(csvText), [&checker](const CsvRecord &record) { checker.take(record); });
+    if (checker.headerRefused())
+        return {{}, std::move(checker.problems)};
+    checked.problems = std::move(checker.problems);
+    checked.longDescriptions = checker.longDescriptions.count;
+    checked.firstLongDescriptions = std::move(checker.longDescriptions.first);
 
     // In place: a million rows are not copied again.
     std::vector<ProductRow> &rows = checked.rows;
@@ -329,10 +354,8 @@ CheckedProducts checkProducts(QStringView csvText)
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (kept > 0 && rows[kept - 1].code == rows[i].code) {
             const ProductRow &first = rows[kept - 1];
-            if (!sameData(first, rows[i]))
-                checked.problems.push_back({rows[i].line, tr("código %1 já está na linha %2, com outros dados")
-                                                              .arg(rows[i].code)
-                                                              .arg(first.line)});
+            if (!sameProductData(first, rows[i]))
+                checked.problems.push_back(repeatedCode(rows[i].code, rows[i].line, first.line));
             continue;
         }
         if (kept != i)
@@ -340,346 +363,97 @@ CheckedProducts checkProducts(QStringView csvText)
         ++kept;
     }
     rows.resize(kept);
-    countLongDescriptions(checked);
-    std::sort(checked.problems.begin(), checked.problems.end(),
-              [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
+    sortByLine(checked.problems);
     return checked;
 }
 
-namespace {
-
-constexpr int rowsPerInsert = 100;
-
-// One column of the new table: how it is declared, and a row's value in it.
-struct TableColumn
-{
-    QString declared;
-    std::function<QVariant(const ProductRow &)> value;
-};
-
-QVariant nullIfEmpty(const QString &text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-// The three columns every catalogue has, and the optional ones the rows use:
-// short descriptions, promotions, measures.
-std::vector<TableColumn> tableColumns(const std::vector<ProductRow> &rows)
-{
-    std::vector<TableColumn> columns{
-        {QStringLiteral("codigo TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.code); }},
-        {QStringLiteral("descricao TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.description); }},
-        {QStringLiteral("preco_centavos BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
-         [](const ProductRow &row) { return QVariant(row.priceCents); }}};
-    const auto any = [&rows](auto has) { return std::any_of(rows.cbegin(), rows.cend(), has); };
-    if (any([](const ProductRow &row) { return !row.shortDescription.isEmpty(); }))
-        columns.push_back({QStringLiteral("descricao_reduzida TEXT"),
-                           [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
-    if (any([](const ProductRow &row) { return row.promotion.has_value(); })) {
-        const auto day = [](QDate Promotion::*which) {
-            return [which](const ProductRow &row) {
-                return row.promotion ? QVariant((*row.promotion.*which).toString(Qt::ISODate)) : QVariant();
-            };
-        };
-        columns.push_back({QStringLiteral("preco_promocional_centavos BIGINT CHECK (preco_promocional_centavos >= 0)"),
-                           [](const ProductRow &row) {
-                               return row.promotion ? QVariant(row.promotion->priceCents) : QVariant();
-                           }});
-        columns.push_back({QStringLiteral("promocao_inicio TEXT"), day(&Promotion::firstDay)});
-        columns.push_back({QStringLiteral("promocao_fim TEXT"), day(&Promotion::lastDay)});
-    }
-    if (any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); })) {
-        columns.push_back({QStringLiteral("unidade TEXT"), [](const ProductRow &row) { return nullIfEmpty(row.measure.unit); }});
-        columns.push_back({QStringLiteral("conteudo_milesimos BIGINT"), [](const ProductRow &row) {
-                               return row.measure.unit.isEmpty() ? QVariant() : QVariant(row.measure.contentMilli);
-                           }});
-    }
-    return columns;
-}
-
-QString insertStatement(const QString &table, int rows, std::size_t width)
-{
-    QStringList marks;
-    for (std::size_t i = 0; i < width; ++i)
-        marks << QStringLiteral("?");
-    const QString row = u'(' + marks.join(u',') + u')';
-    QStringList values;
-    for (int i = 0; i < rows; ++i)
-        values << row;
-    return QStringLiteral("INSERT INTO %1 VALUES ").arg(table) + values.join(u',');
-}
-
-// Inserts rows [first, first + count) with one statement; empty, or the error.
-QString insertRows(QSqlQuery &statement, const std::vector<ProductRow> &rows, std::size_t first, int count,
-                   const std::vector<TableColumn> &columns)
-{
-    int at = 0;
-    for (int i = 0; i < count; ++i) {
-        for (const TableColumn &column : columns)
-            statement.bindValue(at++, column.value(rows[first + i]));
-    }
-    return statement.exec() ? QString() : statement.lastError().text();
-}
-
-// Creates `table` and loads the rows into it, in the connection's open
-// transaction. Many rows a statement: the cost of a statement is paid once for all.
-QString loadTable(QSqlDatabase &db, const QString &table, const std::vector<ProductRow> &rows, const Progress &progress)
-{
-    QSqlQuery sql(db);
-    const std::vector<TableColumn> columns = tableColumns(rows);
-    QStringList declared;
-    for (const TableColumn &column : columns)
-        declared << column.declared;
-    // Rows arrive in the key's order: the table is its index.
-    declared << QStringLiteral("CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(table);
-    if (!sql.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, declared.join(QStringLiteral(", ")))))
-        return sql.lastError().text();
-    QSqlQuery batch(db);
-    batch.prepare(insertStatement(table, rowsPerInsert, columns.size()));
-    const std::size_t total = rows.size();
-    std::size_t done = 0;
-    for (; done + rowsPerInsert <= total; done += rowsPerInsert) {
-        if (QString error = insertRows(batch, rows, done, rowsPerInsert, columns); !error.isEmpty())
-            return error;
-        if (progress && done % (rowsPerInsert * 64) == 0)
-            progress(static_cast<qint64>(done), static_cast<qint64>(total));
-    }
-    if (done < total) {
-        QSqlQuery last(db);
-        last.prepare(insertStatement(table, static_cast<int>(total - done), columns.size()));
-        if (QString error = insertRows(last, rows, done, static_cast<int>(total - done), columns); !error.isEmpty())
-            return error;
-    }
-    return {};
-}
-
-// Runs `work` on a SQLite connection of its own to the file; empty, or the error.
-QString withSqliteFile(const QString &path, const std::function<QString(QSqlDatabase &)> &work)
-{
-    const QString connection = QStringLiteral("importer");
-    QString error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        error = db.open() ? work(db) : db.lastError().text().trimmed();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return error;
-}
-
-QString fillSqliteFile(const QString &path, const std::vector<ProductRow> &rows, const Progress &progress)
-{
-    return withSqliteFile(path, [&](QSqlDatabase &db) {
-        QSqlQuery setup(db);
-        // A fresh file that only becomes the catalogue once complete: no journal needed.
-        for (const char *pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF",
-                                   "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536"})
-            setup.exec(QString::fromLatin1(pragma));
-        db.transaction();
-        QString error = loadTable(db, QStringLiteral("produtos"), rows, progress);
-        if (error.isEmpty() && !db.commit())
-            error = db.lastError().text();
-        return error;
-    });
-}
-
-// The file a catalogue path names: for a link, the file it leads to, which is
-// replaced while the link stays. Empty, with the reason, when there is none.
-QString fileBehind(const QString &given, QString &why)
-{
-    const QFileInfo info(given);
-    if (!info.isSymLink())
-        return given;
-    const QString file = info.canonicalFilePath();
-    if (file.isEmpty())
-        why = tr("%1 é um link para %2, que não existe").arg(given, info.symLinkTarget());
-    return file;
-}
-
-constexpr int temporaryNameLetters = 6; // QTemporaryFile's XXXXXX
-const QString newFileSuffix = QStringLiteral(".novo");
-
-QString newFilePrefix(const QFileInfo &target)
-{
-    return QStringLiteral(".") + target.fileName() + u'.';
-}
-
-// The new files that imports of this catalogue left beside it when they were
-// killed, unless an import still running holds them.
-void removeLeftovers(const QFileInfo &target)
-{
-    const QDir folder = target.absoluteDir();
-    const QString prefix = newFilePrefix(target);
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!name.startsWith(prefix) || !name.endsWith(newFileSuffix)
-            || name.size() != prefix.size() + temporaryNameLetters + newFileSuffix.size())
-            continue;
-        LockedFile leftover;
-        if (leftover.lock(folder.filePath(name), LockedFile::Mark::Untouched) == LockedFile::Result::Locked)
-            QFile::remove(folder.filePath(name));
-    }
-}
-
-// A new file of a unique name beside the catalogue, closed: a temporary file
-// object would keep it open until its end, and Windows renames no file held
-// open. Empty, with the reason, when it cannot be made.
-QString newFileBeside(const QFileInfo &target, QString &why)
-{
-    QTemporaryFile file(target.absolutePath() + u'/' + newFilePrefix(target) + QString(temporaryNameLetters, u'X')
-                        + newFileSuffix);
-    if (!file.open()) {
-        why = tr("não foi possível criar um arquivo em %1: %2").arg(target.absolutePath(), file.errorString());
-        return {};
-    }
-    file.setAutoRemove(false);
-    return file.fileName();
-}
-
-QString writeSqliteCatalog(const std::vector<ProductRow> &rows, const QString &given, const Progress &progress)
-{
-    QString why;
-    const QString target = fileBehind(given, why);
-    if (target.isEmpty())
-        return why;
-    const QFileInfo targetInfo(target);
-    removeLeftovers(targetInfo);
-    const QString path = newFileBeside(targetInfo, why);
-    if (path.isEmpty())
-        return why;
-    bool placed = false;
-    const auto removeUnlessPlaced = qScopeGuard([&] {
-        if (!placed)
-            QFile::remove(path);
-    });
-    LockedFile held; // not a leftover while this import runs
-    held.lock(path, LockedFile::Mark::Untouched);
-
-    if (QString error = fillSqliteFile(path, rows, progress); !error.isEmpty())
-        return tr("não foi possível escrever %1: %2").arg(path, error);
-    if (QString error = keepAccess(path, target); !error.isEmpty())
-        return error;
-    if (QString error = replaceCatalogFile(path, target); !error.isEmpty())
-        return error;
-    placed = true; // it is the catalogue now
-    return {};
-}
-
-// A value as COPY's text format writes it: \\N for none, and the backslash
-// escaped (the checks leave no tab or line break in a row's text).
-void appendCopyValue(QByteArray &out, const QVariant &value)
-{
-    if (value.isNull()) {
-        out += "\\N";
-        return;
-    }
-    const QByteArray text = value.toString().toUtf8();
-    if (!text.contains('\\')) {
-        out += text;
-        return;
-    }
-    for (const char c : text) {
-        if (c == '\\')
-            out += '\\';
-        out += c;
-    }
-}
-
-// The rows as COPY's text format, a chunk at a time.
-class CopyRows
-{
-public:
-    CopyRows(const std::vector<ProductRow> &rows, const std::vector<TableColumn> &columns, const Progress &progress)
-        : m_rows(rows), m_columns(columns), m_progress(progress)
-    {
-    }
-
-    bool operator()(QByteArray &chunk)
-    {
-        constexpr qsizetype chunkBytes = 256 * 1024;
-        chunk.clear();
-        for (; m_next < m_rows.size() && chunk.size() < chunkBytes; ++m_next) {
-            for (std::size_t c = 0; c < m_columns.size(); ++c) {
-                if (c > 0)
-                    chunk += '\t';
-                appendCopyValue(chunk, m_columns[c].value(m_rows[m_next]));
-            }
-            chunk += '\n';
-        }
-        if (m_progress)
-            m_progress(static_cast<qint64>(m_next), static_cast<qint64>(m_rows.size()));
-        return true;
-    }
-
-private:
-    const std::vector<ProductRow> &m_rows;
-    const std::vector<TableColumn> &m_columns;
-    const Progress &m_progress;
-    std::size_t m_next = 0;
-};
-
-constexpr int importConnectMs = 10000;
-
-// Loads a fresh table beside the live one with COPY, then swaps them in one
-// short transaction: lookups wait at most for the swap, and see either
-// catalogue. Who may read the catalogue now may read the new one.
-QString writePostgresCatalog(const std::vector<ProductRow> &rows, const CatalogSource &server, const Progress &progress)
-{
-    const QString staging = QStringLiteral("produtos_importacao");
-    PgConnection db(server.params);
-    if (!db.open(importConnectMs))
-        return tr("o servidor de %1 não aceitou a conexão: %2").arg(server.shown, db.error());
-    CatalogRows result;
-    const auto run = [&](const QString &statement) { return db.run(statement, {}, result, -1); };
-    const auto failed = [&] {
-        const QString error = db.error();
-        run(QStringLiteral("ROLLBACK"));
-        run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
-        return error;
-    };
-    const std::vector<TableColumn> columns = tableColumns(rows);
-    QStringList declared;
-    for (const TableColumn &column : columns)
-        declared << column.declared;
-    CopyRows copy(rows, columns, progress);
-    if (!run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)) // left by an import that died
-        || !run(QStringLiteral("BEGIN"))
-        || !run(QStringLiteral("CREATE TABLE %1 (%2)").arg(staging, declared.join(QStringLiteral(", "))))
-        || !db.copyIn(QStringLiteral("COPY %1 FROM STDIN").arg(staging), std::ref(copy))
-        || !run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging))
-        || !run(QStringLiteral("COMMIT")))
-        return failed();
-
-    CatalogRows readers;
-    if (!db.run(QStringLiteral("SELECT DISTINCT quote_ident(grantee) FROM information_schema.role_table_grants "
-                               "WHERE table_name = 'produtos' AND table_schema = current_schema() "
-                               "AND privilege_type = 'SELECT' AND grantee <> current_user"),
-                {}, readers, -1))
-        return failed();
-    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
-                     QStringLiteral("DROP TABLE IF EXISTS produtos"),
-                     QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
-                     QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
-    for (const QVariantList &reader : std::as_const(readers))
-        swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader.value(0).toString());
-    swap << QStringLiteral("COMMIT");
-    for (const QString &statement : std::as_const(swap)) {
-        if (!run(statement))
-            return failed();
-    }
-    return {};
-}
-
-} // namespace
-
 QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
 {
-    const CatalogSource source = CatalogSource::parse(target);
-    if (!source.error.isEmpty())
-        return source.error;
-    const QString error = source.kind == CatalogSource::Kind::SQLite ? writeSqliteCatalog(rows, target, progress)
-                                                                     : writePostgresCatalog(rows, source, progress);
-    if (error.isEmpty() && progress)
-        progress(static_cast<qint64>(rows.size()), static_cast<qint64>(rows.size()));
-    return error;
+    QString error;
+    std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(target, tableColumns(OptionalColumns::usedBy(rows)), error);
+    if (!writer)
+        return error;
+    const qint64 total = static_cast<qint64>(rows.size());
+    qint64 done = 0;
+    for (const ProductRow &row : rows) {
+        if (!writer->add(row))
+            return writer->error();
+        if (progress && ++done % 65536 == 0)
+            progress(done, total);
+    }
+    std::vector<RowProblem> repeats;
+    if (!writer->finish(repeats) || !writer->commit())
+        return writer->error();
+    if (progress)
+        progress(total, total);
+    return {};
+}
+
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress)
+{
+    ImportReport report;
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.unreadable = tr("Não foi possível ler %1: %2").arg(csvPath, file.errorString());
+        return report;
+    }
+    // Read into the same room block after block.
+    QByteArray block;
+    const auto readBlock = [&file, &block] {
+        block.resize(blockBytes); // keeps its room
+        block.resize(std::max<qint64>(0, file.read(block.data(), blockBytes)));
+        return !block.isEmpty();
+    };
+    CsvEncoding encoding;
+    while (readBlock())
+        encoding.look(block);
+    file.seek(0);
+
+    std::unique_ptr<CatalogWriter> writer;
+    RecordChecker checker([&](ProductRow &&row) {
+        if (!writer && report.error.isEmpty())
+            writer = CatalogWriter::to(target, tableColumns(checker.optionalColumns()), report.error);
+        if (writer && report.error.isEmpty() && !writer->add(row))
+            report.error = writer->error();
+    });
+    const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
+    CsvDecoder decoder(encoding);
+    QString pending; // decoded text from the end of the last whole record on
+    std::optional<QChar> separator;
+    int line = 1;
+    const qint64 total = std::max<qint64>(1, file.size());
+    while (report.error.isEmpty() && readBlock()) {
+        decoder.decodeInto(block, pending);
+        if (!separator && (pending.contains(u'\n') || file.atEnd()))
+            separator = detectSeparator(pending);
+        bool quoted = false;
+        const qsizetype whole = separator ? endOfWholeRecords(pending, quoted) : 0;
+        if (whole > 0) {
+            line = readCsvRecords(QStringView(pending).first(whole), *separator, visit, line);
+            pending.remove(0, whole);
+        }
+        if (progress)
+            progress(file.pos(), total);
+    }
+    if (report.error.isEmpty() && !pending.isEmpty())
+        readCsvRecords(pending, separator.value_or(u';'), visit, line);
+
+    report.problems = std::move(checker.problems);
+    report.longDescriptions = checker.longDescriptions.count;
+    report.firstLongDescriptions = std::move(checker.longDescriptions.first);
+    if (!writer || !report.error.isEmpty() || checker.headerRefused())
+        return report;
+    if (!writer->finish(report.problems)) {
+        report.error = writer->error();
+        return report;
+    }
+    sortByLine(report.problems);
+    report.imported = writer->rows();
+    if ((report.problems.empty() || keepGoodRows) && report.imported > 0) {
+        if (writer->commit())
+            report.written = true;
+        else
+            report.error = writer->error();
+    }
+    return report;
 }

@@ -3,6 +3,7 @@
 #include "copystamp.h"
 #include "importer.h"
 #include "productcatalog.h"
+#include "tablecolumns.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -17,31 +18,6 @@ QString tr(const char *text)
 // Copying a catalogue of a million products takes a while; the leaving flag
 // still stops it at once.
 constexpr int copyDeadlineMs = 10 * 60 * 1000;
-
-// What a row of the server's table says, as the importer keeps it.
-ProductRow productFrom(const QVariantList &row, const QSet<QString> &columns)
-{
-    ProductRow product;
-    product.code = row.value(0).toString();
-    product.description = row.value(1).toString();
-    product.priceCents = row.value(2).toLongLong();
-    product.shortDescription = row.value(3).toString();
-    if (columns.contains(QStringLiteral("preco_promocional_centavos")) && !row.value(4).isNull())
-        product.promotion = Promotion{row.value(4).toLongLong(), row.value(5).toDate(), row.value(6).toDate()};
-    if (!row.value(7).isNull())
-        product.measure = {row.value(7).toString(), row.value(8).toLongLong()};
-    return product;
-}
-
-// The table's columns, the optional ones as NULL where the table has none.
-QString selectList(const QSet<QString> &columns)
-{
-    QStringList list{QStringLiteral("codigo"), QStringLiteral("descricao"), QStringLiteral("preco_centavos")};
-    for (const char *optional : {"descricao_reduzida", "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
-                                 "unidade", "conteudo_milesimos"})
-        list << (columns.contains(QString::fromLatin1(optional)) ? QString::fromLatin1(optional) : QStringLiteral("NULL"));
-    return list.join(QStringLiteral(", "));
-}
 
 } // namespace
 
@@ -82,13 +58,13 @@ QString LocalCopy::copyAll()
     for (const QVariantList &column : std::as_const(found))
         columns.insert(column.value(0).toString());
     CatalogRows rows;
-    if (!m_db.run(QStringLiteral("SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"").arg(selectList(columns)), {},
-                  rows, copyDeadlineMs))
+    if (!m_db.run(QStringLiteral("SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"").arg(catalogueRowSelect(columns)),
+                  {}, rows, copyDeadlineMs))
         return m_db.error();
     std::vector<ProductRow> products;
     products.reserve(static_cast<std::size_t>(rows.size()));
     for (const QVariantList &row : std::as_const(rows))
-        products.push_back(productFrom(row, columns));
+        products.push_back(productFromCatalogueRow(row));
     rows.clear();
     return writeCatalog(products, m_file);
 }

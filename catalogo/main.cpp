@@ -75,7 +75,7 @@ private:
 };
 
 // Not an error: such descriptions show in parts on the terminal's line 1.
-void warnOfLongDescriptions(const CheckedProducts &checked)
+void warnOfLongDescriptions(const ImportReport &checked)
 {
     if (checked.longDescriptions == 0)
         return;
@@ -117,35 +117,32 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         return usageOrFile;
     }
     ProgressBar progress;
-    QFile csv(csvPath);
-    if (!csv.open(QIODevice::ReadOnly)) {
-        say(stderr, tr("Não foi possível ler %1: %2").arg(csvPath, csv.errorString()));
+    const ImportReport checked = importCatalog(csvPath, catalogPath, ignoreErrors,
+                                               [&progress](qint64 n, qint64 total) { progress.update(n, total); });
+    progress.finish();
+    if (!checked.unreadable.isEmpty()) {
+        say(stderr, checked.unreadable);
         return usageOrFile;
     }
-    const CheckedProducts checked = checkProducts(decodeCsvText(csv.readAll()));
     for (const RowProblem &problem : checked.problems)
         say(stderr, tr("linha %1: %2").arg(problem.line).arg(problem.reason));
-
+    if (!checked.error.isEmpty()) {
+        say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(checked.error));
+        return usageOrFile;
+    }
     if (!checked.problems.empty() && !ignoreErrors) {
         say(stderr, tr("%1: o catálogo %2 não foi alterado. "
                        "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
                         .arg(counted(checked.problems.size(), tr("linha com erro"), tr("linhas com erro")), catalogPath));
         return badRows;
     }
-    if (checked.rows.empty()) {
+    if (checked.imported == 0) {
         say(stderr, tr("Nenhum produto em %1: o catálogo %2 não foi alterado.").arg(csvPath, catalogPath));
         return badRows;
     }
-    const QString error = writeCatalog(checked.rows, catalogPath,
-                                             [&progress](qint64 n, qint64 total) { progress.update(n, total); });
-    progress.finish();
-    if (!error.isEmpty()) {
-        say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(error));
-        return usageOrFile;
-    }
     warnOfLongDescriptions(checked);
     say(stdout, tr("%1, %2, em %3 s.")
-                    .arg(counted(checked.rows.size(), tr("produto importado"), tr("produtos importados")),
+                    .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),
                          counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
                          QString::number(progress.seconds(), 'f', 1)));
     return done;

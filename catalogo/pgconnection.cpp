@@ -239,44 +239,45 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
     return ok ? succeed() : false;
 }
 
-bool PgConnection::copyIn(const QString &copy, const std::function<bool(QByteArray &chunk)> &next)
+bool PgConnection::beginCopy(const QString &copy)
 {
     if (!isOpen())
         return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
-    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
     if (!PQsendQuery(m_conn, copy.toUtf8().constData()))
         return fail(Failure::Statement, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
     PGresult *started = resultWithin(noLimit);
     if (!started)
         return fail(Failure::Unreachable, tr("a conexão caiu"));
-    if (PQresultStatus(started) != PGRES_COPY_IN) {
-        failStatement(started);
-        while (PGresult *rest = resultWithin(noLimit))
-            PQclear(rest);
-        return false;
+    if (PQresultStatus(started) == PGRES_COPY_IN) {
+        PQclear(started);
+        return succeed();
     }
-    PQclear(started);
-    QByteArray chunk;
-    bool given = true, sent = true;
-    while ((given = next(chunk)) && !chunk.isEmpty()) {
-        if (PQputCopyData(m_conn, chunk.constData(), static_cast<int>(chunk.size())) != 1) {
-            sent = false;
-            break;
-        }
-    }
-    PQputCopyEnd(m_conn, given && sent ? nullptr : "importação interrompida");
-    bool ok = sent;
-    QString error = sent ? QString() : QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    failStatement(started);
+    while (PGresult *rest = resultWithin(noLimit))
+        PQclear(rest);
+    return false;
+}
+
+bool PgConnection::putCopy(const QByteArray &chunk)
+{
+    if (PQputCopyData(m_conn, chunk.constData(), static_cast<int>(chunk.size())) == 1)
+        return true;
+    return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+}
+
+bool PgConnection::endCopy()
+{
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
+        return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    QString error;
     while (PGresult *result = resultWithin(noLimit)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && ok) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && error.isEmpty())
             error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-            ok = false;
-        }
         PQclear(result);
     }
     if (!m_conn)
         return fail(Failure::Unreachable, tr("a conexão caiu"));
-    if (!given)
-        return fail(Failure::Statement, tr("importação interrompida"));
-    return ok ? succeed() : fail(Failure::Statement, error);
+    return error.isEmpty() ? succeed() : fail(Failure::Statement, error);
 }

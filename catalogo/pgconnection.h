@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 
 #include <atomic>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -40,10 +39,11 @@ public:
     bool isOpen() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
 
-    // Runs `copy` (a COPY … FROM STDIN) and sends what `next` gives, chunk
-    // after chunk, until it gives an empty one; `next` may stop it by
-    // returning false. No deadline: a large import takes its time.
-    bool copyIn(const QString &copy, const std::function<bool(QByteArray &chunk)> &next);
+    // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.
+    // No deadline: a large import takes its time.
+    bool beginCopy(const QString &copy);
+    bool putCopy(const QByteArray &chunk);
+    bool endCopy();
 
 private:
     bool wait(bool forWriting, const QDeadlineTimer &deadline);

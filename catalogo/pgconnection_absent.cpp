@@ -33,7 +33,17 @@ bool PgConnection::run(const QString &, const QStringList &, CatalogRows &, int)
     return open(0);
 }
 
-bool PgConnection::copyIn(const QString &, const std::function<bool(QByteArray &)> &)
+bool PgConnection::beginCopy(const QString &)
+{
+    return open(0);
+}
+
+bool PgConnection::putCopy(const QByteArray &)
+{
+    return open(0);
+}
+
+bool PgConnection::endCopy()
 {
     return open(0);
 }

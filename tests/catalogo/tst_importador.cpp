@@ -46,6 +46,7 @@ private slots:
     void rowsAsTextForTheTerminalOnly();
     void lineBreakInsideQuotesIsALineError();
     void utf8ExportWithStrayBytesIsReadAsUtf8();
+    void exportReadInBlocks();
     void leftoversOfKilledImportsAreRemoved();
     void catalogueBehindALinkIsReplacedThroughIt();
     void newCatalogueKeepsOwnerGroupAndMode();
@@ -557,6 +558,53 @@ void TestImportador::utf8ExportWithStrayBytesIsReadAsUtf8()
     const CheckedProducts cp1252 = checkProducts(decodeCsvText("2;Caf\xE9;3,00\n3;P\xE3o;1,00\n"));
     QCOMPARE(cp1252.problems.size(), std::size_t(0));
     QCOMPARE(cp1252.rows[0].description, QStringLiteral("Café"));
+}
+
+// An export larger than what is read at once: a character cut in two by the
+// blocks, a quoted field and a code written twice across them, and the line
+// numbers after them, as in a small export.
+void TestImportador::exportReadInBlocks()
+{
+    constexpr int block = 1 << 20;
+    QByteArray csv = "codigo;descricao;preco\n";
+    int line = 1;
+    const auto fillTo = [&](qsizetype size) {
+        while (csv.size() < size - 40)
+            csv += QByteArray::number(1000000 + ++line) + ";Produto de enchimento;1,00\n";
+    };
+    fillTo(block);
+    // "Açaí" with its "ç" (two bytes) across the first block's end.
+    const QByteArray head = "77;A";
+    csv += QByteArray(block - 6 - csv.size(), ' ') + "\n";
+    ++line;
+    QCOMPARE(csv.size() + head.size(), block - 1);
+    csv += head + "\xC3\xA7" "a\xC3\xAD;9,90\n";
+    ++line;
+    fillTo(2 * block);
+    csv += "88;\"Quebra\n";
+    const int quotedLine = ++line;
+    ++line;
+    csv += QByteArray(2 * block - csv.size() + 10, 'x') + "\";1,00\n";
+    csv += "1000002;Outro enchimento;2,00\n";
+    const int repeatedLine = ++line;
+    QFile file(folder.filePath(QStringLiteral("grande.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(csv);
+    file.close();
+
+    const QString catalog = folder.filePath(QStringLiteral("grande.db"));
+    const Run run = tool({QStringLiteral("importar"), file.fileName(), catalog, QStringLiteral("--ignorar-erros")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("linha %1: descrição com um caractere de controle").arg(quotedLine)),
+             qPrintable(run.err.left(2000)));
+    QVERIFY2(run.err.contains(QStringLiteral("linha %1: código 1000002 já está na linha 2").arg(repeatedLine)),
+             qPrintable(run.err.left(2000)));
+    QVERIFY2(run.out.contains(QStringLiteral("2 linhas recusadas")), qPrintable(run.out));
+    ProductCatalog reader(catalog);
+    QCOMPARE(reader.open(), QString());
+    const Lookup acai = reader.find(QStringLiteral("77"));
+    QCOMPARE(acai.description, QStringLiteral("Açaí"));
+    QCOMPARE(reader.find(QStringLiteral("1000002")).priceCents, qint64(100));
 }
 
 void TestImportador::leftoversOfKilledImportsAreRemoved()

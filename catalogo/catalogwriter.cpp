@@ -1,0 +1,45 @@
+#include "catalogwriter.h"
+
+#include "catalogsource.h"
+#include "postgrescatalogwriter.h"
+#include "sqlitecatalogwriter.h"
+
+std::unique_ptr<CatalogWriter> CatalogWriter::to(const QString &target, const std::vector<TableColumn> &columns,
+                                                 QString &error)
+{
+    const CatalogSource source = CatalogSource::parse(target);
+    if (!source.error.isEmpty()) {
+        error = source.error;
+        return {};
+    }
+    std::unique_ptr<CatalogWriter> writer;
+    if (source.kind == CatalogSource::Kind::SQLite)
+        writer = std::make_unique<SqliteCatalogWriter>(target, columns);
+    else
+        writer = std::make_unique<PostgresCatalogWriter>(source, columns);
+    error = writer->error();
+    if (!error.isEmpty())
+        writer.reset();
+    return writer;
+}
+
+std::vector<int> CatalogWriter::laterRepeats(const CatalogRows &rows, std::vector<RowProblem> &problems)
+{
+    std::vector<int> later;
+    ProductRow first;
+    int firstLine = 0;
+    for (const QVariantList &row : rows) {
+        const int line = row.value(0).toInt();
+        const ProductRow product = productFromCatalogueRow(row.mid(1));
+        if (product.code != first.code) {
+            first = product;
+            firstLine = line;
+            continue;
+        }
+        later.push_back(line);
+        if (!sameProductData(first, product))
+            problems.push_back(repeatedCode(product.code, line, firstLine));
+    }
+    m_rows -= later.size();
+    return later;
+}
