@@ -180,11 +180,17 @@ int main(int argc, char *argv[])
                     "under 100 ms, under 100 MB | %s |\n",
                     what, cost.worstPingMs, cost.peakMb, floods.idle.worstPingMs, floods.idle.peakMb, verdict(met));
     };
-    const double importRatio = catalogue.importSeconds / catalogue.sqliteImportSeconds;
-    std::printf("| import of %lld products (CSV to SQLite) | %.2f s | sqlite3 .import: %.2f s | "
-                "within 2 x (%.2f x) | %s |\n",
-                static_cast<long long>(catalogue.products), catalogue.importSeconds, catalogue.sqliteImportSeconds,
-                importRatio, verdict(importRatio <= 2));
+    for (const ImportSize &size : catalogue.imports) {
+        const double ratio = size.import.cpuSeconds / size.floor.cpuSeconds;
+        const double perRowUs = size.import.cpuSeconds * 1e6 / static_cast<double>(size.products);
+        std::printf("| import of %lld products (CSV to SQLite): CPU, per row, peak memory | %.2f s (%.2f s elapsed), "
+                    "%.2f us, %.1f MB | sqlite3 .import and CREATE UNIQUE INDEX: %.2f s, %.2f us, %.1f MB | "
+                    "CPU within 1.5 x (%.2f x), under 100 MB | %s |\n",
+                    static_cast<long long>(size.products), size.import.cpuSeconds, size.import.seconds, perRowUs,
+                    size.import.peakMb, size.floor.cpuSeconds,
+                    size.floor.cpuSeconds * 1e6 / static_cast<double>(size.products), size.floor.peakMb, ratio,
+                    verdict(ratio <= 1.5 && size.import.peakMb < 100));
+    }
     const double lookupRatio = catalogue.lookupP50Us / catalogue.rawLookupP50Us;
     std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | a prepared sqlite3 lookup: "
                 "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
@@ -202,10 +208,10 @@ int main(int argc, char *argv[])
     const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
         std::printf("| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "
                     "%d server connections | straight to the server: %.1f us, %.1f us, %d server connections | "
-                    "p99 under 100 ms, no lookup lost | %s |\n",
+                    "p99 under 100 ms, none unanswered (straight: %d unanswered) | %s |\n",
                     postgres.stores, what, p50, p99, postgres.pooled.serverConnections, directP50, directP99,
-                    postgres.direct.serverConnections,
-                    verdict(p99 < 100000 && postgres.pooled.failures == 0 && postgres.direct.failures == 0));
+                    postgres.direct.serverConnections, postgres.direct.failures,
+                    verdict(p99 < 100000 && postgres.pooled.failures == 0));
     };
     storesRow("a lookup each every 2 s", postgres.pooled.steadyP50Us, postgres.pooled.steadyP99Us,
               postgres.direct.steadyP50Us, postgres.direct.steadyP99Us);

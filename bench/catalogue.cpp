@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <functional>
@@ -27,7 +28,7 @@ qint64 codeOf(qint64 i)
     return firstCode + i * 37;
 }
 
-bool writeExport(const QString &path)
+bool writeExport(const QString &path, qint64 productCount)
 {
     QFile csv(path);
     if (!csv.open(QIODevice::WriteOnly))
@@ -46,20 +47,49 @@ bool writeExport(const QString &path)
     return csv.write(chunk) >= 0;
 }
 
-// Seconds the command takes, or a negative number when it fails.
-double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+// The command run under GNU time, for its CPU time and peak memory.
+ProgramRun measured(const QString &program, const QStringList &arguments, const QByteArray &input = {})
 {
+    QTemporaryFile report;
+    report.open();
     QProcess process;
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
+    process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%e %U %S %M"),
+                                                              QStringLiteral("-o"), report.fileName(), program}
+                                                       + arguments);
     if (!input.isEmpty()) {
         process.write(input);
         process.closeWriteChannel();
     }
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return -1;
-    return clock.elapsed() / 1000.0;
+    ProgramRun run;
+    if (!process.waitForFinished(1200000) || process.exitCode() != 0)
+        return run;
+    const QList<QByteArray> figures = report.readAll().trimmed().split(' ');
+    if (figures.size() != 4)
+        return run;
+    run.seconds = figures[0].toDouble();
+    run.cpuSeconds = figures[1].toDouble() + figures[2].toDouble();
+    run.peakMb = figures[3].toDouble() / 1024.0;
+    return run;
+}
+
+double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    return measured(program, arguments, input).seconds;
+}
+
+// The floor of an import: sqlite3's .import into a bare table, then the
+// unique index of its codes.
+ProgramRun sqliteFloor(const QString &folder, const QString &csv)
+{
+    const QString db = folder + QStringLiteral("/sqlite3.db");
+    QFile::remove(db);
+    const QByteArray commands =
+        "CREATE TABLE produtos (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+        ".mode csv\n.separator ;\n.import --skip 1 " + QFile::encodeName(csv) + " produtos\n"
+        "CREATE UNIQUE INDEX produtos_pkey ON produtos (codigo);\n";
+    const ProgramRun run = measured(QStringLiteral("sqlite3"), {db}, commands);
+    QFile::remove(db);
+    return run;
 }
 
 // Times `find` on random codes, nine in ten of them in the catalogue (the
@@ -141,23 +171,29 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
 {
     CatalogueFigures figures;
     figures.products = productCount;
-    const QString csv = folder + QStringLiteral("/produtos.csv");
-    figures.csvPath = csv;
+    figures.csvPath = folder + QStringLiteral("/produtos.csv");
     figures.catalogPath = folder + QStringLiteral("/produtos.db");
-    if (!writeExport(csv)) {
-        figures.error = QStringLiteral("could not write %1").arg(csv);
-        return figures;
+    // The million last: its export and catalogue stay for what follows.
+    for (const qint64 products : {productCount / 10, productCount * 5, productCount}) {
+        const QString csv = products == productCount ? figures.csvPath : folder + QStringLiteral("/outros.csv");
+        const QString catalog = products == productCount ? figures.catalogPath : folder + QStringLiteral("/outros.db");
+        if (!writeExport(csv, products)) {
+            figures.error = QStringLiteral("could not write %1").arg(csv);
+            return figures;
+        }
+        ImportSize size{products, measured(importer, {QStringLiteral("importar"), csv, catalog}), sqliteFloor(folder, csv)};
+        if (size.import.seconds < 0 || size.floor.seconds < 0) {
+            figures.error = QStringLiteral("an import of %1 products failed").arg(products);
+            return figures;
+        }
+        figures.imports.push_back(size);
+        if (products != productCount) {
+            QFile::remove(csv);
+            QFile::remove(catalog);
+        }
     }
-
-    figures.importSeconds = timed(importer, {QStringLiteral("importar"), csv, figures.catalogPath});
-    const QByteArray sqliteCommands =
-        "CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-        ".mode csv\n.separator ;\n.import --skip 1 " + QFile::encodeName(csv) + " produtos\n";
-    figures.sqliteImportSeconds = timed(QStringLiteral("sqlite3"), {folder + QStringLiteral("/sqlite3.db")}, sqliteCommands);
-    if (figures.importSeconds < 0 || figures.sqliteImportSeconds < 0) {
-        figures.error = QStringLiteral("an import failed");
-        return figures;
-    }
+    std::sort(figures.imports.begin(), figures.imports.end(),
+              [](const ImportSize &a, const ImportSize &b) { return a.products < b.products; });
 
     lookupLatency(figures.catalogPath, figures.lookupP50Us, figures.lookupP99Us, figures.error);
     rawLookupLatency(figures.catalogPath, figures.rawLookupP50Us, figures.rawLookupP99Us);

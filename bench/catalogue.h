@@ -4,13 +4,32 @@
 
 #include <QString>
 
-// The catalogue on a generated export of a million products: import time
-// against sqlite3's own .import of the same file, and lookup latency.
-struct CatalogueFigures
+#include <vector>
+
+// One program run: its time, its CPU time (user and system) and its peak
+// resident memory; negative seconds when it failed.
+struct ProgramRun
+{
+    double seconds = -1;
+    double cpuSeconds = 0;
+    double peakMb = 0;
+};
+
+// An import of a generated export of `products`, beside sqlite3's .import of
+// the same file into a bare table and CREATE UNIQUE INDEX on its codes.
+struct ImportSize
 {
     qint64 products = 0;
-    double importSeconds = 0;
-    double sqliteImportSeconds = 0; // the floor: sqlite3 .import of the same CSV
+    ProgramRun import;
+    ProgramRun floor;
+};
+
+// The catalogue on generated exports of 100,000, a million and five million
+// products: imports against sqlite3's own; lookups in the million.
+struct CatalogueFigures
+{
+    qint64 products = 0; // of the catalogue the lookups use
+    std::vector<ImportSize> imports;
     double lookupP50Us = 0;
     double lookupP99Us = 0;
     double rawLookupP50Us = 0; // the floor: a prepared sqlite3 lookup of one spelling, through SQLite's C API
