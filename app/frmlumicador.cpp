@@ -252,7 +252,9 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
 
     driver.configLpt(port, timeout);
     if (checked.mayGetBetter) {
-        emit catalogoIndisponivel(checked.problem);
+        if (estadoCatalogo->goDown(QDateTime::currentDateTime(), checked.problem) == CatalogStatus::Change::WentDown)
+            emit catalogoIndisponivel(checked.problem);
+        mostraEstado();
         showStartWarning(checked.problem + tr("\n\nOs terminais mostram \"Preco indisponivel\" até o catálogo "
                                               "responder; ele é procurado de novo a cada segundo."));
     } else if (!checked.warning.isEmpty())

@@ -31,18 +31,22 @@ void CatalogStatus::describe(const CatalogSummary &summary)
 CatalogStatus::Change CatalogStatus::settle(const QDateTime &at, int terminal, const Lookup &lookup)
 {
     m_last = LastLookup{at, terminal, lookup.result};
-    if (lookup.result == Lookup::Result::Unavailable) {
-        m_reason = lookup.error;
-        if (unavailable())
-            return Change::None;
-        m_downSince = at;
-        return Change::WentDown;
-    }
+    if (lookup.result == Lookup::Result::Unavailable)
+        return goDown(at, lookup.error);
     if (!unavailable())
         return Change::None;
     m_downSince = {};
     m_reason.clear();
     return Change::CameBack;
+}
+
+CatalogStatus::Change CatalogStatus::goDown(const QDateTime &at, const QString &reason)
+{
+    m_reason = reason;
+    if (unavailable())
+        return Change::None;
+    m_downSince = at;
+    return Change::WentDown;
 }
 
 QString CatalogStatus::text() const

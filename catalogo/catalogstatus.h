@@ -21,6 +21,8 @@ public:
 
     void describe(const CatalogSummary &summary);
     Change settle(const QDateTime &at, int terminal, const Lookup &lookup);
+    // Out of reach since `at` (found at the start of the service, say), for `reason`.
+    Change goDown(const QDateTime &at, const QString &reason);
 
     QString text() const;
     bool unavailable() const { return m_downSince.isValid(); }

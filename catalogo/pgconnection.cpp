@@ -1,6 +1,7 @@
 #include "pgconnection.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -60,6 +61,12 @@ QVariant valueAt(const PGresult *result, int row, int column)
 
 void ignoreNotice(void *, const char *) {}
 
+QString notInTime(int deadlineMs)
+{
+    return tr("o servidor não respondeu em %1 s")
+        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(deadlineMs / 1000.0, 'f', 1));
+}
+
 } // namespace
 
 bool PgConnection::available()
@@ -108,8 +115,7 @@ bool PgConnection::open(int deadlineMs)
             return failConnecting(PQerrorMessage(m_conn));
         if (!wait(state == PGRES_POLLING_WRITING, deadline)) {
             close();
-            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando")
-                                                        : tr("o servidor não respondeu em %1 ms").arg(deadlineMs));
+            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
         }
         state = PQconnectPoll(m_conn);
     }
@@ -234,8 +240,7 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
         }
     }
     if (!m_conn)
-        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando")
-                                                 : tr("o servidor não respondeu em %1 ms").arg(deadlineMs));
+        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
     return ok ? succeed() : false;
 }
 

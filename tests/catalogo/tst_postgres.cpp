@@ -278,6 +278,8 @@ void TestPostgres::silentServerNeverHoldsTheWindow()
     auto *box = window.findChild<QMessageBox *>();
     QVERIFY(box);
     QVERIFY2(box->text().contains(QStringLiteral("O serviço foi iniciado.")), qPrintable(box->text()));
+    QVERIFY2(window.LblCatalogo.text().startsWith(QStringLiteral("Catálogo indisponível desde")),
+             qPrintable(window.LblCatalogo.text()));
     window.BtSair_Click();
 
     QProcess tool;
