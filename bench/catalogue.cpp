@@ -93,15 +93,21 @@ ProgramRun sqliteFloor(const QString &folder, const QString &csv)
 }
 
 // Times `find` on random codes, nine in ten of them in the catalogue (the
-// others fall between two that are), the same ones for every caller.
+// others fall between two that are), the same ones for every caller. Each
+// caller first looks them all up once untimed: whoever comes first finds the
+// same caches warm as whoever comes after.
 void timeLookups(const std::function<void(qint64 code)> &find, double &p50Us, double &p99Us)
 {
+    std::vector<qint64> codes;
     QRandomGenerator random(7);
+    for (int i = 0; i < lookups; ++i)
+        codes.push_back(codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0));
+    for (const qint64 code : codes)
+        find(code);
     std::vector<qint64> nanoseconds;
     nanoseconds.reserve(lookups);
     QElapsedTimer clock;
-    for (int i = 0; i < lookups; ++i) {
-        const qint64 code = codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0);
+    for (const qint64 code : codes) {
         clock.start();
         find(code);
         nanoseconds.push_back(clock.nsecsElapsed());

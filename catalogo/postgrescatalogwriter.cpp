@@ -91,10 +91,17 @@ bool PostgresCatalogWriter::write(const ProductRow &row, int line)
 bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
 {
     m_loading = false;
-    if ((!m_chunk.isEmpty() && !m_db.putCopy(m_chunk)) || !m_db.endCopy() || !removeRepeats(problems)
-        || !run(QStringLiteral("ALTER TABLE %1 DROP COLUMN linha").arg(staging))
-        || !run(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging))
-        || !run(QStringLiteral("COMMIT")))
+    if ((!m_chunk.isEmpty() && !m_db.putCopy(m_chunk)) || !m_db.endCopy())
+        return failHere();
+    // Most exports have each code once: the key is built in one sort, and only
+    // when it finds a code twice are the repeats looked for.
+    const QString addKey = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging);
+    if (!run(QStringLiteral("SAVEPOINT chave")))
+        return failHere();
+    if (!run(addKey)
+        && (!run(QStringLiteral("ROLLBACK TO SAVEPOINT chave")) || !removeRepeats(problems) || !run(addKey)))
+        return failHere();
+    if (!run(QStringLiteral("ALTER TABLE %1 DROP COLUMN linha").arg(staging)) || !run(QStringLiteral("COMMIT")))
         return failHere();
     return true;
 }
