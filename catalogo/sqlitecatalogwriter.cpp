@@ -126,7 +126,8 @@ bool SqliteCatalogWriter::exec(const char *sql)
 bool SqliteCatalogWriter::open()
 {
     // One thread uses the connection: no locking of SQLite's own.
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db,
+    // SQLite takes file names in UTF-8 on every system.
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         return failSqlite(tr("abrir"));
