@@ -56,11 +56,12 @@ QString readQuery(const QUrl &url, const QString &shown, PgParams &params)
             return tr("O endereço do catálogo %1 tem o campo \"%2\", que o programa não aceita; aceita só host, port, "
                       "user, sslmode, sslrootcert, sslcert, sslkey e sslcrl.")
                 .arg(shown, name.left(40));
-        if (std::any_of(params.cbegin(), params.cend(), [&](const auto &p) { return p.first == name.toLatin1(); }))
+        const QByteArray keyword = name.toLatin1();
+        if (std::any_of(params.cbegin(), params.cend(), [&keyword](const auto &p) { return p.first == keyword; }))
             return tr("O endereço do catálogo %1 dá o campo %2 mais de uma vez.").arg(shown, name);
         if (value.isEmpty() || hasControl(value))
             return tr("O endereço do catálogo %1 dá ao campo %2 um valor vazio ou com caracteres de controle.").arg(shown, name);
-        params.emplace_back(name.toLatin1(), value.toUtf8());
+        params.emplace_back(keyword, value.toUtf8());
     }
     return {};
 }

@@ -47,6 +47,11 @@ void CsvEncoding::look(QByteArrayView block)
     m_tail = block.last(std::min<qsizetype>(3, block.size())).toByteArray();
 }
 
+bool CsvEncoding::decided() const
+{
+    return m_sequence || (m_start.size() >= 3 && markBytes() > 0);
+}
+
 CsvEncoding::Kind CsvEncoding::kind() const
 {
     // A spreadsheet's "Unicode text": UTF-16 behind its byte order mark.

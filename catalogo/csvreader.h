@@ -33,6 +33,9 @@ public:
     enum class Kind { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
     void look(QByteArrayView block);
+    // Whether what follows can no longer change kind(): a byte order mark,
+    // or a UTF-8 sequence, was seen.
+    bool decided() const;
     Kind kind() const;
     // How many bytes of the start are a byte order mark.
     int markBytes() const;

@@ -405,7 +405,7 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
         return !block.isEmpty();
     };
     CsvEncoding encoding;
-    while (readBlock())
+    while (!encoding.decided() && readBlock())
         encoding.look(block);
     file.seek(0);
 

@@ -154,18 +154,23 @@ bool SqliteCatalogWriter::open()
 bool SqliteCatalogWriter::write(const ProductRow &row, int line)
 {
     sqlite3_bind_int64(m_insert, 1, line);
-    int at = 2;
-    for (const TableColumn &column : m_columns) {
-        const QVariant value = column.value(row);
-        if (value.isNull())
+    // Each text in its column's own room, kept until the row is written: no
+    // allocation a row, and SQLite reads the text where it is.
+    m_texts.resize(m_columns.size());
+    for (std::size_t c = 0; c < m_columns.size(); ++c) {
+        const int at = static_cast<int>(c) + 2;
+        const QVariant value = m_columns[c].value(row);
+        if (value.isNull()) {
             sqlite3_bind_null(m_insert, at);
-        else if (value.typeId() == QMetaType::LongLong)
+        } else if (value.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(m_insert, at, value.toLongLong());
-        else {
-            const QByteArray text = value.toString().toUtf8();
-            sqlite3_bind_text(m_insert, at, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        } else {
+            const QString text = value.toString();
+            QByteArray &utf8 = m_texts[c];
+            utf8.resize(m_encoder.requiredSpace(text.size()));
+            const char *end = m_encoder.appendToBuffer(utf8.data(), text);
+            sqlite3_bind_text(m_insert, at, utf8.constData(), static_cast<int>(end - utf8.constData()), SQLITE_STATIC);
         }
-        ++at;
     }
     const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
     sqlite3_reset(m_insert);
