@@ -144,7 +144,7 @@ bool SqliteCatalogWriter::open()
                                   .arg(names.join(QStringLiteral(", ")), marks.join(u','))
                                   .toUtf8();
     if (!exec("PRAGMA journal_mode = MEMORY") || !exec("PRAGMA synchronous = OFF") || !exec("PRAGMA locking_mode = EXCLUSIVE")
-        || !exec("PRAGMA cache_size = -32768") || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
+        || !exec("PRAGMA cache_size = -16384") || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
         || !exec(create.constData())
         || sqlite3_prepare_v2(m_db, insert.constData(), -1, &m_insert, nullptr) != SQLITE_OK)
         return failSqlite(tr("criar a tabela"));
