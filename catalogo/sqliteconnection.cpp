@@ -1,19 +1,33 @@
 #include "sqliteconnection.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlRecord>
+#include <sqlite3.h>
 
 namespace {
 
 constexpr int busyTimeoutMs = 2000;
 
+QVariant columnValue(sqlite3_stmt *row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(row, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(row, column));
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
+                                   sqlite3_column_bytes(row, column)));
+    default:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
+                                          sqlite3_column_bytes(row, column)));
+    }
+}
+
 } // namespace
 
 SqliteConnection::SqliteConnection(QString path, const std::atomic<bool> *leaving)
-    : m_path(std::move(path)),
-      m_name(QStringLiteral("catalogo-%1").arg(reinterpret_cast<quintptr>(this))),
-      m_deadline(leaving)
+    : m_path(std::move(path)), m_deadline(leaving)
 {
 }
 
@@ -22,60 +36,77 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
+bool SqliteConnection::failHere(Failure failure)
+{
+    return fail(failure, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString());
+}
+
 bool SqliteConnection::open(int)
 {
     close();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
-    if (!db.open())
-        return fail(Failure::Refused, db.lastError().text());
-    m_deadline.watch(db);
+    // One thread uses the connection: no locking of SQLite's own. File names
+    // go to SQLite in UTF-8 on every system.
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        failHere(Failure::Refused);
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
+    m_deadline.watch(m_db);
     // Each lookup reads a few pages of the code's index: SQLite's usual 2 MB
     // page cache keeps the upper levels, and the system's file cache the rest.
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -2048"));
-    m_open = true;
+    sqlite3_exec(m_db, "PRAGMA cache_size = -2048", nullptr, nullptr, nullptr);
     return succeed();
 }
 
 void SqliteConnection::close()
 {
+    for (sqlite3_stmt *statement : std::as_const(m_prepared))
+        sqlite3_finalize(statement);
     m_prepared.clear();
     m_deadline.release();
-    m_open = false;
-    if (QSqlDatabase::contains(m_name)) {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+sqlite3_stmt *SqliteConnection::prepared(const QString &sql)
+{
+    if (sqlite3_stmt *known = m_prepared.value(sql))
+        return known;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return nullptr;
+    m_prepared.insert(sql, statement);
+    return statement;
 }
 
 bool SqliteConnection::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
 {
     rows.clear();
-    auto prepared = m_prepared.find(sql);
-    if (prepared == m_prepared.end()) {
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
-        if (!query.prepare(sql))
-            return fail(Failure::Statement, query.lastError().text());
-        prepared = m_prepared.insert(sql, query);
-    }
-    QSqlQuery &query = *prepared;
-    for (int i = 0; i < parameters.size(); ++i)
-        query.bindValue(i, parameters[i]);
+    if (!m_db)
+        return fail(Failure::Unreachable, QStringLiteral("não aberto"));
     m_deadline.start(deadlineMs);
-    const bool ran = query.exec();
-    const int columns = ran ? query.record().count() : 0;
-    while (ran && query.next()) {
+    sqlite3_stmt *statement = prepared(sql);
+    if (!statement)
+        return failHere(m_deadline.expired() ? Failure::Deadline : Failure::Statement);
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QByteArray text = parameters[i].toUtf8();
+        sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    const int columns = sqlite3_column_count(statement);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         QVariantList values;
+        values.reserve(columns);
         for (int column = 0; column < columns; ++column)
-            values << query.value(column);
+            values << columnValue(statement, column);
         rows << values;
     }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (m_deadline.expired())
-        return fail(Failure::Deadline, error.text());
-    if (!ran || error.isValid())
-        return fail(Failure::Statement, error.text());
-    return succeed();
+    const bool done = step == SQLITE_DONE;
+    if (!done)
+        failHere(m_deadline.expired() ? Failure::Deadline : Failure::Statement);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return done ? succeed() : false;
 }

@@ -4,12 +4,14 @@
 #include "sqlitedeadline.h"
 
 #include <QHash>
-#include <QSqlQuery>
 
 #include <atomic>
 
-// A SQLite file, read only, through Qt's driver: each statement prepared once
-// and kept, and stopped by SQLite itself past its deadline.
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A SQLite file, read only, through SQLite's own interface: each statement
+// prepared once and kept, and stopped by SQLite itself past its deadline.
 class SqliteConnection final : public CatalogConnection
 {
 public:
@@ -20,13 +22,15 @@ public:
 
     bool open(int deadlineMs) override;
     void close() override;
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return m_db != nullptr; }
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
 
 private:
+    sqlite3_stmt *prepared(const QString &sql);
+    bool failHere(Failure failure);
+
     QString m_path;
-    QString m_name; // Qt's name of the connection
     SqliteDeadline m_deadline;
-    QHash<QString, QSqlQuery> m_prepared;
-    bool m_open = false;
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_prepared;
 };

@@ -1,8 +1,5 @@
 #include "sqlitedeadline.h"
 
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -18,13 +15,10 @@ SqliteDeadline::~SqliteDeadline()
     release();
 }
 
-void SqliteDeadline::watch(const QSqlDatabase &db)
+void SqliteDeadline::watch(sqlite3 *db)
 {
     release();
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    m_handle = *static_cast<sqlite3 *const *>(handle.constData());
+    m_handle = db;
     if (m_handle)
         sqlite3_progress_handler(m_handle, stepsBetweenChecks, &SqliteDeadline::progress, this);
 }

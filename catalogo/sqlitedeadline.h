@@ -4,7 +4,6 @@
 
 #include <atomic>
 
-class QSqlDatabase;
 struct sqlite3;
 
 // Bounds the statements of one SQLite connection: a statement still running
@@ -21,7 +20,7 @@ public:
     SqliteDeadline &operator=(const SqliteDeadline &) = delete;
 
     // Watches the statements of `db`, an open SQLite connection.
-    void watch(const QSqlDatabase &db);
+    void watch(sqlite3 *db);
     void release();
 
     // The statements that follow may run for `ms` milliseconds from now.

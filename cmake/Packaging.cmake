@@ -26,9 +26,9 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_NAME lumicador)
 set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
     "terminais de consulta de preço / price-checker terminal service\nAtende até dois terminais de consulta de preço pelo driver UlmexLpt:\nmensagens de espera, leitura do código do produto e exibição da\ndescrição e do preço, vindos de um catálogo opcional (lumicador-catalogo).\n.\nDrives up to two price-checker terminals through the UlmexLpt\nterminal port driver: idle messages, product code input and display,\nwith prices from an optional product catalogue (lumicador-catalogo).")
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
-# Qt's SQLite driver and its SVG support (for the window icon) are plugins,
-# loaded at run time: no binary links them.
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
+# Qt's SVG support (for the window icon) is a plugin, loaded at run time: no
+# binary links it. SQLite and libpq are linked, and found by shlibdeps.
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
