@@ -23,6 +23,14 @@ std::unique_ptr<CatalogWriter> CatalogWriter::to(const QString &target, const st
     return writer;
 }
 
+QString CatalogWriter::readBackColumns() const
+{
+    QSet<QString> has;
+    for (const TableColumn &column : m_columns)
+        has.insert(column.name);
+    return catalogueRowSelect(has);
+}
+
 std::vector<int> CatalogWriter::laterRepeats(const CatalogRows &rows, std::vector<RowProblem> &problems)
 {
     std::vector<int> later;

@@ -51,6 +51,9 @@ protected:
 
     virtual bool write(const ProductRow &row, int line) = 0;
 
+    // The select list that reads a written row back for laterRepeats.
+    QString readBackColumns() const;
+
     // The rows of codes that came more than once, each as its line followed by
     // the columns of catalogueRowSelect, ordered by code and line: the lines
     // to remove, and a problem for each that differs from its code's first.

@@ -108,13 +108,10 @@ bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
 
 bool PostgresCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
 {
-    QSet<QString> has;
-    for (const TableColumn &column : m_columns)
-        has.insert(column.name);
     CatalogRows rows;
     if (!m_db.run(QStringLiteral("SELECT linha, %1 FROM %2 WHERE codigo IN "
                                  "(SELECT codigo FROM %2 GROUP BY codigo HAVING count(*) > 1) ORDER BY codigo, linha")
-                      .arg(catalogueRowSelect(has), staging),
+                      .arg(readBackColumns(), staging),
                   {}, rows, -1))
         return false;
     for (const int line : laterRepeats(rows, problems)) {

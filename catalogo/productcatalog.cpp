@@ -129,8 +129,7 @@ CatalogCheck ProductCatalog::check()
         return {problem, {}, m_unreachable};
     QVariantList row;
     if (!runLookup(QStringLiteral("0"), row)) {
-        const bool late = m_db->failure() == CatalogConnection::Failure::Deadline;
-        return {failure(), {}, late && m_source.kind == CatalogSource::Kind::PostgreSQL};
+        return {failure(), {}, serverTooSlow()};
     }
     const CatalogCheck result{{}, codesWrittenTwice()};
     releaseFile();
@@ -173,8 +172,7 @@ QString ProductCatalog::checkTable()
         : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
                          "WHERE table_name = 'produtos' AND table_schema = current_schema()");
     if (!run(query, {}, columns, StatementDeadlineMs)) {
-        m_unreachable = m_db->failure() == CatalogConnection::Failure::Deadline
-                        && m_source.kind == CatalogSource::Kind::PostgreSQL;
+        m_unreachable = serverTooSlow();
         if (m_source.kind == CatalogSource::Kind::SQLite && walWithoutSharedMemory(m_source.path)) {
             return tr("O catálogo %1 está no modo WAL do SQLite, que só pode ser lido com o arquivo %1-shm ao lado, "
                       "e este usuário não pode criá-lo na pasta %2. Tire o catálogo do modo WAL (sqlite3 %1 "
@@ -248,6 +246,12 @@ QString ProductCatalog::failure() const
         return tr("o catálogo %1 não respondeu em %2 s")
             .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
     return m_db ? m_db->error() : QString();
+}
+
+// A server that did not answer a statement in time: it may answer later.
+bool ProductCatalog::serverTooSlow() const
+{
+    return m_source.kind == CatalogSource::Kind::PostgreSQL && m_db->failure() == CatalogConnection::Failure::Deadline;
 }
 
 // One statement, within its deadline and, while checking, within the check's.

@@ -95,6 +95,7 @@ private:
     void selectColumns();
     void addOffer(Lookup &answer, const QVariantList &row) const;
     QString failure() const;
+    bool serverTooSlow() const;
     void releaseFile();
     void close();
 

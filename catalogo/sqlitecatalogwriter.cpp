@@ -1,6 +1,7 @@
 #include "sqlitecatalogwriter.h"
 
 #include "catalogreplace.h"
+#include "sqliterow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,19 +67,6 @@ QString newFileBeside(const QFileInfo &target, QString &why)
     }
     file.setAutoRemove(false);
     return file.fileName();
-}
-
-QVariant columnValue(sqlite3_stmt *row, int column)
-{
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(row, column)));
-    case SQLITE_NULL:
-        return {};
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                                          sqlite3_column_bytes(row, column)));
-    }
 }
 
 } // namespace
@@ -195,24 +183,17 @@ bool SqliteCatalogWriter::finish(std::vector<RowProblem> &problems)
 
 bool SqliteCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
 {
-    QSet<QString> has;
-    for (const TableColumn &column : m_columns)
-        has.insert(column.name);
     const QByteArray select = QStringLiteral("SELECT rowid, %1 FROM produtos WHERE codigo IN "
                                              "(SELECT codigo FROM produtos GROUP BY codigo HAVING count(*) > 1) "
                                              "ORDER BY codigo, rowid")
-                                  .arg(catalogueRowSelect(has))
+                                  .arg(readBackColumns())
                                   .toUtf8();
     sqlite3_stmt *repeats = nullptr;
     if (sqlite3_prepare_v2(m_db, select.constData(), -1, &repeats, nullptr) != SQLITE_OK)
         return false;
     CatalogRows rows;
-    while (sqlite3_step(repeats) == SQLITE_ROW) {
-        QVariantList row;
-        for (int column = 0; column < sqlite3_column_count(repeats); ++column)
-            row << columnValue(repeats, column);
-        rows << row;
-    }
+    while (sqlite3_step(repeats) == SQLITE_ROW)
+        rows << sqliteRow(repeats);
     sqlite3_finalize(repeats);
     sqlite3_stmt *remove = nullptr;
     if (sqlite3_prepare_v2(m_db, "DELETE FROM produtos WHERE rowid = ?", -1, &remove, nullptr) != SQLITE_OK)

@@ -1,28 +1,12 @@
 #include "sqliteconnection.h"
 
+#include "sqliterow.h"
+
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int busyTimeoutMs = 2000;
-
-QVariant columnValue(sqlite3_stmt *row, int column)
-{
-    switch (sqlite3_column_type(row, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(row, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(row, column));
-    case SQLITE_NULL:
-        return {};
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
-                                   sqlite3_column_bytes(row, column)));
-    default:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
-                                          sqlite3_column_bytes(row, column)));
-    }
-}
 
 } // namespace
 
@@ -94,15 +78,9 @@ bool SqliteConnection::run(const QString &sql, const QStringList &parameters, Ca
         const QByteArray text = parameters[i].toUtf8();
         sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
-    const int columns = sqlite3_column_count(statement);
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        QVariantList values;
-        values.reserve(columns);
-        for (int column = 0; column < columns; ++column)
-            values << columnValue(statement, column);
-        rows << values;
-    }
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        rows << sqliteRow(statement);
     const bool done = step == SQLITE_DONE;
     if (!done)
         failHere(m_deadline.expired() ? Failure::Deadline : Failure::Statement);

@@ -18,7 +18,6 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 PGCLUSTER_PORT=$port "$cluster" start "$state" 127.0.0.1
 # shellcheck disable=SC1090
 source "$state"
-as_server() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
 superuser() { PGPASSFILE=$PGPASSFILE psql -h "$PGHOST" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 "$@"; }
 
 # A CA of the chain's own, and the server's certificate for localhost.

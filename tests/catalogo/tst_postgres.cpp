@@ -38,7 +38,9 @@ private slots:
     void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
 
 private:
-    QString url(const QString &user, const QString &database = QStringLiteral("lumicador")) const;
+    // The catalogue's URL for `user`, on the test cluster's socket (or another folder's).
+    QString url(const QString &user, const QString &database = QStringLiteral("lumicador"),
+                const QString &folder = {}) const;
     static int import(const QString &csv, const QString &target);
     static QString writeCsv(const QString &path, const QByteArray &rows);
     static void cluster(const char *action);
@@ -71,9 +73,9 @@ void TestPostgres::initTestCase()
     QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 }
 
-QString TestPostgres::url(const QString &user, const QString &database) const
+QString TestPostgres::url(const QString &user, const QString &database, const QString &folder) const
 {
-    return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, socketFolder, user);
+    return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, folder.isEmpty() ? socketFolder : folder, user);
 }
 
 int TestPostgres::import(const QString &csv, const QString &target)
@@ -207,7 +209,7 @@ void TestPostgres::missingTableIsReportedAtStart()
 void TestPostgres::localCopyAnswersWhileTheServerIsOut()
 {
     const QString copy = work.filePath(QStringLiteral("copia.db"));
-    const QString out = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(work.filePath(QStringLiteral("fora")));
+    const QString out = url(QStringLiteral("leitor"), QStringLiteral("lumicador"), work.filePath(QStringLiteral("fora")));
     QDir(work.path()).mkdir(QStringLiteral("fora")); // a folder with no server in it
     const auto askWhileOut = [&](const QString &code) {
         PriceLookups lookups(out, ScaleLabelLayout::standard(), copy);
@@ -257,7 +259,7 @@ void TestPostgres::silentServerNeverHoldsTheWindow()
     QTemporaryDir folder;
     const SilentProxy silent(folder.path(), 5432);
     QVERIFY(silent.listening());
-    const QString silentUrl = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(folder.path());
+    const QString silentUrl = url(QStringLiteral("leitor"), QStringLiteral("lumicador"), folder.path());
 
     QElapsedTimer clock;
     clock.start();
@@ -294,7 +296,7 @@ void TestPostgres::silentServerNeverHoldsTheWindow()
 void TestPostgres::silentMidLookupIsGivenUpAndLeftAtOnce()
 {
     QTemporaryDir folder;
-    const QString proxied = QStringLiteral("postgresql:///lumicador?host=%1&user=leitor").arg(folder.path());
+    const QString proxied = url(QStringLiteral("leitor"), QStringLiteral("lumicador"), folder.path());
     {
         SilentProxy proxy(folder.path(), 5432, socketFolder);
         ProductCatalog catalog(proxied);
