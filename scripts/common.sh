@@ -58,9 +58,10 @@ ensure_source_packages() {
 # Makes the system's locales named (pt_BR, ru_RU...) in UTF-8: Wine takes a
 # program's ANSI code page from the locale it starts in.
 ensure_locales() {
-    local name missing=()
+    local name missing=() present
+    present=$(locale -a 2>/dev/null || true)
     for name in "$@"; do
-        locale -a 2>/dev/null | grep -qx "$name.utf8" || missing+=("$name")
+        grep -qx "$name.utf8" <<<"$present" || missing+=("$name")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then

@@ -34,13 +34,20 @@ check "lintian reports no error and no warning" test ! -s "$work/lintian.log"
 [ -s "$work/lintian.log" ] && cat "$work/lintian.log"
 # Each installed binary is stripped, and its debug symbols are in a -dbgsym
 # package, found by the binary's build id.
+# The section list is read whole before it is searched: `readelf | grep -q`
+# under pipefail fails when grep leaves at a match in readelf's first write.
+has_debug_info() { # ELF file
+    local sections
+    sections=$(readelf -S "$1" 2>/dev/null || true)
+    [[ $sections == *.debug_info* ]]
+}
 stripped_with_symbols() {
     local symbols="$work/symbols" binary id
     for package in "${debug_packages[@]}"; do dpkg -x "$package" "$symbols"; done
     for binary in "$both"/usr/bin/lumicador* "$both"/usr/lib/*/lumicador/*.so; do
-        id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
-        readelf -S "$binary" | grep -q '\.debug_info' && { echo "not stripped: $binary"; return 1; }
-        readelf -S "$symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" | grep -q '\.debug_info' \
+        id=$(readelf -n "$binary" 2>/dev/null | sed -n 's/.*Build ID: //p')
+        has_debug_info "$binary" && { echo "not stripped: $binary"; return 1; }
+        has_debug_info "$symbols/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" \
             || { echo "no debug symbols for $binary"; return 1; }
     done
 }
