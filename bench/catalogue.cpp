@@ -77,6 +77,15 @@ double timed(const QString &program, const QStringList &arguments, const QByteAr
     return measured(program, arguments, input).seconds;
 }
 
+// The command on the first processor only. On a machine of a few processors,
+// a process moved from one to another midway sometimes costs half as much
+// CPU again; an import and its floor are pinned alike.
+ProgramRun measuredOnOneProcessor(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    return measured(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0"), program} + arguments,
+                    input);
+}
+
 // The floor of an import: sqlite3's .import into a bare table, then the
 // unique index of its codes.
 ProgramRun sqliteFloor(const QString &folder, const QString &csv)
@@ -87,9 +96,33 @@ ProgramRun sqliteFloor(const QString &folder, const QString &csv)
         "CREATE TABLE produtos (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
         ".mode csv\n.separator ;\n.import --skip 1 " + QFile::encodeName(csv) + " produtos\n"
         "CREATE UNIQUE INDEX produtos_pkey ON produtos (codigo);\n";
-    const ProgramRun run = measured(QStringLiteral("sqlite3"), {db}, commands);
+    const ProgramRun run = measuredOnOneProcessor(QStringLiteral("sqlite3"), {db}, commands);
     QFile::remove(db);
     return run;
+}
+
+// The run of median CPU time; a failed run when any failed.
+ProgramRun medianRun(std::vector<ProgramRun> runs)
+{
+    if (std::any_of(runs.cbegin(), runs.cend(), [](const ProgramRun &run) { return run.seconds < 0; }))
+        return {};
+    std::sort(runs.begin(), runs.end(), [](const ProgramRun &a, const ProgramRun &b) { return a.cpuSeconds < b.cpuSeconds; });
+    return runs[runs.size() / 2];
+}
+
+// The import and its floor in turns, three times each: a machine that slows
+// down for a while slows both alike.
+ImportSize importBesideFloor(const QString &folder, const QString &importer, const QString &csv,
+                             const QString &catalog, qint64 products)
+{
+    constexpr int rounds = 3;
+    std::vector<ProgramRun> imports, floors;
+    for (int round = 0; round < rounds; ++round) {
+        QFile::remove(catalog);
+        imports.push_back(measuredOnOneProcessor(importer, {QStringLiteral("importar"), csv, catalog}));
+        floors.push_back(sqliteFloor(folder, csv));
+    }
+    return {products, medianRun(imports), medianRun(floors)};
 }
 
 // Times `find` on random codes, nine in ten of them in the catalogue (the
@@ -187,7 +220,7 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
             figures.error = QStringLiteral("could not write %1").arg(csv);
             return figures;
         }
-        ImportSize size{products, measured(importer, {QStringLiteral("importar"), csv, catalog}), sqliteFloor(folder, csv)};
+        const ImportSize size = importBesideFloor(folder, importer, csv, catalog, products);
         if (size.import.seconds < 0 || size.floor.seconds < 0) {
             figures.error = QStringLiteral("an import of %1 products failed").arg(products);
             return figures;

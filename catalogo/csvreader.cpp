@@ -106,6 +106,9 @@ QString decodeCsvText(const QByteArray &bytes)
 
 qsizetype endOfWholeRecords(QStringView text, bool &quoted)
 {
+    // Most exports quote nothing: their last line break ends the last whole record.
+    if (!quoted && !text.contains(u'"'))
+        return text.lastIndexOf(u'\n') + 1;
     qsizetype end = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         if (text[at] == u'"')

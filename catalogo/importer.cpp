@@ -211,7 +211,10 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     }
     const QString shortDescription =
         columns.shortDescription >= 0 ? record.fields[columns.shortDescription].trimmed().toString() : QString();
-    if (const std::optional<QChar> control = controlIn(description + shortDescription)) {
+    std::optional<QChar> control = controlIn(description);
+    if (!control)
+        control = controlIn(shortDescription);
+    if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
                              .arg(control->unicode(), 4, 16, QLatin1Char('0'));
         return std::nullopt;
@@ -240,10 +243,6 @@ void sortByLine(std::vector<RowProblem> &problems)
 {
     std::stable_sort(problems.begin(), problems.end(), [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
 }
-
-// How much of an export is read at once: the import's memory does not grow
-// with the file.
-constexpr qint64 blockBytes = 1 << 20;
 
 } // namespace
 
@@ -400,8 +399,8 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     // Read into the same room block after block.
     QByteArray block;
     const auto readBlock = [&file, &block] {
-        block.resize(blockBytes); // keeps its room
-        block.resize(std::max<qint64>(0, file.read(block.data(), blockBytes)));
+        block.resize(ImportBlockBytes); // keeps its room
+        block.resize(std::max<qint64>(0, file.read(block.data(), ImportBlockBytes)));
         return !block.isEmpty();
     };
     CsvEncoding encoding;

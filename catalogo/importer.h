@@ -115,8 +115,13 @@ struct ImportReport
     QString error;            // writing failed: the catalogue is as it was
 };
 
+// How much of an export is read at once. Small enough for the text decoded
+// from it to stay in the memory the rows are checked in, rather than be
+// mapped fresh for each block.
+constexpr qint64 ImportBlockBytes = 1 << 16;
+
 // Imports the export at `csvPath` as the new catalogue at `target`, reading
-// it a block at a time and writing each good row as it comes, so that memory
+// it a block (ImportBlockBytes) at a time and writing each good row as it comes, so that memory
 // does not grow with the export. With bad rows the catalogue is left as it
 // was, unless `keepGoodRows`; with no good row at all, too. Progress counts
 // the export's bytes read.

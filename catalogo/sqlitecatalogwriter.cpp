@@ -110,7 +110,8 @@ bool SqliteCatalogWriter::exec(const char *sql)
 
 // A fresh file that only becomes the catalogue once complete: the journal in
 // memory (a new file has next to nothing to undo, but a failed index can be), no
-// syncs until the end, and a page cache of a bounded size for the index's sort.
+// syncs until the end, and SQLite's usual page cache (a larger one costs more
+// in memory first touched than it saves in pages written and read again).
 bool SqliteCatalogWriter::open()
 {
     // One thread uses the connection: no locking of SQLite's own.
@@ -132,7 +133,7 @@ bool SqliteCatalogWriter::open()
                                   .arg(names.join(QStringLiteral(", ")), marks.join(u','))
                                   .toUtf8();
     if (!exec("PRAGMA journal_mode = MEMORY") || !exec("PRAGMA synchronous = OFF") || !exec("PRAGMA locking_mode = EXCLUSIVE")
-        || !exec("PRAGMA cache_size = -16384") || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
+        || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
         || !exec(create.constData())
         || sqlite3_prepare_v2(m_db, insert.constData(), -1, &m_insert, nullptr) != SQLITE_OK)
         return failSqlite(tr("criar a tabela"));

@@ -565,7 +565,7 @@ void TestImportador::utf8ExportWithStrayBytesIsReadAsUtf8()
 // numbers after them, as in a small export.
 void TestImportador::exportReadInBlocks()
 {
-    constexpr int block = 1 << 20;
+    constexpr int block = ImportBlockBytes;
     QByteArray csv = "codigo;descricao;preco\n";
     int line = 1;
     const auto fillTo = [&](qsizetype size) {
