@@ -72,11 +72,6 @@ ProgramRun measured(const QString &program, const QStringList &arguments, const 
     return run;
 }
 
-double timed(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    return measured(program, arguments, input).seconds;
-}
-
 // The command on the first processor only. On a machine of a few processors,
 // a process moved from one to another midway sometimes costs half as much
 // CPU again; an import and its floor are pinned alike.
@@ -101,107 +96,172 @@ ProgramRun sqliteFloor(const QString &folder, const QString &csv)
     return run;
 }
 
-// The run of median CPU time; a failed run when any failed.
-ProgramRun medianRun(std::vector<ProgramRun> runs)
+// The run of the median figure `by`; a failed run when any failed.
+ProgramRun medianRun(std::vector<ProgramRun> runs, double ProgramRun::*by)
 {
     if (std::any_of(runs.cbegin(), runs.cend(), [](const ProgramRun &run) { return run.seconds < 0; }))
         return {};
-    std::sort(runs.begin(), runs.end(), [](const ProgramRun &a, const ProgramRun &b) { return a.cpuSeconds < b.cpuSeconds; });
+    std::sort(runs.begin(), runs.end(), [by](const ProgramRun &a, const ProgramRun &b) { return a.*by < b.*by; });
     return runs[runs.size() / 2];
 }
 
-// The import and its floor in turns, three times each: a machine that slows
-// down for a while slows both alike.
+// A run of the program and one of its floor in turns, three times each: a
+// machine that slows down for a while slows both alike. The median run of
+// each, by the figure `by`.
+std::pair<ProgramRun, ProgramRun> inTurns(const std::function<ProgramRun()> &program,
+                                          const std::function<ProgramRun()> &floor, double ProgramRun::*by)
+{
+    constexpr int rounds = 3;
+    std::vector<ProgramRun> programRuns, floorRuns;
+    for (int round = 0; round < rounds; ++round) {
+        programRuns.push_back(program());
+        floorRuns.push_back(floor());
+    }
+    return {medianRun(programRuns, by), medianRun(floorRuns, by)};
+}
+
 ImportSize importBesideFloor(const QString &folder, const QString &importer, const QString &csv,
                              const QString &catalog, qint64 products)
 {
-    constexpr int rounds = 3;
-    std::vector<ProgramRun> imports, floors;
-    for (int round = 0; round < rounds; ++round) {
-        QFile::remove(catalog);
-        imports.push_back(measuredOnOneProcessor(importer, {QStringLiteral("importar"), csv, catalog}));
-        floors.push_back(sqliteFloor(folder, csv));
-    }
-    return {products, medianRun(imports), medianRun(floors)};
+    const auto [import, floor] = inTurns(
+        [&] {
+            QFile::remove(catalog);
+            return measuredOnOneProcessor(importer, {QStringLiteral("importar"), csv, catalog});
+        },
+        [&] { return sqliteFloor(folder, csv); }, &ProgramRun::cpuSeconds);
+    return {products, import, floor};
 }
 
-// Times `find` on random codes, nine in ten of them in the catalogue (the
-// others fall between two that are), the same ones for every caller. Each
-// caller first looks them all up once untimed: whoever comes first finds the
-// same caches warm as whoever comes after.
-void timeLookups(const std::function<void(qint64 code)> &find, double &p50Us, double &p99Us)
+using Find = std::function<void(qint64 code)>;
+
+struct Latency
+{
+    double p50Us = 0;
+    double p99Us = 0;
+};
+
+// Times each way of looking up on the same random codes, nine in ten of them
+// in the catalogue (the others fall between two that are). Each first looks
+// them all up once untimed, so that whoever comes first finds the same caches
+// warm as whoever comes after; then the ways take a slice of the codes each in
+// turns, so that a machine that slows down for a while slows them alike.
+std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds)
 {
     std::vector<qint64> codes;
     QRandomGenerator random(7);
     for (int i = 0; i < lookups; ++i)
         codes.push_back(codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0));
-    for (const qint64 code : codes)
-        find(code);
-    std::vector<qint64> nanoseconds;
-    nanoseconds.reserve(lookups);
-    QElapsedTimer clock;
-    for (const qint64 code : codes) {
-        clock.start();
-        find(code);
-        nanoseconds.push_back(clock.nsecsElapsed());
+    for (const Find &find : finds) {
+        for (const qint64 code : codes)
+            find(code);
     }
-    std::sort(nanoseconds.begin(), nanoseconds.end());
-    p50Us = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-    p99Us = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+    constexpr int slices = 20;
+    std::vector<std::vector<qint64>> nanoseconds(finds.size());
+    QElapsedTimer clock;
+    for (int slice = 0; slice < slices; ++slice) {
+        for (std::size_t way = 0; way < finds.size(); ++way) {
+            for (int i = slice; i < lookups; i += slices) {
+                clock.start();
+                finds[way](codes[i]);
+                nanoseconds[way].push_back(clock.nsecsElapsed());
+            }
+        }
+    }
+    std::vector<Latency> latencies;
+    for (std::vector<qint64> &times : nanoseconds) {
+        std::sort(times.begin(), times.end());
+        latencies.push_back({times[times.size() / 2] / 1000.0, times[times.size() * 99 / 100] / 1000.0});
+    }
+    return latencies;
 }
 
-bool lookupLatency(const QString &source, double &p50Us, double &p99Us, QString &error)
+Find catalogueFind(ProductCatalog &catalog)
 {
-    ProductCatalog catalog(source);
-    if (const QString problem = catalog.open(); !problem.isEmpty()) {
-        error = problem;
-        return false;
-    }
-    timeLookups([&catalog](qint64 code) { catalog.find(QString::number(code).rightJustified(14, u'0')); }, p50Us, p99Us);
-    return true;
+    return [&catalog](qint64 code) { catalog.find(QString::number(code).rightJustified(14, u'0')); };
 }
 
 // The same codes straight through SQLite: one prepared statement, the code as
 // the catalogue keeps it, the row read.
-void rawLookupLatency(const QString &path, double &p50Us, double &p99Us)
+class RawSqliteLookup
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = ?", -1, &statement, nullptr);
-    timeLookups(
-        [statement](qint64 code) {
-            const QByteArray text = QByteArray::number(code);
-            sqlite3_bind_text(statement, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(statement) == SQLITE_ROW) {
-                sqlite3_column_text(statement, 0);
-                sqlite3_column_int64(statement, 1);
-            }
-            sqlite3_reset(statement);
-        },
-        p50Us, p99Us);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-}
+public:
+    explicit RawSqliteLookup(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_prepare_v2(m_db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = ?", -1, &m_statement,
+                           nullptr);
+    }
+    ~RawSqliteLookup()
+    {
+        sqlite3_finalize(m_statement);
+        sqlite3_close(m_db);
+    }
+    RawSqliteLookup(const RawSqliteLookup &) = delete;
+    RawSqliteLookup &operator=(const RawSqliteLookup &) = delete;
+
+    void operator()(qint64 code) const
+    {
+        const QByteArray text = QByteArray::number(code);
+        sqlite3_bind_text(m_statement, 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(m_statement) == SQLITE_ROW) {
+            sqlite3_column_text(m_statement, 0);
+            sqlite3_column_int64(m_statement, 1);
+        }
+        sqlite3_reset(m_statement);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
 
 // The same codes straight through libpq: the lookup's query for the code as
 // the catalogue keeps it, as one unnamed statement with its parameter.
-void rawPostgresLatency(const QString &socketFolder, const char *port, double &p50Us, double &p99Us)
+class RawPostgresLookup
 {
-    const QByteArray host = socketFolder.toLocal8Bit();
-    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), port, "lumicador", "postgres", nullptr};
-    PGconn *db = PQconnectdbParams(keys, values, 0);
-    timeLookups(
-        [db](qint64 code) {
-            const QByteArray text = QByteArray::number(code);
-            const char *parameter = text.constData();
-            PGresult *row = PQexecParams(db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = $1", 1,
-                                         nullptr, &parameter, nullptr, nullptr, 0);
-            PQclear(row);
-        },
-        p50Us, p99Us);
-    PQfinish(db);
+public:
+    RawPostgresLookup(const QString &socketFolder, const char *port)
+    {
+        const QByteArray host = socketFolder.toLocal8Bit();
+        const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char *values[] = {host.constData(), port, "lumicador", "postgres", nullptr};
+        m_db = PQconnectdbParams(keys, values, 0);
+    }
+    ~RawPostgresLookup() { PQfinish(m_db); }
+    RawPostgresLookup(const RawPostgresLookup &) = delete;
+    RawPostgresLookup &operator=(const RawPostgresLookup &) = delete;
+
+    void operator()(qint64 code) const
+    {
+        const QByteArray text = QByteArray::number(code);
+        const char *parameter = text.constData();
+        PQclear(PQexecParams(m_db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = $1", 1, nullptr,
+                             &parameter, nullptr, nullptr, 0));
+    }
+
+private:
+    PGconn *m_db = nullptr;
+};
+
+// Lookups over the Unix socket and over TCP, beside the same query straight
+// through libpq on the socket.
+void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket, const QString &socketFolder)
+{
+    ProductCatalog socket(overSocket);
+    ProductCatalog tcp(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"));
+    figures.error = socket.open();
+    if (figures.error.isEmpty())
+        figures.error = tcp.open();
+    if (!figures.error.isEmpty())
+        return;
+    const RawPostgresLookup raw(socketFolder, "54329");
+    const std::vector<Latency> latencies = timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw)});
+    figures.socketP50Us = latencies[0].p50Us;
+    figures.socketP99Us = latencies[0].p99Us;
+    figures.tcpP50Us = latencies[1].p50Us;
+    figures.tcpP99Us = latencies[1].p99Us;
+    figures.rawP50Us = latencies[2].p50Us;
+    figures.rawP99Us = latencies[2].p99Us;
 }
 
 } // namespace
@@ -234,8 +294,16 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     std::sort(figures.imports.begin(), figures.imports.end(),
               [](const ImportSize &a, const ImportSize &b) { return a.products < b.products; });
 
-    lookupLatency(figures.catalogPath, figures.lookupP50Us, figures.lookupP99Us, figures.error);
-    rawLookupLatency(figures.catalogPath, figures.rawLookupP50Us, figures.rawLookupP99Us);
+    ProductCatalog catalog(figures.catalogPath);
+    figures.error = catalog.open();
+    if (!figures.error.isEmpty())
+        return figures;
+    const RawSqliteLookup raw(figures.catalogPath);
+    const std::vector<Latency> latencies = timeLookupsInTurns({catalogueFind(catalog), std::cref(raw)});
+    figures.lookupP50Us = latencies[0].p50Us;
+    figures.lookupP99Us = latencies[0].p99Us;
+    figures.rawLookupP50Us = latencies[1].p50Us;
+    figures.rawLookupP99Us = latencies[1].p99Us;
     return figures;
 }
 
@@ -267,21 +335,27 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
         }
     }
     const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=").arg(socketFolder);
-    figures.importSeconds = timed(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
-    const QString copy = QStringLiteral("CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+    const QString copy = QStringLiteral("DROP TABLE IF EXISTS bare;\n"
+                                        "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
                                         "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
                                         "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
-    figures.copySeconds = timed(QStringLiteral("psql"), {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
-                                                         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
-                                                         QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
-                                copy.toUtf8());
-    if (figures.importSeconds < 0 || figures.copySeconds < 0)
+    // Elapsed time: most of the work is the server's.
+    const auto [import, floor] = inTurns(
+        [&] { return measured(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")}); },
+        [&] {
+            return measured(QStringLiteral("psql"), {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
+                                                     QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                                                     QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
+                            copy.toUtf8());
+        },
+        &ProgramRun::seconds);
+    figures.importSeconds = import.seconds;
+    figures.copySeconds = floor.seconds;
+    if (figures.importSeconds < 0 || figures.copySeconds < 0) {
         figures.error = QStringLiteral("an import into PostgreSQL failed");
-    else if (lookupLatency(overSocket + QStringLiteral("postgres"), figures.socketP50Us, figures.socketP99Us, figures.error)
-             && lookupLatency(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"), figures.tcpP50Us,
-                              figures.tcpP99Us, figures.error)) {
-        rawPostgresLatency(socketFolder, "54329", figures.rawP50Us, figures.rawP99Us);
+    } else {
+        measurePostgresLookups(figures, overSocket + QStringLiteral("postgres"), socketFolder);
         const QString overPooler = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=postgres").arg(poolerFolder);
         figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores, codeOf(12345));
         figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),

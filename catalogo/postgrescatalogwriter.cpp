@@ -42,6 +42,7 @@ PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::v
         fail(tr("o servidor de %1 não aceitou a conexão: %2").arg(server.shown, m_db.error()));
         return;
     }
+    m_chunk.reserve(2 * chunkBytes);
     QStringList declared{QStringLiteral("linha INTEGER")};
     for (const TableColumn &column : m_columns)
         declared << column.name + u' ' + column.type;
@@ -84,7 +85,7 @@ bool PostgresCatalogWriter::write(const ProductRow &row, int line)
     if (m_chunk.size() < chunkBytes)
         return true;
     const bool sent = m_db.putCopy(m_chunk);
-    m_chunk.clear();
+    m_chunk.resize(0); // keeps its room: freeing it each time had the heap grown and shrunk again
     return sent || failHere();
 }
 
