@@ -105,17 +105,20 @@ ProgramRun medianRun(std::vector<ProgramRun> runs, double ProgramRun::*by)
     return runs[runs.size() / 2];
 }
 
-// A run of the program and one of its floor in turns, three times each: a
-// machine that slows down for a while slows both alike. The median run of
-// each, by the figure `by`.
+// A run of the program and one of its floor in turns, three times each, each
+// round started by the other: a machine that slows down for a while slows both
+// alike. The median run of each, by the figure `by`.
 std::pair<ProgramRun, ProgramRun> inTurns(const std::function<ProgramRun()> &program,
                                           const std::function<ProgramRun()> &floor, double ProgramRun::*by)
 {
     constexpr int rounds = 3;
     std::vector<ProgramRun> programRuns, floorRuns;
     for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 1)
+            floorRuns.push_back(floor());
         programRuns.push_back(program());
-        floorRuns.push_back(floor());
+        if (round % 2 == 0)
+            floorRuns.push_back(floor());
     }
     return {medianRun(programRuns, by), medianRun(floorRuns, by)};
 }
@@ -144,7 +147,10 @@ struct Latency
 // in the catalogue (the others fall between two that are). Each first looks
 // them all up once untimed, so that whoever comes first finds the same caches
 // warm as whoever comes after; then the ways take a slice of the codes each in
-// turns, so that a machine that slows down for a while slows them alike.
+// turns, so that a machine that slows down for a while slows them alike, each
+// slice starting with the next way: the second to look a slice up finds the
+// pages the first has just read (always second, a prepared sqlite3 lookup
+// looked 1.16 times faster than the program instead of 1.05).
 std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds)
 {
     std::vector<qint64> codes;
@@ -159,7 +165,8 @@ std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds)
     std::vector<std::vector<qint64>> nanoseconds(finds.size());
     QElapsedTimer clock;
     for (int slice = 0; slice < slices; ++slice) {
-        for (std::size_t way = 0; way < finds.size(); ++way) {
+        for (std::size_t turn = 0; turn < finds.size(); ++turn) {
+            const std::size_t way = (turn + static_cast<std::size_t>(slice)) % finds.size();
             for (int i = slice; i < lookups; i += slices) {
                 clock.start();
                 finds[way](codes[i]);
