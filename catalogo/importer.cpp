@@ -107,9 +107,9 @@ std::optional<QChar> controlIn(QStringView text)
     return std::nullopt;
 }
 
-// How long the text is with its blanks at the ends gone and each run of
-// blanks inside made one, as QString::simplified makes it.
-qsizetype simplifiedLength(QStringView text)
+// Whether the text is longer than `columns` with its blanks at the ends gone
+// and each run of blanks inside made one, as QString::simplified makes it.
+bool simplifiedLongerThan(QStringView text, qsizetype columns)
 {
     qsizetype length = 0;
     bool inBlank = true; // at the start: leading blanks do not count
@@ -119,8 +119,10 @@ qsizetype simplifiedLength(QStringView text)
             continue;
         ++length;
         inBlank = blank;
+        if (length > columns + 1) // a blank at the end would take one off
+            return true;
     }
-    return inBlank && length > 0 ? length - 1 : length;
+    return (inBlank && length > 0 ? length - 1 : length) > columns;
 }
 
 QStringView fieldAt(const CsvRecord &record, int column)
@@ -295,7 +297,7 @@ void LongDescriptions::take(const ProductRow &row)
     // Words joined by one blank, as the display shows them (a description
     // holds no control characters by now).
     if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
-        || simplifiedLength(row.description) <= MaxDisplayColumns)
+        || !simplifiedLongerThan(row.description, MaxDisplayColumns))
         return;
     if (++count <= longDescriptionsListed)
         first.push_back({row.line, row.description});

@@ -38,9 +38,12 @@ bool SqliteConnection::open(int)
     }
     sqlite3_busy_timeout(m_db, busyTimeoutMs);
     m_deadline.watch(m_db);
-    // Each lookup reads a few pages of the code's index: SQLite's usual 2 MB
-    // page cache keeps the upper levels, and the system's file cache the rest.
-    sqlite3_exec(m_db, "PRAGMA cache_size = -2048", nullptr, nullptr, nullptr);
+    // Each lookup reads a few pages of the code's index and of the table: a
+    // 1 MB page cache keeps their upper levels (those of a million products
+    // take a few hundred kilobytes), and the system's file cache the rest.
+    // SQLite's usual 2 MB bought no speed, and took a megabyte more of a
+    // program that serves all day.
+    sqlite3_exec(m_db, "PRAGMA cache_size = -1024", nullptr, nullptr, nullptr);
     return succeed();
 }
 

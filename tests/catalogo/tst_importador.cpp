@@ -181,7 +181,10 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
                "1;Óleo de Soja Soya 900ml;Oleo Soja Soya 900ml;7,99\n"
                "2;Açúcar Refinado União 1kg;;4,59\n"
                "3;Sal 1kg;;2,99\n"
-               "4;Vinagre de maçã orgânico 750ml;;9,50\n");
+               "4;Vinagre de maçã orgânico 750ml;;9,50\n"
+               // Wider only by blanks the display squeezes: 20 columns shown.
+               "5;Feijao Carioca  Tipo1;;8,99\n"
+               "6;Arroz  tipo  1  de  5 kg;;24,90\n");
     file.close();
     const QString catalog = folder.filePath(QStringLiteral("reduzidas.db"));
     const Run run = tool({QStringLiteral("importar"), csv, catalog});
