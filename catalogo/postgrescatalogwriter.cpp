@@ -11,7 +11,11 @@ QString tr(const char *text)
 
 const QString staging = QStringLiteral("produtos_importacao");
 constexpr int connectMs = 10000;
-constexpr qsizetype chunkBytes = 256 * 1024;
+// Rows are sent in chunks smaller than a socket's buffer: the send returns at
+// once, and the server reads one chunk while the next is checked. (Chunks of
+// 256 KB had each send wait for the server, which then waited for the next:
+// a million products took 2.3 to 2.8 s, against 1.9 to 2.0 s now.)
+constexpr qsizetype chunkBytes = 32 * 1024;
 
 // A value as COPY's text format writes it: \N for none, and the backslash
 // escaped (the checks leave no tab or line break in a row's text).
