@@ -24,7 +24,8 @@ done
 [ ! -e "$installed/UlmexLpt.dll" ] || fail "a UlmexLpt.dll was put beside the program"
 menu=$(menus)
 [ -f "$menu/Lumicador.lnk" ] && [ -f "$menu/Simulador de terminais.lnk" ] || fail "no Start menu entries in '$menu'"
-run reg query "$run_key" /v Lumicador 2>/dev/null | grep -q -- '--iniciar' || fail "no start at logon"
+# Read whole before it is searched: grep -q leaving early would fail the pipe.
+grep -q -- '--iniciar' <<<"$(run reg query "$run_key" /v Lumicador 2>/dev/null || true)" || fail "no start at logon"
 run reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 || fail "no uninstall entry"
 
 (cd / && timeout 40 "$(dirname "$0")/wine-run" "$installed/lumicador-simulador.exe" >/dev/null 2>&1 &)
