@@ -85,16 +85,6 @@ QChar decimalSeparatorOf(QStringView number)
     return u',';
 }
 
-// Orders codes as text (so rows go into the table in its key's order) with an
-// integer: the digits left-aligned in 14 places, then the length.
-quint64 textOrder(const QString &code)
-{
-    quint64 key = 0;
-    for (int i = 0; i < MaxCodeDigits; ++i)
-        key = key * 10 + (i < code.size() ? code[i].unicode() - u'0' : 0);
-    return key * 16 + static_cast<quint64>(code.size());
-}
-
 // The first control character in the text (a tab, a line break, an escape, a
 // NUL...), which would reach a terminal as a command rather than as text.
 std::optional<QChar> controlIn(QStringView text)
@@ -227,7 +217,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }
-    ProductRow row{code, description, *price, shortDescription, {}, {}, record.line, textOrder(code)};
+    ProductRow row{code, description, *price, shortDescription, {}, {}, record.line};
     if (!readOffer(record, columns, row, problem.reason))
         return std::nullopt;
     return row;
@@ -349,7 +339,7 @@ CheckedProducts checkProducts(QStringView csvText)
     // In place: a million rows are not copied again.
     std::vector<ProductRow> &rows = checked.rows;
     std::sort(rows.begin(), rows.end(), [](const ProductRow &a, const ProductRow &b) {
-        return a.order != b.order ? a.order < b.order : a.line < b.line;
+        return a.code != b.code ? a.code < b.code : a.line < b.line;
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {

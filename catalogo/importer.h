@@ -21,7 +21,6 @@ struct ProductRow
     std::optional<Promotion> promotion;
     Measure measure; // no unit: not sold by measure
     int line = 0;
-    quint64 order = 0; // the code's place in text order
 };
 
 struct RowProblem

@@ -128,9 +128,8 @@ CatalogCheck ProductCatalog::check()
     if (QString problem = open(); !problem.isEmpty())
         return {problem, {}, m_unreachable};
     QVariantList row;
-    if (!runLookup(QStringLiteral("0"), row)) {
+    if (!runLookup(QStringLiteral("0"), row))
         return {failure(), {}, serverTooSlow()};
-    }
     const CatalogCheck result{{}, codesWrittenTwice()};
     releaseFile();
     return result;

@@ -217,14 +217,15 @@ void TestPostgres::localCopyAnswersWhileTheServerIsOut()
         lookups.ask(0, code);
         return answered.wait(5000) ? answered.first().at(2).value<Lookup>() : Lookup{};
     };
-    const QByteArray before = "42;Café novo;15,00\n43;Chá mate 250g;3,00\n";
-    QCOMPARE(import(writeCsv(work.filePath(QStringLiteral("antes.csv")), before), url(QStringLiteral("postgres"))), 0);
-    {
+    // The head office imports; the store's copy takes it at its next look.
+    const auto importAndRefresh = [&](const QString &name, const QByteArray &csv) {
+        QCOMPARE(import(writeCsv(work.filePath(name), csv), url(QStringLiteral("postgres"))), 0);
         CopyKeeper keeper(url(QStringLiteral("leitor")), copy, 200);
         QSignalSpy refreshed(&keeper, &CopyKeeper::refreshed);
         QVERIFY(refreshed.wait(10000));
         QCOMPARE(refreshed.first().first().toString(), QString());
-    }
+    };
+    importAndRefresh(QStringLiteral("antes.csv"), "42;Café novo;15,00\n43;Chá mate 250g;3,00\n");
     QVERIFY(CopyKeeper::CheckIntervalMs <= 60000);
 
     Lookup fromCopy = askWhileOut(QStringLiteral("43"));
@@ -239,14 +240,7 @@ void TestPostgres::localCopyAnswersWhileTheServerIsOut()
     startStill(window); // the head office out of reach does not keep it from serving
     window.BtSair_Click();
 
-    const QByteArray after = "42;Café novo;15,00\n43;Chá mate 250g;3,50\n";
-    QCOMPARE(import(writeCsv(work.filePath(QStringLiteral("depois.csv")), after), url(QStringLiteral("postgres"))), 0);
-    {
-        CopyKeeper keeper(url(QStringLiteral("leitor")), copy, 200);
-        QSignalSpy refreshed(&keeper, &CopyKeeper::refreshed);
-        QVERIFY(refreshed.wait(10000));
-        QCOMPARE(refreshed.first().first().toString(), QString());
-    }
+    importAndRefresh(QStringLiteral("depois.csv"), "42;Café novo;15,00\n43;Chá mate 250g;3,50\n");
     fromCopy = askWhileOut(QStringLiteral("43"));
     QCOMPARE(fromCopy.priceCents, 350);
 }
