@@ -9,18 +9,21 @@
 #include "link/driverplaces.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int givenUpAfterMs = 90000;
+constexpr int endWaitMs = 30000;
 const char typedKeys[] = "31 32 33 34 35 36 37 08 38 39 30 31 32 33 34 35"; // "1234567", backspace, "89012345"
 
 QStringList linesOf(const QString &path)
@@ -34,6 +37,27 @@ QStringList linesOf(const QString &path)
 bool copyInto(const QDir &folder, const QString &from, const QString &name)
 {
     return QFile::copy(from, folder.filePath(name));
+}
+
+// Runs the event loop until the program has ended, `enough` holds (asked every
+// 100 ms) or `ms` have passed. The end is only ever seen through the event
+// loop: seen by waitForFinished() instead, under Wine, the thread pool's own
+// report of that end could still be on its way and reach the freed process
+// object (this program crashed so once).
+void waitFor(QProcess &process, const std::function<bool()> &enough, int ms)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (enough())
+            loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    check.start(100);
+    loop.exec();
 }
 
 // The calls the program made until as many as expected had come, or it ended.
@@ -60,11 +84,9 @@ QStringList run(const QStringList &arguments, int expectedCount)
     lumicador.setProcessEnvironment(environment);
     lumicador.setProcessChannelMode(QProcess::ForwardedChannels);
     lumicador.start(program, {QStringLiteral("--iniciar"), QStringLiteral("--mensagem1"), QStringLiteral("Promoção")});
-    const QDeadlineTimer deadline(givenUpAfterMs);
-    while (lumicador.state() != QProcess::NotRunning && linesOf(log).size() < expectedCount && !deadline.hasExpired())
-        lumicador.waitForFinished(100);
+    waitFor(lumicador, [&] { return linesOf(log).size() >= expectedCount; }, givenUpAfterMs);
     lumicador.kill();
-    lumicador.waitForFinished();
+    waitFor(lumicador, [] { return false; }, endWaitMs);
     return linesOf(log);
 }
 
