@@ -44,6 +44,7 @@ private:
     static int import(const QString &csv, const QString &target);
     static QString writeCsv(const QString &path, const QByteArray &rows);
     static void cluster(const char *action);
+    bool answersAgain() const;
 
     QString socketFolder;
     QTemporaryDir work;
@@ -98,6 +99,23 @@ QString TestPostgres::writeCsv(const QString &path, const QByteArray &rows)
 void TestPostgres::cluster(const char *action)
 {
     QCOMPARE(QProcess::execute(QStringLiteral(PG_CLUSTER), {QString::fromLatin1(action), QStringLiteral(PG_STATE)}), 0);
+}
+
+// Whether the test's route (the server, or the pooler in front of it) answers
+// a query within 10 s of a restart; the pooler may wait a second or more
+// before it tries the server again.
+bool TestPostgres::answersAgain() const
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        PgConnection probe({{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", "leitor"}});
+        CatalogRows rows;
+        if (probe.open(1000) && probe.run(QStringLiteral("SELECT 1"), {}, rows, 1000))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
 }
 
 void TestPostgres::lookupsFoundAndNotFound_data()
@@ -358,6 +376,7 @@ void TestPostgres::serverStoppedAndStartedAgainWhileServing()
     QVERIFY(passes >= 1);
 
     cluster("again");
+    QVERIFY2(answersAgain(), "the server does not answer since it was started again");
     QTest::qWait(ProductCatalog::ReconnectIntervalMs + 100);
     query("42");
     QCOMPARE(w.Linha1[0], QStringLiteral("Café novo"));
