@@ -120,8 +120,8 @@ struct ImportReport
 constexpr qint64 ImportBlockBytes = 1 << 16;
 
 // Imports the export at `csvPath` as the new catalogue at `target`, reading
-// it a block (ImportBlockBytes) at a time and writing each good row as it comes, so that memory
-// does not grow with the export. With bad rows the catalogue is left as it
-// was, unless `keepGoodRows`; with no good row at all, too. Progress counts
-// the export's bytes read.
+// it a block (ImportBlockBytes) at a time and writing each good row as it
+// comes, so that memory does not grow with the export. With bad rows the
+// catalogue is left as it was, unless `keepGoodRows`; with no good row at
+// all, too. Progress counts the export's bytes read.
 ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {});
