@@ -41,6 +41,8 @@ private:
     // The catalogue's URL for `user`, on the test cluster's socket (or another folder's).
     QString url(const QString &user, const QString &database = QStringLiteral("lumicador"),
                 const QString &folder = {}) const;
+    // libpq's parameters for `user` on the test cluster's socket.
+    PgParams paramsFor(const char *user) const;
     static int import(const QString &csv, const QString &target);
     static QString writeCsv(const QString &path, const QByteArray &rows);
     static void cluster(const char *action);
@@ -67,7 +69,7 @@ void TestPostgres::initTestCase()
     QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 
     // The stores' read-only role; a later import keeps its right to read.
-    PgConnection admin({{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", "postgres"}});
+    PgConnection admin(paramsFor("postgres"));
     QVERIFY2(admin.open(5000), qPrintable(admin.error()));
     CatalogRows none;
     QVERIFY(admin.run(QStringLiteral("GRANT SELECT ON produtos TO leitor"), {}, none, 5000));
@@ -77,6 +79,11 @@ void TestPostgres::initTestCase()
 QString TestPostgres::url(const QString &user, const QString &database, const QString &folder) const
 {
     return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, folder.isEmpty() ? socketFolder : folder, user);
+}
+
+PgParams TestPostgres::paramsFor(const char *user) const
+{
+    return {{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", user}};
 }
 
 int TestPostgres::import(const QString &csv, const QString &target)
@@ -109,7 +116,7 @@ bool TestPostgres::answersAgain() const
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-        PgConnection probe({{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", "leitor"}});
+        PgConnection probe(paramsFor("leitor"));
         CatalogRows rows;
         if (probe.open(1000) && probe.run(QStringLiteral("SELECT 1"), {}, rows, 1000))
             return true;
