@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "frmlumicador.h"
-#include "catalogo/catalogsource.h"
+#include "catalogo/conexao/catalogsource.h"
 #include "settingsfile.h"
 
 #include <QCommandLineParser>

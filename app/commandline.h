@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogo/scalelabel.h"
+#include "catalogo/consulta/scalelabel.h"
 #include "settings.h"
 
 #include <QString>

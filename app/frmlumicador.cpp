@@ -2,8 +2,8 @@
 
 #include "framecentring.h"
 #include "base/numberreader.h"
-#include "catalogo/catalogsource.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/consulta/productcatalog.h"
 
 #include <QMessageBox>
 

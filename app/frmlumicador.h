@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogo/catalogstatus.h"
-#include "catalogo/copykeeper.h"
-#include "catalogo/pricelookups.h"
+#include "catalogo/consulta/catalogstatus.h"
+#include "catalogo/copia/copykeeper.h"
+#include "catalogo/consulta/pricelookups.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
 

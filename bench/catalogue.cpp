@@ -1,6 +1,6 @@
 #include "catalogue.h"
 
-#include "catalogo/productcatalog.h"
+#include "catalogo/consulta/productcatalog.h"
 #include "stores.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "stores.h"
 
-#include "catalogo/catalogsource.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/consulta/productcatalog.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "eventos.h"
 
-#include "catalogo/catalogstatus.h"
-#include "catalogo/formato.h"
+#include "catalogo/consulta/catalogstatus.h"
+#include "catalogo/consulta/formato.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogo/lookup.h"
+#include "catalogo/consulta/lookup.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "catalogfile.h"
-#include "catalogo/catalogstatus.h"
-#include "catalogo/formato.h"
-#include "catalogo/pricelookups.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/consulta/catalogstatus.h"
+#include "catalogo/consulta/formato.h"
+#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/consulta/productcatalog.h"
 
 #include <QDir>
 #include <QElapsedTimer>

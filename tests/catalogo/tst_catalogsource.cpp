@@ -1,4 +1,4 @@
-#include "catalogo/catalogsource.h"
+#include "catalogo/conexao/catalogsource.h"
 
 #include <QTest>
 

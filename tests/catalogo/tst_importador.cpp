@@ -1,6 +1,6 @@
 #include "catalogfile.h"
-#include "catalogo/importer.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/importacao/importer.h"
+#include "catalogo/consulta/productcatalog.h"
 #include "base/lockedfile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "catalogo/copykeeper.h"
-#include "catalogo/copystamp.h"
-#include "catalogo/pgconnection.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/copia/copykeeper.h"
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/conexao/pgconnection.h"
+#include "catalogo/consulta/productcatalog.h"
 #include "recorder/startedwindow.h"
 #include "silentproxy.h"
 

@@ -1,6 +1,6 @@
 #include "catalogo/catalogfile.h"
-#include "catalogo/importer.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/importacao/importer.h"
+#include "catalogo/consulta/productcatalog.h"
 
 #include <QTemporaryDir>
 #include <QTest>

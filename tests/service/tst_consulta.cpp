@@ -1,6 +1,6 @@
 #include "base/windows1252.h"
 #include "catalogo/catalogfile.h"
-#include "catalogo/productcatalog.h"
+#include "catalogo/consulta/productcatalog.h"
 #include "recorder/startedwindow.h"
 
 #include <QFile>

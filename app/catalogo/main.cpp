@@ -1,0 +1,278 @@
+// lumicador-catalogo: imports a store system's product export into the
+// catalogue the terminals read (a SQLite file or a PostgreSQL URL), and looks
+// a code up as a terminal would.
+//   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros]
+//   lumicador-catalogo consultar CATALOGO CODIGO
+//   lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]
+// Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found.
+
+#include "base/qttranslations.h"
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/importacao/csvreader.h"
+#include "catalogo/consulta/formato.h"
+#include "catalogo/importacao/importer.h"
+#include "catalogo/consulta/productcatalog.h"
+#include "registro/eventlog.h"
+#include "registro/logplace.h"
+#include "registro/relatorio.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int done = 0, badRows = 1, usageOrFile = 2, notFound = 3;
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("lumicador-catalogo", text);
+}
+
+// "1 produto importado", "3 produtos importados".
+QString counted(std::size_t count, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+void say(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+}
+
+// A bar on stderr, once the work has taken more than a second.
+class ProgressBar
+{
+public:
+    void update(qint64 doneRows, qint64 total)
+    {
+        if (m_clock.elapsed() < 1000 || total == 0 || (m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 100 && doneRows < total))
+            return;
+        m_lastDrawn.start();
+        const int width = 40;
+        const int filled = static_cast<int>(width * doneRows / total);
+        std::fprintf(stderr, "\r[%s%s] %3lld%%", QByteArray(filled, '#').constData(),
+                     QByteArray(width - filled, '.').constData(), doneRows * 100 / total);
+        m_drawn = true;
+    }
+    void finish()
+    {
+        if (m_drawn)
+            std::fputc('\n', stderr);
+    }
+    double seconds() const { return m_clock.elapsed() / 1000.0; }
+
+private:
+    QElapsedTimer m_clock = [] { QElapsedTimer c; c.start(); return c; }();
+    QElapsedTimer m_lastDrawn;
+    bool m_drawn = false;
+};
+
+// Not an error: such descriptions show in parts on the terminal's line 1.
+void warnOfLongDescriptions(const ImportReport &checked)
+{
+    if (checked.longDescriptions == 0)
+        return;
+    say(stderr, tr("Aviso: %1 de mais de 20 caracteres, sem descrição reduzida: o terminal as mostra em partes, uma "
+                   "por segundo. Uma coluna \"descrição reduzida\" na exportação as evita.")
+                    .arg(counted(checked.longDescriptions, tr("descrição"), tr("descrições"))));
+    for (const RowProblem &row : checked.firstLongDescriptions)
+        say(stderr, tr("  linha %1: %2").arg(row.line).arg(row.reason));
+    if (checked.longDescriptions > checked.firstLongDescriptions.size())
+        say(stderr, tr("  e outras."));
+}
+
+bool isSqliteFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+// The two files the wrong way round, told before anything is read or written:
+// a SQLite file given as the export, or a file that is no SQLite catalogue
+// (an export, say) given as the catalogue it would replace.
+QString swappedArguments(const QString &csvPath, const QString &catalogPath)
+{
+    const QString order = tr("primeiro a exportação de produtos, depois o catálogo: "
+                             "lumicador-catalogo importar PRODUTOS.csv CATALOGO.db");
+    if (isSqliteFile(csvPath))
+        return tr("%1 é um catálogo SQLite, não uma exportação de produtos. A ordem é %2.").arg(csvPath, order);
+    const QFileInfo catalog(catalogPath);
+    if (catalog.isFile() && catalog.size() > 0 && !isSqliteFile(catalogPath)
+        && CatalogSource::parse(catalogPath).kind == CatalogSource::Kind::SQLite)
+        return tr("%1 não é um catálogo SQLite, e seria substituído. A ordem é %2.").arg(catalogPath, order);
+    return {};
+}
+
+int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors)
+{
+    if (const QString swapped = swappedArguments(csvPath, catalogPath); !swapped.isEmpty()) {
+        say(stderr, swapped);
+        return usageOrFile;
+    }
+    ProgressBar progress;
+    const ImportReport checked = importCatalog(csvPath, catalogPath, ignoreErrors,
+                                               [&progress](qint64 n, qint64 total) { progress.update(n, total); });
+    progress.finish();
+    if (!checked.unreadable.isEmpty()) {
+        say(stderr, checked.unreadable);
+        return usageOrFile;
+    }
+    for (const RowProblem &problem : checked.problems)
+        say(stderr, tr("linha %1: %2").arg(problem.line).arg(problem.reason));
+    if (!checked.error.isEmpty()) {
+        say(stderr, tr("Falha na importação (o catálogo não foi alterado): %1").arg(checked.error));
+        return usageOrFile;
+    }
+    if (!checked.problems.empty() && !ignoreErrors) {
+        say(stderr, tr("%1: o catálogo %2 não foi alterado. "
+                       "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
+                        .arg(counted(checked.problems.size(), tr("linha com erro"), tr("linhas com erro")), catalogPath));
+        return badRows;
+    }
+    if (checked.imported == 0) {
+        say(stderr, tr("Nenhum produto em %1: o catálogo %2 não foi alterado.").arg(csvPath, catalogPath));
+        return badRows;
+    }
+    warnOfLongDescriptions(checked);
+    say(stdout, tr("%1, %2, em %3 s.")
+                    .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),
+                         counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
+                         QString::number(progress.seconds(), 'f', 1)));
+    return done;
+}
+
+int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout)
+{
+    std::optional<ScaleLabelLayout> labels;
+    if (QString problem; !ScaleLabelLayout::fromSetting(layout, labels, problem)) {
+        say(stderr, tr("--etiqueta: %1.").arg(problem));
+        return usageOrFile;
+    }
+    ProductCatalog catalog(catalogPath, nullptr, labels);
+    if (const QString problem = catalog.open(); !problem.isEmpty()) {
+        say(stderr, problem);
+        return usageOrFile;
+    }
+    const Lookup lookup = catalog.find(code);
+    const TerminalLines lines = linesFor(code, lookup);
+    say(stdout, lines.line1);
+    say(stdout, lines.line2);
+    for (const Screen &next : lines.later) // what the terminal shows a second later, and so on
+        say(stdout, u'\n' + next.line1 + u'\n' + next.line2);
+    switch (lookup.result) {
+    case Lookup::Result::Found:
+        return done;
+    case Lookup::Result::NotFound:
+    case Lookup::Result::InvalidCode:
+        return notFound;
+    case Lookup::Result::Unavailable:
+        break;
+    }
+    say(stderr, lookup.error);
+    return usageOrFile;
+}
+
+// The program's log files, oldest first.
+QStringList logFiles()
+{
+    const QDir folder(LogPlace::find().folder);
+    QStringList files;
+    for (const QString &name : folder.entryList({QStringLiteral("lumicador-*.log")}, QDir::Files, QDir::Name)) {
+        if (EventLog::dayOfFile(name).isValid())
+            files << folder.filePath(name);
+    }
+    return files;
+}
+
+int report(QStringList files, const QString &since, bool csv)
+{
+    const QDate from = dayFromText(since);
+    if (!since.isEmpty() && !from.isValid()) {
+        say(stderr, tr("Data inválida: \"%1\". Escreva-a como 31/12/2026 ou 2026-12-31.").arg(since));
+        return usageOrFile;
+    }
+    if (files.isEmpty())
+        files = logFiles();
+    LookupReport lookups(from);
+    for (const QString &path : files) {
+        QFile file(path == u"-" ? QString() : path);
+        const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+        if (!opened) {
+            say(stderr, tr("Não foi possível ler %1: %2").arg(path, file.errorString()));
+            return usageOrFile;
+        }
+        QTextStream lines(&file);
+        for (QString line; lines.readLineInto(&line);)
+            lookups.read(line);
+    }
+    const QList<DayReport> days = lookups.days();
+    std::fputs((csv ? reportCsv(days) : reportText(days)).toLocal8Bit().constData(), stdout);
+    return done;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumicador-catalogo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));
+    installQtTranslations(app);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Catálogo de produtos do Lumicador.\n\n"
+           "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
+           "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria (e, depois\n"
+           "                                      de uma linha em branco, cada tela seguinte)\n"
+           "  relatorio [REGISTRO...]             resume, por dia, as consultas registradas pelo Lumicador\n"
+           "                                      (por padrão, os arquivos da pasta de registro; - lê da\n"
+           "                                      entrada, como a saída de journalctl -o cat)\n\n"
+           "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
+           "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
+           "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
+           "3 código não cadastrado (consultar)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
+                                          tr("Importa as linhas boas mesmo havendo linhas com erro."));
+    const QCommandLineOption since(QStringLiteral("desde"), tr("relatorio: só os dias a partir desta data."),
+                                   tr("data"));
+    const QCommandLineOption csv(QStringLiteral("csv"), tr("relatorio: em CSV (separado por ;), para planilhas."));
+    const QCommandLineOption layout(QStringLiteral("etiqueta"),
+                                    tr("consultar: formato das etiquetas de balança, como o do lumicador "
+                                       "(2CCCCCCVVVVVD, o padrão; \"nenhuma\" não lê etiquetas)."),
+                                    tr("formato"));
+    parser.addOptions({ignoreErrors, since, csv, layout});
+    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar ou relatorio"));
+    if (!parser.parse(app.arguments())) {
+        say(stderr, parser.errorText());
+        return usageOrFile;
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(done);
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
+
+    const QStringList words = parser.positionalArguments();
+    const QString command = words.value(0);
+    if (command == u"importar" && words.size() == 3)
+        return import(words[1], words[2], parser.isSet(ignoreErrors));
+    if (command == u"consultar" && words.size() == 3)
+        return lookUp(words[1], words[2],
+                      parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt);
+    if (command == u"relatorio")
+        return report(words.mid(1), parser.value(since), parser.isSet(csv));
+    say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"
+                   "     lumicador-catalogo consultar CATALOGO.db CODIGO\n"
+                   "     lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]\n"
+                   "Veja --help."));
+    return usageOrFile;
+}

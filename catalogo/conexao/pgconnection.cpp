@@ -1,0 +1,288 @@
+#include "catalogo/conexao/pgconnection.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("PgConnection", text);
+}
+
+// How long one wait on the socket lasts before the leaving flag is looked at.
+constexpr int sliceMs = 50;
+
+// Type numbers of the integer types (pg_type's oid).
+constexpr Oid int8Oid = 20, int2Oid = 21, int4Oid = 23;
+
+// SQLSTATE classes of a server that may answer later: connection problems,
+// too many connections, a server starting up or shutting down.
+bool mayGetBetter(const QString &sqlState)
+{
+    return sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("53"))
+           || sqlState.startsWith(QLatin1String("57P"));
+}
+
+// Our statements mark parameters with ?; the protocol numbers them.
+QByteArray numberedParameters(const QString &sql)
+{
+    QByteArray numbered;
+    int n = 0;
+    for (const char c : sql.toUtf8()) {
+        if (c == '?')
+            numbered += '$' + QByteArray::number(++n);
+        else
+            numbered += c;
+    }
+    return numbered;
+}
+
+QVariant valueAt(const PGresult *result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return {};
+    const char *text = PQgetvalue(result, row, column);
+    switch (PQftype(result, column)) {
+    case int8Oid:
+    case int2Oid:
+    case int4Oid:
+        return QVariant(QByteArray(text).toLongLong());
+    default:
+        return QVariant(QString::fromUtf8(text));
+    }
+}
+
+void ignoreNotice(void *, const char *) {}
+
+QString notInTime(int deadlineMs)
+{
+    return tr("o servidor não respondeu em %1 s")
+        .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(deadlineMs / 1000.0, 'f', 1));
+}
+
+} // namespace
+
+bool PgConnection::available()
+{
+    return true;
+}
+
+PgConnection::PgConnection(PgParams params, const std::atomic<bool> *leaving)
+    : m_params(std::move(params)), m_leaving(leaving)
+{
+}
+
+PgConnection::~PgConnection()
+{
+    close();
+}
+
+bool PgConnection::leaving() const
+{
+    return m_leaving && m_leaving->load(std::memory_order_relaxed);
+}
+
+bool PgConnection::open(int deadlineMs)
+{
+    close();
+    std::vector<const char *> keys, values;
+    for (const auto &[key, value] : m_params) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back("client_encoding");
+    values.push_back("UTF8");
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!m_conn)
+        return fail(Failure::Unreachable, tr("sem memória para a conexão"));
+    if (PQstatus(m_conn) == CONNECTION_BAD) // a socket that is not there fails at once
+        return failConnecting(PQerrorMessage(m_conn));
+    PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE); // the SQLSTATE of a refusal
+    PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
+    const QDeadlineTimer deadline(deadlineMs);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+        if (state == PGRES_POLLING_FAILED)
+            return failConnecting(PQerrorMessage(m_conn));
+        if (!wait(state == PGRES_POLLING_WRITING, deadline)) {
+            close();
+            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+        }
+        state = PQconnectPoll(m_conn);
+    }
+    PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
+    return succeed();
+}
+
+// What failed while connecting, and whether waiting may mend it: the server's
+// refusal (credentials, a database that does not exist) or a TLS setting will
+// not; a server out of reach, starting or too busy may.
+bool PgConnection::failConnecting(const QByteArray &libpqMessage)
+{
+    close();
+    QString message = QString::fromUtf8(libpqMessage);
+    message.remove(QRegularExpression(QStringLiteral("\\n?LOCATION:[^\\n]*")));
+    const QRegularExpressionMatch state =
+        QRegularExpression(QStringLiteral("(?:FATAL|ERROR):  ([0-9A-Z]{5}): ")).match(message);
+    if (state.hasMatch())
+        message.remove(state.capturedStart(1), state.capturedLength(1) + 2);
+    message = message.trimmed();
+    if (message.contains(QLatin1String("no password supplied")))
+        return fail(Failure::Refused,
+                    tr("o servidor pede uma senha e não há nenhuma para este usuário no arquivo de senhas do "
+                       "PostgreSQL (~/.pgpass, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
+                       "servidor:porta:banco:usuário:senha) (%1)")
+                        .arg(message));
+    if (state.captured(1) == QLatin1String("3D000"))
+        return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor (%1)").arg(message));
+    if (state.captured(1) == QLatin1String("28P01"))
+        return fail(Failure::Refused, tr("a senha não confere; veja a linha deste usuário no arquivo de senhas "
+                                         "(~/.pgpass, ou o indicado por PGPASSFILE) (%1)")
+                                          .arg(message));
+    const bool tlsProblem = message.contains(QLatin1String("SSL")) || message.contains(QLatin1String("certificate"));
+    const bool refused = tlsProblem || (state.hasMatch() && !mayGetBetter(state.captured(1)));
+    return fail(refused ? Failure::Refused : Failure::Unreachable, message);
+}
+
+void PgConnection::close()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+}
+
+bool PgConnection::isOpen() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+// Waits for the socket within the deadline, a slice at a time; false when the
+// deadline passed or the program is leaving.
+bool PgConnection::wait(bool forWriting, const QDeadlineTimer &deadline)
+{
+    pollfd socket{PQsocket(m_conn), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
+    if (socket.fd < 0)
+        return true; // libpq reports what is wrong on its next step
+    while (!leaving()) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        const int slice = left < 0 ? sliceMs : static_cast<int>(std::min<qint64>(left, sliceMs));
+        if (::poll(&socket, 1, slice) != 0)
+            return true;
+    }
+    return false;
+}
+
+// The next result of the statement sent, once it has come whole; null when
+// there is none left, or (with isOpen() false) when none came in time.
+PGresult *PgConnection::resultWithin(const QDeadlineTimer &deadline)
+{
+    while (PQisBusy(m_conn)) {
+        if (!wait(false, deadline) || !PQconsumeInput(m_conn)) {
+            close();
+            return nullptr;
+        }
+    }
+    return PQgetResult(m_conn);
+}
+
+bool PgConnection::failStatement(PGresult *result)
+{
+    const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
+    return fail(Failure::Statement, message);
+}
+
+bool PgConnection::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
+{
+    rows.clear();
+    if (!isOpen())
+        return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
+    QList<QByteArray> texts;
+    std::vector<const char *> values;
+    for (const QString &parameter : parameters)
+        texts << parameter.toUtf8();
+    for (const QByteArray &text : std::as_const(texts))
+        values.push_back(text.constData());
+    if (!PQsendQueryParams(m_conn, numberedParameters(sql).constData(), static_cast<int>(values.size()), nullptr,
+                           values.data(), nullptr, nullptr, 0)) {
+        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        close();
+        return fail(Failure::Unreachable, message);
+    }
+    const QDeadlineTimer deadline(deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(deadlineMs));
+    bool ok = true;
+    while (PGresult *result = resultWithin(deadline)) {
+        switch (PQresultStatus(result)) {
+        case PGRES_TUPLES_OK:
+            for (int row = 0; row < PQntuples(result); ++row) {
+                QVariantList values;
+                for (int column = 0; column < PQnfields(result); ++column)
+                    values << valueAt(result, row, column);
+                rows << values;
+            }
+            [[fallthrough]];
+        case PGRES_COMMAND_OK:
+            PQclear(result);
+            break;
+        default:
+            ok = failStatement(result);
+        }
+    }
+    if (!m_conn)
+        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+    return ok ? succeed() : false;
+}
+
+bool PgConnection::beginCopy(const QString &copy)
+{
+    if (!isOpen())
+        return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
+    if (!PQsendQuery(m_conn, copy.toUtf8().constData()))
+        return fail(Failure::Statement, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    PGresult *started = resultWithin(noLimit);
+    if (!started)
+        return fail(Failure::Unreachable, tr("a conexão caiu"));
+    if (PQresultStatus(started) == PGRES_COPY_IN) {
+        PQclear(started);
+        return succeed();
+    }
+    failStatement(started);
+    while (PGresult *rest = resultWithin(noLimit))
+        PQclear(rest);
+    return false;
+}
+
+bool PgConnection::putCopy(const QByteArray &chunk)
+{
+    if (PQputCopyData(m_conn, chunk.constData(), static_cast<int>(chunk.size())) == 1)
+        return true;
+    return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+}
+
+bool PgConnection::endCopy()
+{
+    if (PQputCopyEnd(m_conn, nullptr) != 1)
+        return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    QString error;
+    while (PGresult *result = resultWithin(noLimit)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && error.isEmpty())
+            error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        PQclear(result);
+    }
+    if (!m_conn)
+        return fail(Failure::Unreachable, tr("a conexão caiu"));
+    return error.isEmpty() ? succeed() : fail(Failure::Statement, error);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "catalogo/conexao/catalogconnection.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+// What libpq connects with: keyword/value pairs, each value given on its own
+// and never read as a connection string.
+using PgParams = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// A PostgreSQL connection through libpq where nothing waits without a limit:
+// connecting and each statement have a deadline, the socket is waited on in
+// short slices, and a flag another thread sets ends the wait at once. A
+// statement past its deadline drops the connection (the server notices and
+// ends it). Statements go as the protocol's unnamed statements with
+// parameters, which poolers accept in every mode; nothing is kept in the
+// session.
+class PgConnection final : public CatalogConnection
+{
+public:
+    // Whether this build reads PostgreSQL at all.
+    static bool available();
+
+    explicit PgConnection(PgParams params, const std::atomic<bool> *leaving = nullptr);
+    ~PgConnection() override;
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    bool open(int deadlineMs) override;
+    void close() override;
+    bool isOpen() const override;
+    bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
+
+    // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.
+    // No deadline: a large import takes its time.
+    bool beginCopy(const QString &copy);
+    bool putCopy(const QByteArray &chunk);
+    bool endCopy();
+
+private:
+    bool wait(bool forWriting, const QDeadlineTimer &deadline);
+    PGresult *resultWithin(const QDeadlineTimer &deadline);
+    bool failConnecting(const QByteArray &libpqMessage);
+    bool failStatement(PGresult *result);
+    bool leaving() const;
+
+    PgParams m_params;
+    const std::atomic<bool> *m_leaving;
+    PGconn *m_conn = nullptr;
+};

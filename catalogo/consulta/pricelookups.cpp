@@ -1,0 +1,152 @@
+#include "catalogo/consulta/pricelookups.h"
+
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/consulta/productcatalog.h"
+
+CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
+                             const LatestAsked &latest, const std::atomic<bool> &leaving)
+    : m_source(std::move(source)),
+      m_labels(std::move(labels)),
+      m_localCopy(std::move(localCopy)),
+      m_latest(latest),
+      m_leaving(leaving)
+{
+}
+
+CatalogWorker::~CatalogWorker() = default;
+
+void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
+{
+    if (m_latest.at(terminal) != id)
+        return;
+    if (!m_catalog)
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
+    const Lookup lookup = m_catalog->find(typedCode);
+    const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach() && !m_localCopy.isEmpty();
+    emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
+}
+
+// The local copy's answer, when it has one, as of when it was last found current.
+Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswered)
+{
+    const QDateTime currentAt = CopyStamp::of(m_localCopy).checked;
+    if (!currentAt.isValid())
+        return unanswered;
+    if (!m_copy)
+        m_copy = std::make_unique<ProductCatalog>(m_localCopy, &m_leaving, m_labels);
+    Lookup copied = m_copy->find(typedCode);
+    if (copied.result == Lookup::Result::Unavailable)
+        return unanswered;
+    copied.copyCurrentAt = currentAt;
+    return copied;
+}
+
+void CatalogWorker::describe()
+{
+    if (!m_catalog)
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
+    emit described(m_catalog->summary());
+}
+
+PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy)
+    : m_source(std::move(source))
+{
+    qRegisterMetaType<Lookup>();
+    qRegisterMetaType<CatalogSummary>();
+    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), m_latest, m_leaving);
+    worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);
+    connect(worker, &CatalogWorker::found, this, &PriceLookups::answered);
+    connect(this, &PriceLookups::describeRequested, worker, &CatalogWorker::describe);
+    connect(worker, &CatalogWorker::described, this, &PriceLookups::described);
+    m_thread.setObjectName(QStringLiteral("catalogo"));
+    m_thread.start();
+}
+
+PriceLookups::~PriceLookups()
+{
+    dropAll();
+    m_leaving = true;
+    m_thread.quit();
+    m_thread.wait();
+    if (m_checking)
+        m_checking->wait();
+}
+
+CatalogCheck PriceLookups::check() const
+{
+    return ProductCatalog(m_source, &m_leaving).check();
+}
+
+bool PriceLookups::checksServer() const
+{
+    return CatalogSource::parse(m_source).kind == CatalogSource::Kind::PostgreSQL;
+}
+
+void PriceLookups::checkInBackground()
+{
+    if (m_checking && m_checking->isRunning())
+        return;
+    if (m_checking)
+        m_checking->wait();
+    m_checking.reset(QThread::create([this] {
+        const CatalogCheck result = check();
+        QMetaObject::invokeMethod(this, [this, result] { emit checked(result); }, Qt::QueuedConnection);
+    }));
+    m_checking->setObjectName(QStringLiteral("verificacao"));
+    m_checking->start();
+}
+
+void PriceLookups::ask(int terminal, const QString &typedCode)
+{
+    Pending &pending = m_pending.at(terminal);
+    pending = Pending{++m_lastId, typedCode, {}, false, std::nullopt, true};
+    pending.since.start();
+    m_latest.at(terminal) = pending.id;
+    emit findRequested(terminal, pending.id, typedCode);
+}
+
+void PriceLookups::dropAll()
+{
+    for (int terminal = 0; terminal < Terminals; ++terminal) {
+        m_pending.at(terminal).active = false;
+        m_latest.at(terminal) = 0;
+    }
+}
+
+void PriceLookups::describe()
+{
+    emit describeRequested();
+}
+
+void PriceLookups::answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup)
+{
+    emit lookedUp(terminal, typedCode, lookup);
+    Pending &pending = m_pending.at(terminal);
+    if (pending.active && pending.id == id)
+        pending.answer = lookup;
+}
+
+std::optional<TerminalLines> PriceLookups::linesToShow(int terminal)
+{
+    Pending &pending = m_pending.at(terminal);
+    if (!pending.active)
+        return std::nullopt;
+    if (pending.answer) {
+        pending.active = false;
+        emit settled(terminal, pending.code, *pending.answer);
+        return linesFor(pending.code, *pending.answer);
+    }
+    const qint64 elapsed = pending.since.elapsed();
+    if (elapsed >= GiveUpMs) {
+        pending.active = false;
+        emit settled(terminal, pending.code, unanswered());
+        return unavailableLines(pending.code);
+    }
+    if (elapsed >= WaitingMs && !pending.waitingShown) {
+        pending.waitingShown = true;
+        return waitingLines(pending.code);
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "catalogo/consulta/lookup.h"
+#include "catalogo/consulta/productcatalog.h"
+#include "catalogo/consulta/scalelabel.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <optional>
+
+
+// The terminal slots lookups are asked for.
+constexpr int LookupTerminals = 3;
+
+// The code each terminal asked for last: a lookup asked for earlier is no
+// longer worth doing. Set by the window's thread, read by the worker's.
+using LatestAsked = std::array<std::atomic<quint64>, LookupTerminals>;
+
+// Does the lookups, one after the other, on its own thread and connection.
+// A code superseded on its terminal before its turn comes is not looked up.
+class CatalogWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, const LatestAsked &latest,
+                  const std::atomic<bool> &leaving);
+    ~CatalogWorker() override;
+
+    void find(int terminal, quint64 id, const QString &typedCode);
+    void describe();
+
+signals:
+    void found(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
+    void described(const CatalogSummary &summary);
+
+private:
+    Lookup fromCopy(const QString &typedCode, const Lookup &unanswered);
+
+    QString m_source;
+    std::optional<ScaleLabelLayout> m_labels;
+    QString m_localCopy;
+    const LatestAsked &m_latest;
+    const std::atomic<bool> &m_leaving;
+    std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
+    std::unique_ptr<ProductCatalog> m_copy;
+};
+
+// The window's side of the price lookups: a finished code is handed to the
+// worker and the polling pass goes on; each pass then asks whether there is
+// something new to show on the terminal: the answer once it has come, "Consultando..."
+// when it takes longer than WaitingMs, "Preco indisponivel" when none has come
+// within GiveUpMs (a late answer is then dropped).
+class PriceLookups : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int WaitingMs = 300;
+    static constexpr int GiveUpMs = 3000;
+    static constexpr int Terminals = LookupTerminals;
+
+    // Scale labels are read by `labels` (none: codes are looked up as typed).
+    // A `localCopy` (a SQLite file kept by CopyKeeper) answers the lookups a
+    // server out of reach cannot.
+    explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard(),
+                          QString localCopy = {});
+    // Stops a lookup in progress, so the program ends without waiting for it.
+    ~PriceLookups() override;
+
+    // Opens the catalogue once on the calling thread and tries it, within the
+    // catalogue's deadline.
+    CatalogCheck check() const;
+    // Whether the check waits on a server (which may take up to the deadline),
+    // so is better made by checkInBackground.
+    bool checksServer() const;
+    // The same check on a thread of its own, answered by `checked`; a check
+    // already running is not started again.
+    void checkInBackground();
+
+    void ask(int terminal, const QString &typedCode);
+
+    // Drops every lookup asked for: nothing asked before is shown after.
+    void dropAll();
+
+    // Asks the worker what the catalogue holds; answered by `described`.
+    void describe();
+
+    // New lines for the terminal, when its lookup has moved on since the last call.
+    std::optional<TerminalLines> linesToShow(int terminal);
+
+signals:
+    void findRequested(int terminal, quint64 id, const QString &typedCode);
+    // Every lookup the worker made, whether or not it is still awaited.
+    void lookedUp(int terminal, const QString &typedCode, const Lookup &lookup);
+    // What a terminal was shown in the end for a code: the answer, or, when
+    // none came within GiveUpMs, an unavailable one saying so.
+    void settled(int terminal, const QString &typedCode, const Lookup &lookup);
+    void describeRequested();
+    void described(const CatalogSummary &summary);
+    void checked(const CatalogCheck &check);
+
+private:
+    void answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
+
+    struct Pending
+    {
+        quint64 id = 0;
+        QString code;
+        QElapsedTimer since;
+        bool waitingShown = false;
+        std::optional<Lookup> answer;
+        bool active = false;
+    };
+
+    QString m_source;
+    std::array<Pending, Terminals> m_pending;
+    LatestAsked m_latest{};
+    std::atomic<bool> m_leaving = false;
+    quint64 m_lastId = 0;
+    QThread m_thread;
+    std::unique_ptr<QThread> m_checking;
+};

@@ -1,0 +1,457 @@
+#include "catalogo/consulta/productcatalog.h"
+
+#include "catalogo/consulta/formato.h"
+#include "catalogo/consulta/offer.h"
+
+#include <QScopeGuard>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProductCatalog", text);
+}
+
+const QStringList requiredColumns{QStringLiteral("codigo"), QStringLiteral("descricao"),
+                                  QStringLiteral("preco_centavos")};
+
+constexpr int codesWrittenTwiceShown = 10;
+
+const QStringList promotionColumns{QStringLiteral("preco_promocional_centavos"), QStringLiteral("promocao_inicio"),
+                                   QStringLiteral("promocao_fim")};
+const QStringList measureColumns{QStringLiteral("unidade"), QStringLiteral("conteudo_milesimos")};
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(u',');
+}
+
+// Whether SQLite keeps integers in a column declared so: its rules of type
+// affinity make text and real columns turn them into text or floating point.
+bool sqliteHoldsIntegers(const QString &declared)
+{
+    const QString type = declared.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    for (const char *turnsThemAside : {"CHAR", "CLOB", "TEXT", "REAL", "FLOA", "DOUB"}) {
+        if (type.contains(QLatin1String(turnsThemAside)))
+            return false;
+    }
+    return true;
+}
+
+bool postgresHoldsIntegers(const QString &declared)
+{
+    return declared == QLatin1String("smallint") || declared == QLatin1String("integer")
+           || declared == QLatin1String("bigint");
+}
+
+// A price as the catalogue gave it: whole centavos, from zero to what the
+// price line can show. Anything else (text, a fraction, a negative number, a
+// number out of range) is no price.
+std::optional<qint64> priceCentsOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return std::nullopt;
+    }
+    bool fits = false;
+    const qint64 cents = value.toLongLong(&fits);
+    if (!fits || cents < 0 || cents > MaxPriceCents)
+        return std::nullopt;
+    return cents;
+}
+
+// SQLite reads a database in WAL mode only with a shared-memory file beside it
+// (NAME-shm) that it can open or create: with none there, in a folder this
+// user cannot write, the file cannot be read at all.
+bool walWithoutSharedMemory(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    const bool wal = header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 && header[19] == 2;
+    return wal && !QFileInfo::exists(path + QStringLiteral("-shm")) && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+}
+
+} // namespace
+
+ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
+                               std::optional<ScaleLabelLayout> labels)
+    : m_source(CatalogSource::parse(source)), m_labels(std::move(labels)), m_leaving(leaving)
+{
+}
+
+ProductCatalog::~ProductCatalog()
+{
+    close();
+}
+
+QString ProductCatalog::open()
+{
+    close();
+    m_unreachable = false;
+    if (!m_source.error.isEmpty())
+        return m_source.error;
+    m_db = m_source.connection(m_leaving);
+    QString problem = m_source.kind == CatalogSource::Kind::SQLite ? openFile() : openServer();
+    if (problem.isEmpty())
+        problem = checkTable();
+    if (!problem.isEmpty()) {
+        close();
+        return problem;
+    }
+    selectColumns();
+    m_open = true;
+    return {};
+}
+
+CatalogCheck ProductCatalog::check()
+{
+    m_checkDeadline = QDeadlineTimer(CheckDeadlineMs);
+    const auto endCheck = qScopeGuard([this] { m_checkDeadline = QDeadlineTimer(QDeadlineTimer::Forever); });
+    if (QString problem = open(); !problem.isEmpty())
+        return {problem, {}, m_unreachable};
+    QVariantList row;
+    if (!runLookup(QStringLiteral("0"), row))
+        return {failure(), {}, serverTooSlow()};
+    const CatalogCheck result{{}, codesWrittenTwice()};
+    releaseFile();
+    return result;
+}
+
+QString ProductCatalog::openFile()
+{
+    const QFileInfo file(m_source.path);
+    const std::optional<FileIdentity> identity = FileIdentity::of(m_source.path);
+    if (!identity || !file.isFile())
+        return tr("O catálogo %1 não existe.").arg(m_source.shown);
+    if (!file.isReadable())
+        return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source.shown);
+    if (!m_db->open(ConnectDeadlineMs))
+        return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, m_db->error());
+    m_openedIdentity = *identity;
+    return {};
+}
+
+QString ProductCatalog::openServer()
+{
+    m_lastServerAttempt.start();
+    const int deadline = m_checkDeadline.isForever() ? ConnectDeadlineMs
+                                                     : static_cast<int>(m_checkDeadline.remainingTime());
+    if (!m_db->open(std::min(deadline, ConnectDeadlineMs))) {
+        m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
+        return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
+            .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,
+                 m_source.database, m_db->error());
+    }
+    return {};
+}
+
+QString ProductCatalog::checkTable()
+{
+    CatalogRows columns;
+    const QString query = m_source.kind == CatalogSource::Kind::SQLite
+        ? QStringLiteral("SELECT name, type FROM pragma_table_info('produtos')")
+        : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                         "WHERE table_name = 'produtos' AND table_schema = current_schema()");
+    if (!run(query, {}, columns, StatementDeadlineMs)) {
+        m_unreachable = serverTooSlow();
+        if (m_source.kind == CatalogSource::Kind::SQLite && walWithoutSharedMemory(m_source.path)) {
+            return tr("O catálogo %1 está no modo WAL do SQLite, que só pode ser lido com o arquivo %1-shm ao lado, "
+                      "e este usuário não pode criá-lo na pasta %2. Tire o catálogo do modo WAL (sqlite3 %1 "
+                      "\"PRAGMA journal_mode=DELETE\"), importe-o de novo com lumicador-catalogo, ou deixe este "
+                      "usuário escrever na pasta.")
+                .arg(m_source.shown, QFileInfo(m_source.path).absolutePath());
+        }
+        return m_source.kind == CatalogSource::Kind::SQLite
+            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure())
+            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure());
+    }
+    QStringList missing = requiredColumns;
+    QString priceType;
+    m_columns.clear();
+    for (const QVariantList &column : std::as_const(columns)) {
+        const QString name = column.value(0).toString();
+        m_columns.insert(name);
+        missing.removeAll(name);
+        if (name == QLatin1String("preco_centavos"))
+            priceType = column.value(1).toString();
+    }
+    if (columns.isEmpty())
+        return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
+    if (!missing.isEmpty())
+        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
+    return checkPriceColumn(priceType);
+}
+
+QString ProductCatalog::checkPriceColumn(const QString &declaredType) const
+{
+    const bool holdsIntegers = m_source.kind == CatalogSource::Kind::SQLite ? sqliteHoldsIntegers(declaredType)
+                                                                            : postgresHoldsIntegers(declaredType);
+    if (holdsIntegers)
+        return {};
+    return tr("A coluna preco_centavos do catálogo %1 é do tipo %2, que não guarda números inteiros; "
+              "os preços vão em centavos, numa coluna INTEGER (BIGINT no PostgreSQL).")
+        .arg(m_source.shown, declaredType);
+}
+
+// Codes kept both with and without zeros in front: one product for the
+// terminals, two rows in the catalogue. Looked for where the index leads (the
+// codes that start with a zero), within the statement deadline; a catalogue
+// too slow for that gets no warning.
+QString ProductCatalog::codesWrittenTwice()
+{
+    CatalogRows pairs;
+    if (!run(QStringLiteral("SELECT z.codigo, p.codigo FROM produtos z JOIN produtos p "
+                            "ON p.codigo = ltrim(z.codigo, '0') "
+                            "WHERE z.codigo >= '0' AND z.codigo < '1' LIMIT %1")
+                 .arg(codesWrittenTwiceShown + 1),
+             {}, pairs, StatementDeadlineMs))
+        return {};
+    QStringList found;
+    for (const QVariantList &pair : std::as_const(pairs))
+        found << tr("%1 e %2").arg(pair.value(0).toString(), pair.value(1).toString());
+    if (found.isEmpty())
+        return {};
+    if (found.size() > codesWrittenTwiceShown) {
+        found.removeLast();
+        found << tr("e outros");
+    }
+    return tr("No catálogo %1, há códigos escritos com e sem zeros à esquerda: %2. "
+              "Vale o produto do código sem zeros; corrija ou apague os outros.")
+        .arg(m_source.shown, found.join(QStringLiteral("; ")));
+}
+
+// Why a statement failed: its deadline, or what the database said.
+QString ProductCatalog::failure() const
+{
+    if (m_db && m_db->failure() == CatalogConnection::Failure::Deadline)
+        return tr("o catálogo %1 não respondeu em %2 s")
+            .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
+    return m_db ? m_db->error() : QString();
+}
+
+// A server that did not answer a statement in time: it may answer later.
+bool ProductCatalog::serverTooSlow() const
+{
+    return m_source.kind == CatalogSource::Kind::PostgreSQL && m_db->failure() == CatalogConnection::Failure::Deadline;
+}
+
+// One statement, within its deadline and, while checking, within the check's.
+bool ProductCatalog::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
+{
+    if (!m_checkDeadline.isForever())
+        deadlineMs = static_cast<int>(std::min<qint64>(deadlineMs, m_checkDeadline.remainingTime()));
+    return m_db->run(sql, parameters, rows, deadlineMs);
+}
+
+void ProductCatalog::close()
+{
+    m_open = false;
+    if (m_db)
+        m_db->close();
+}
+
+// The row of a code, empty when there is none. Most catalogues keep codes
+// without zeros in front: one probe of the index finds them, and only a code
+// not kept so is looked for in its other spellings.
+bool ProductCatalog::runLookup(const QString &code, QVariantList &row)
+{
+    CatalogRows rows;
+    row.clear();
+    if (!run(m_exact, {code}, rows, StatementDeadlineMs))
+        return false;
+    if (rows.isEmpty() && code.size() < MaxCodeDigits) {
+        const QStringList spellings = codeSpellings(code);
+        QStringList parameters;
+        for (int i = 0; i < MaxCodeDigits; ++i)
+            parameters << spellings.value(i, spellings.first());
+        if (!run(m_spellings, parameters, rows, StatementDeadlineMs))
+            return false;
+    }
+    if (!rows.isEmpty())
+        row = rows.first();
+    return true;
+}
+
+Lookup ProductCatalog::find(const QString &typedCode)
+{
+    const QString code = normalizedCode(typedCode);
+    if (code.isEmpty())
+        return {Lookup::Result::NotFound, {}, 0, {}};
+    const Lookup asTyped = findCode(code);
+    ScaleLabelLayout::Label label;
+    if (asTyped.result != Lookup::Result::NotFound || !m_labels)
+        return asTyped;
+    switch (m_labels->read(code, label)) {
+    case ScaleLabelLayout::Match::NotALabel:
+        return asTyped;
+    case ScaleLabelLayout::Match::WrongCheckDigit:
+        return {Lookup::Result::InvalidCode, {}, 0, {}};
+    case ScaleLabelLayout::Match::Read:
+        break;
+    }
+    return findLabel(label);
+}
+
+Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
+{
+    Lookup item = findCode(label.itemCode);
+    if (item.result != Lookup::Result::Found)
+        return item;
+    if (!label.weighed) // the till charges the label's price, whatever the catalogue says
+        return {Lookup::Result::Found, item.description, label.priceCents, {}};
+    item.unitPriceCents = item.priceCents;
+    item.unit = QStringLiteral("kg");
+    item.grams = label.grams;
+    item.priceCents = priceForWeight(item.priceCents, label.grams);
+    if (item.priceCents > MaxPriceCents)
+        return {Lookup::Result::Unavailable, {}, 0, tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
+                                                          .arg(formattedWeight(label.grams), label.itemCode)};
+    return item;
+}
+
+// One code as the catalogue keeps it.
+Lookup ProductCatalog::findCode(const QString &code)
+{
+    m_outOfReach = m_source.kind == CatalogSource::Kind::PostgreSQL;
+    if (QString problem = ready(); !problem.isEmpty())
+        return {Lookup::Result::Unavailable, {}, 0, problem};
+
+    QVariantList row;
+    if (!runLookup(code, row)) {
+        m_outOfReach = m_db->failure() != CatalogConnection::Failure::Statement
+                       && m_source.kind == CatalogSource::Kind::PostgreSQL;
+        const QString error = failure();
+        close(); // the next lookup opens it again
+        return {Lookup::Result::Unavailable, {}, 0, error};
+    }
+    m_outOfReach = false;
+    Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
+    if (!row.isEmpty()) {
+        if (const std::optional<qint64> cents = priceCentsOf(row.value(1))) {
+            answer = {Lookup::Result::Found, row.value(0).toString(), *cents, {}};
+            addOffer(answer, row);
+        } else
+            answer = {Lookup::Result::Unavailable, {}, 0,
+                      tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
+                          .arg(code, m_source.shown, QString::number(MaxPriceCents), row.value(1).toString())};
+    }
+    releaseFile();
+    return answer;
+}
+
+CatalogSummary ProductCatalog::summary()
+{
+    CatalogSummary summary;
+    if (!ready().isEmpty())
+        return summary;
+    if (m_source.kind == CatalogSource::Kind::SQLite)
+        summary.updated = QFileInfo(m_source.path).lastModified();
+    summary.products = productCount();
+    releaseFile();
+    return summary;
+}
+
+// The description (its short form where there is one), the price, and the
+// optional columns of promotions and measures the table has; looked for as
+// the catalogue keeps the code, else in its every spelling with zeros in
+// front, the shortest first.
+void ProductCatalog::selectColumns()
+{
+    QStringList selected{m_columns.contains(QStringLiteral("descricao_reduzida"))
+                             ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
+                             : QStringLiteral("descricao"),
+                         QStringLiteral("preco_centavos")};
+    m_promotionAt = m_measureAt = -1;
+    for (const QStringList *group : {&promotionColumns, &measureColumns}) {
+        if (!std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
+            continue;
+        (group == &promotionColumns ? m_promotionAt : m_measureAt) = static_cast<int>(selected.size());
+        selected << *group;
+    }
+    const QString columns = selected.join(QStringLiteral(", "));
+    m_exact = QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(columns);
+    m_spellings = QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
+                      .arg(columns, placeholders(MaxCodeDigits));
+}
+
+// A promotion on today, at a price below the usual one (where a store's
+// prices disagree, the customer pays the lowest); the price per unit of
+// measure. What does not make sense in them is passed over.
+void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
+{
+    if (const int promotion = m_promotionAt; promotion >= 0) {
+        const std::optional<qint64> cents = priceCentsOf(row.value(promotion));
+        const Promotion offer{cents.value_or(-1), row.value(promotion + 1).toDate(), row.value(promotion + 2).toDate()};
+        if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
+            answer.normalPriceCents = answer.priceCents;
+            answer.priceCents = offer.priceCents;
+            answer.offerUntil = offer.lastDay;
+        }
+    }
+    if (const int measure = m_measureAt; measure >= 0) {
+        const Measure sold{row.value(measure).toString(), row.value(measure + 1).toLongLong()};
+        if (isUnitOfSale(sold.unit)) {
+            answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);
+            answer.unit = sold.unit;
+        }
+    }
+}
+
+qint64 ProductCatalog::productCount()
+{
+    CatalogRows count;
+    if (run(QStringLiteral("SELECT count(*) FROM produtos"), {}, count, StatementDeadlineMs) && !count.isEmpty())
+        return count.first().value(0).toLongLong();
+    return -1;
+}
+
+// Where an open file cannot be replaced, the catalogue is opened for each
+// lookup only, so that an import can put a new file in its place.
+void ProductCatalog::releaseFile()
+{
+    if (m_source.kind == CatalogSource::Kind::SQLite && !FileIdentity::replaceableWhileOpen())
+        close();
+}
+
+// Opens the catalogue again when needed: a file that was replaced (looked at
+// once a second at most: a lookup costs less than asking the system) or was
+// not open; a server not tried within the last second.
+QString ProductCatalog::ready()
+{
+    if (m_source.kind == CatalogSource::Kind::PostgreSQL) {
+        if (m_open)
+            return {};
+        if (m_lastServerAttempt.isValid() && m_lastServerAttempt.elapsed() < ReconnectIntervalMs)
+            return tr("O catálogo %1 está indisponível; nova conexão em instantes.").arg(m_source.shown);
+        return open();
+    }
+    if (m_open && m_identityChecked.isValid() && m_identityChecked.elapsed() < IdentityCheckIntervalMs)
+        return {};
+    m_identityChecked.start();
+    const std::optional<FileIdentity> now = FileIdentity::of(m_source.path);
+    if (!now) {
+        close();
+        return tr("O catálogo %1 não existe mais.").arg(m_source.shown);
+    }
+    if (!m_open || *now != m_openedIdentity)
+        return open();
+    return {};
+}

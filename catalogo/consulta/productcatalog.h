@@ -1,0 +1,117 @@
+#pragma once
+
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/conexao/fileidentity.h"
+#include "catalogo/consulta/lookup.h"
+#include "catalogo/consulta/scalelabel.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+// What the check of a catalogue found: a problem that keeps it from being
+// used, or a warning about data that is used all the same.
+struct CatalogCheck
+{
+    QString problem;
+    QString warning;
+    // The problem may mend itself: a server out of reach for now (refused,
+    // timed out, no route), as opposed to a bad URL, wrong credentials or a
+    // missing table.
+    bool mayGetBetter = false;
+};
+
+// The product catalogue, read-only: a SQLite file or a PostgreSQL database
+// (see CatalogSource) whose table
+//   produtos(codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL,
+//            preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))
+// holds one row a product; optional columns add what the display shows
+// instead of a long description (descricao_reduzida), a promotion and the
+// price per unit of measure (see offer.h), where a row has them. One object is one connection, for the thread that
+// made it. A file replaced (by the importer, say) is opened again from the
+// first lookup a second after, at the latest. A server
+// whose connection failed is connected to again at most once a second. No
+// statement runs longer than StatementDeadlineMs, no connection attempt longer
+// than ConnectDeadlineMs, and the whole check at start no longer than
+// CheckDeadlineMs, whatever the server does.
+class ProductCatalog
+{
+public:
+    static constexpr int ReconnectIntervalMs = 1000;
+    static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
+    static constexpr int StatementDeadlineMs = 2500;
+    static constexpr int ConnectDeadlineMs = 2500;
+    static constexpr int CheckDeadlineMs = 2900;
+
+    // `leaving`, when given, is set by another thread to stop what runs at once.
+    // Scale labels are read by `labels`; none: every code is looked up as typed.
+    explicit ProductCatalog(const QString &source, const std::atomic<bool> *leaving = nullptr,
+                            std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard());
+    ~ProductCatalog();
+    ProductCatalog(const ProductCatalog &) = delete;
+    ProductCatalog &operator=(const ProductCatalog &) = delete;
+
+    // Opens the catalogue and checks its table. Empty when it is usable;
+    // otherwise what is wrong, naming the file, for a person to read.
+    QString open();
+    // Whether the last open failed for a reason that may mend itself.
+    bool unreachable() const { return m_unreachable; }
+    // Whether the last lookup went unanswered for want of the server: out of
+    // reach, or no answer in time (rather than a fault in its data).
+    bool outOfReach() const { return m_outOfReach; }
+
+    // Opens it and tries it as the service will use it: a lookup must answer
+    // in time. Warns about codes written twice (with and without zeros in front).
+    CatalogCheck check();
+
+    // Looks a typed code up; codes compare as numbers. Of the rows whose code
+    // is the same number, the one written without zeros in front counts. A
+    // code the catalogue does not have that is a scale label is looked up by
+    // its item's code: the label's price, or its weight at the catalogue's
+    // price per kilo; a label with a wrong check digit is an invalid code.
+    Lookup find(const QString &typedCode);
+
+    // How many products it holds (within the statement deadline) and, for a
+    // file, when it was last written.
+    CatalogSummary summary();
+
+private:
+    QString ready();
+    QString openFile();
+    QString openServer();
+    QString checkTable();
+    QString checkPriceColumn(const QString &declaredType) const;
+    QString codesWrittenTwice();
+    Lookup findCode(const QString &code);
+    Lookup findLabel(const ScaleLabelLayout::Label &label);
+    bool runLookup(const QString &code, QVariantList &row);
+    bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
+    qint64 productCount();
+    void selectColumns();
+    void addOffer(Lookup &answer, const QVariantList &row) const;
+    QString failure() const;
+    bool serverTooSlow() const;
+    void releaseFile();
+    void close();
+
+    CatalogSource m_source;
+    std::optional<ScaleLabelLayout> m_labels;
+    const std::atomic<bool> *m_leaving;
+    std::unique_ptr<CatalogConnection> m_db;
+    QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // while checking: no statement runs past it
+    QElapsedTimer m_lastServerAttempt;
+    QElapsedTimer m_identityChecked;
+    FileIdentity m_openedIdentity;
+    QString m_exact;     // a code as kept
+    QString m_spellings; // a code in all its spellings
+    int m_promotionAt = -1, m_measureAt = -1; // where the optional columns are in a row
+    bool m_open = false;
+    bool m_unreachable = false;
+    bool m_outOfReach = false;
+    QSet<QString> m_columns; // the table's, for its optional ones
+};

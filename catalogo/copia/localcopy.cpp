@@ -1,0 +1,70 @@
+#include "catalogo/copia/localcopy.h"
+
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/importacao/importer.h"
+#include "catalogo/consulta/productcatalog.h"
+#include "catalogo/importacao/tablecolumns.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("LocalCopy", text);
+}
+
+// Copying a catalogue of a million products takes a while; the leaving flag
+// still stops it at once.
+constexpr int copyDeadlineMs = 10 * 60 * 1000;
+
+} // namespace
+
+LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving)
+    : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_db(m_server.params, leaving)
+{
+}
+
+QString LocalCopy::refresh()
+{
+    if (!m_server.error.isEmpty())
+        return m_server.error;
+    if (!m_db.isOpen() && !m_db.open(ProductCatalog::ConnectDeadlineMs))
+        return m_db.error();
+    CatalogRows version;
+    if (!m_db.run(QStringLiteral("SELECT c.oid::text || '.' || c.xmin::text FROM pg_class c "
+                                 "WHERE c.oid = to_regclass('produtos')"),
+                  {}, version, ProductCatalog::StatementDeadlineMs))
+        return m_db.error();
+    if (version.isEmpty() || version.first().value(0).isNull())
+        return tr("o catálogo %1 não tem a tabela produtos").arg(m_server.shown);
+    const CopyStamp now{version.first().value(0).toString(), QDateTime::currentDateTimeUtc()};
+    if (CopyStamp::of(m_file).version != now.version) {
+        if (QString problem = copyAll(); !problem.isEmpty())
+            return problem;
+    }
+    return now.writeFor(m_file) ? QString() : tr("não foi possível gravar a versão da cópia %1").arg(m_file);
+}
+
+QString LocalCopy::copyAll()
+{
+    CatalogRows found;
+    if (!m_db.run(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                 "WHERE table_name = 'produtos' AND table_schema = current_schema()"),
+                  {}, found, ProductCatalog::StatementDeadlineMs))
+        return m_db.error();
+    QSet<QString> columns;
+    for (const QVariantList &column : std::as_const(found))
+        columns.insert(column.value(0).toString());
+    CatalogRows rows;
+    if (!m_db.run(QStringLiteral("SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"").arg(catalogueRowSelect(columns)),
+                  {}, rows, copyDeadlineMs))
+        return m_db.error();
+    std::vector<ProductRow> products;
+    products.reserve(static_cast<std::size_t>(rows.size()));
+    for (const QVariantList &row : std::as_const(rows))
+        products.push_back(productFromCatalogueRow(row));
+    rows.clear();
+    return writeCatalog(products, m_file);
+}

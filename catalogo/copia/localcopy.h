@@ -1,0 +1,31 @@
+#pragma once
+
+#include "catalogo/conexao/catalogsource.h"
+
+#include <QString>
+
+#include <atomic>
+
+// A store's SQLite copy of a chain's catalogue on a PostgreSQL server, for
+// the lookups the server cannot answer. The server's catalogue has a version
+// (its table's identity, new with each import) that costs one short query;
+// the copy is made again only when its version is not the server's, in a new
+// file swapped in as an import swaps it; its CopyStamp says which version it
+// holds and how old it is.
+class LocalCopy
+{
+public:
+    // `leaving`, when given, is set by another thread to stop at once.
+    LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving = nullptr);
+
+    // Brings the copy up to the server's catalogue. Empty when it is current
+    // now; otherwise why not (the copy is then as it was).
+    QString refresh();
+
+private:
+    QString copyAll();
+
+    CatalogSource m_server;
+    QString m_file;
+    PgConnection m_db;
+};

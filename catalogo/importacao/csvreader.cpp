@@ -1,0 +1,232 @@
+#include "catalogo/importacao/csvreader.h"
+
+#include "base/windows1252.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+
+#include <deque>
+
+namespace {
+
+// Whether the bytes hold a well-formed UTF-8 sequence of two bytes or more.
+bool hasUtf8Sequence(QByteArrayView bytes)
+{
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const int continuations = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
+                                  : lead >= 0xF0 && lead <= 0xF4                                ? 3
+                                                                                                : 0;
+        if (continuations == 0 || at + continuations >= bytes.size())
+            continue;
+        bool whole = true;
+        for (int i = 1; i <= continuations; ++i)
+            whole = whole && (static_cast<unsigned char>(bytes[at + i]) & 0xC0) == 0x80;
+        if (whole)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CsvEncoding::look(QByteArrayView block)
+{
+    if (m_start.size() < 3)
+        m_start += block.first(std::min<qsizetype>(3 - m_start.size(), block.size()));
+    if (std::all_of(block.cbegin(), block.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_tail.clear();
+        return; // plain ASCII: UTF-8 and Windows-1252 alike
+    }
+    // A sequence cut in two by the blocks is seen whole: the decoder keeps
+    // its state, and the bytes before the block are looked at with it.
+    m_scratch.resize(m_utf8.requiredSpace(block.size()));
+    m_utf8.appendToBuffer(m_scratch.data(), block);
+    const QByteArray edge = m_tail + block.first(std::min<qsizetype>(3, block.size())).toByteArray();
+    m_sequence = m_sequence || hasUtf8Sequence(edge) || hasUtf8Sequence(block);
+    m_tail = block.last(std::min<qsizetype>(3, block.size())).toByteArray();
+}
+
+bool CsvEncoding::decided() const
+{
+    return m_sequence || (m_start.size() >= 3 && markBytes() > 0);
+}
+
+CsvEncoding::Kind CsvEncoding::kind() const
+{
+    // A spreadsheet's "Unicode text": UTF-16 behind its byte order mark.
+    if (m_start.startsWith("\xFF\xFE"))
+        return Kind::Utf16LE;
+    if (m_start.startsWith("\xFE\xFF"))
+        return Kind::Utf16BE;
+    return !m_utf8.hasError() || markBytes() > 0 || m_sequence ? Kind::Utf8 : Kind::Windows1252;
+}
+
+int CsvEncoding::markBytes() const
+{
+    if (m_start.startsWith("\xFF\xFE") || m_start.startsWith("\xFE\xFF"))
+        return 2;
+    return m_start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+CsvDecoder::CsvDecoder(const CsvEncoding &encoding)
+    : m_kind(encoding.kind()),
+      m_skip(encoding.markBytes()),
+      m_decoder(m_kind == CsvEncoding::Kind::Utf16LE   ? QStringConverter::Utf16LE
+                : m_kind == CsvEncoding::Kind::Utf16BE ? QStringConverter::Utf16BE
+                                                       : QStringConverter::Utf8)
+{
+}
+
+void CsvDecoder::decodeInto(QByteArrayView block, QString &text)
+{
+    const qsizetype skipped = std::min<qsizetype>(m_skip, block.size());
+    block = block.sliced(skipped);
+    m_skip -= static_cast<int>(skipped);
+    if (m_kind == CsvEncoding::Kind::Windows1252) {
+        text += fromWindows1252(block);
+        return;
+    }
+    // Into the text's own room: a block at a time, no text made for it.
+    const qsizetype kept = text.size();
+    text.resize(kept + m_decoder.requiredSpace(block.size()));
+    const QChar *end = m_decoder.appendToBuffer(text.data() + kept, block);
+    text.resize(end - text.constData());
+}
+
+QString decodeCsvText(const QByteArray &bytes)
+{
+    CsvEncoding encoding;
+    encoding.look(bytes);
+    CsvDecoder decoder(encoding);
+    QString text;
+    decoder.decodeInto(bytes, text);
+    return text;
+}
+
+qsizetype endOfWholeRecords(QStringView text, bool &quoted)
+{
+    // Most exports quote nothing: their last line break ends the last whole record.
+    if (!quoted && !text.contains(u'"'))
+        return text.lastIndexOf(u'\n') + 1;
+    qsizetype end = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'"')
+            quoted = !quoted;
+        else if (text[at] == u'\n' && !quoted)
+            end = at + 1;
+    }
+    return end;
+}
+
+QChar detectSeparator(QStringView text)
+{
+    bool quoted = false;
+    bool comma = false, tab = false;
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u';')
+            return u';';
+        else if (!quoted && c == u',')
+            comma = true;
+        else if (!quoted && c == u'\t')
+            tab = true;
+    }
+    return tab ? u'\t' : comma ? u',' : u';';
+}
+
+namespace {
+
+// Reads records field by field, keeping views into the text.
+class Scanner
+{
+public:
+    Scanner(QStringView text, QChar separator, int firstLine)
+        : m_text(text), m_separator(separator), m_line(firstLine)
+    {
+    }
+
+    int run(const std::function<void(const CsvRecord &)> &visit)
+    {
+        CsvRecord record;
+        while (m_at < m_text.size()) {
+            record.line = m_line;
+            record.fields.clear();
+            record.problem.clear();
+            m_unquoted.clear();
+            bool endOfRecord = false;
+            while (!endOfRecord)
+                record.fields.append(field(endOfRecord, record.problem));
+            const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
+            if (!blank)
+                visit(record);
+        }
+        return m_line;
+    }
+
+private:
+    // One field, and whether the record ends after it; what is wrong with its
+    // form goes to `problem`.
+    QStringView field(bool &endOfRecord, QString &problem)
+    {
+        const bool inQuotes = m_at < m_text.size() && m_text[m_at] == u'"';
+        const QStringView value = inQuotes ? quoted() : QStringView();
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != m_separator && m_text[m_at] != u'\n' && m_text[m_at] != u'\r')
+            ++m_at;
+        const QStringView rest = m_text.sliced(start, m_at - start);
+        if (inQuotes && !rest.trimmed().isEmpty() && problem.isEmpty())
+            problem = QCoreApplication::translate("Importer", "texto depois das aspas que fecham o campo %1: \"%2\"")
+                          .arg(value.isEmpty() ? QStringLiteral("vazio") : value.toString(), rest.trimmed());
+        endOfRecord = m_at >= m_text.size() || m_text[m_at] != m_separator;
+        if (m_at < m_text.size()) {
+            const bool crlf = m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n';
+            m_at += crlf ? 2 : 1;
+            m_line += endOfRecord ? 1 : 0;
+        }
+        return inQuotes ? value : rest;
+    }
+
+    // A field in quotes, from the opening quote to just past the closing one.
+    QStringView quoted()
+    {
+        const qsizetype start = ++m_at;
+        bool doubled = false;
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at];
+            if (c == u'"' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'"') {
+                doubled = true;
+                m_at += 2;
+                continue;
+            }
+            if (c == u'"')
+                break;
+            if (c == u'\n')
+                ++m_line;
+            ++m_at;
+        }
+        const QStringView inside = m_text.sliced(start, m_at - start);
+        m_at = qMin(m_at + 1, m_text.size());
+        if (!doubled)
+            return inside.isNull() ? QStringView(u"") : inside;
+        m_unquoted.push_back(inside.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+        return m_unquoted.back();
+    }
+
+    QStringView m_text;
+    QChar m_separator;
+    std::deque<QString> m_unquoted; // fields of the current record with their quotes undone
+    qsizetype m_at = 0;
+    int m_line;
+};
+
+} // namespace
+
+int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+                   int firstLine)
+{
+    return Scanner(text, separator, firstLine).run(visit);
+}

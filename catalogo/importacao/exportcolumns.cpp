@@ -1,0 +1,142 @@
+#include "catalogo/importacao/exportcolumns.h"
+
+#include "catalogo/consulta/formato.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <array>
+#include <span>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Importer", text);
+}
+
+enum Role {
+    Code,
+    Description,
+    Price,
+    ShortDescription,
+    PromotionPrice,
+    PromotionFirst,
+    PromotionLast,
+    Unit,
+    Content,
+    Roles,
+    Required = ShortDescription
+};
+
+struct RoleNames
+{
+    const char *said;                    // for messages
+    std::array<const char *, 5> words;   // a name's first word
+    std::array<const char *, 5> notWith; // words that make it another column
+    std::array<const char *, 5> with = {}; // words it must have, when any
+};
+
+const RoleNames roleNames[Roles] = {
+    {QT_TRANSLATE_NOOP("Importer", "código (código, codigo, cod, ean ou gtin)"),
+     {"codigo", "cod", "ean", "gtin", nullptr}, {}},
+    {QT_TRANSLATE_NOOP("Importer", "descrição (descrição, descricao, produto ou nome)"),
+     {"descricao", "produto", "nome", nullptr, nullptr}, {"reduzida", "resumida", "curta", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"), {"preco", "valor", "venda", nullptr, nullptr},
+     {"custo", "compra", "promocional", "promocao", "oferta"}},
+    {QT_TRANSLATE_NOOP("Importer", "descrição reduzida"), {"descricao", "desc", "nome", "reduzida", "resumida"}, {},
+     {"reduzida", "resumida", "curta", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "preço promocional"), {"preco", "valor", "promocao", "oferta", "promocional"},
+     {"inicio", "fim", "termino"}, {"promocional", "promocao", "oferta"}},
+    {QT_TRANSLATE_NOOP("Importer", "início da promoção"), {"inicio", "promocao", "oferta", "data", nullptr}, {},
+     {"inicio", nullptr, nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "fim da promoção"), {"fim", "termino", "promocao", "oferta", "data"}, {},
+     {"fim", "termino", nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "unidade"), {"unidade", "un", "unid", nullptr, nullptr}, {}},
+    {QT_TRANSLATE_NOOP("Importer", "conteúdo"), {"conteudo", nullptr, nullptr, nullptr, nullptr}, {}},
+};
+
+bool hasWord(const QStringList &words, std::span<const char *const> any)
+{
+    for (const char *word : any) {
+        if (word && words.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
+// "Preço de Venda" -> "preco de venda".
+QString plain(QStringView name)
+{
+    QString text;
+    for (const QChar c : name.toString().normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            text += c == u'_' || c == u'-' || c == u'.' ? u' ' : c.toLower();
+    }
+    return text.simplified();
+}
+
+std::optional<Role> roleOf(QStringView name)
+{
+    const QStringList words = plain(name).split(u' ');
+    for (int role = 0; role < Roles; ++role) {
+        if (hasWord(words, roleNames[role].notWith)
+            || (roleNames[role].with[0] && !hasWord(words, roleNames[role].with)))
+            continue;
+        for (const char *word : roleNames[role].words) {
+            if (word && words.first() == QLatin1String(word))
+                return static_cast<Role>(role);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ExportColumns::fits(qsizetype fields) const
+{
+    return named ? fields > widest() : fields == 3;
+}
+
+int ExportColumns::widest() const
+{
+    return std::max({code, description, price, shortDescription, promotionPrice, promotionFirst, promotionLast, unit,
+                     content});
+}
+
+std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
+{
+    // A row with a code in it is a product ("1;Produto novo;2,00"), not a header.
+    for (const QStringView field : record.fields) {
+        if (!normalizedCode(field.trimmed()).isEmpty())
+            return std::nullopt;
+    }
+    std::array<int, Roles> at;
+    at.fill(-1);
+    bool anyNamed = false;
+    for (int i = 0; i < record.fields.size(); ++i) {
+        const std::optional<Role> role = roleOf(record.fields[i]);
+        if (!role)
+            continue;
+        anyNamed = true;
+        if (at[*role] >= 0) {
+            problem = tr("o cabeçalho tem duas colunas de %1: \"%2\" e \"%3\"; deixe só uma")
+                          .arg(tr(roleNames[*role].said), record.fields[at[*role]].trimmed(), record.fields[i].trimmed());
+            return std::nullopt;
+        }
+        at[*role] = i;
+    }
+    if (!anyNamed)
+        return std::nullopt;
+    QStringList missing;
+    for (int role = 0; role < Required; ++role) {
+        if (at[role] < 0)
+            missing << tr(roleNames[role].said);
+    }
+    if (!missing.isEmpty()) {
+        problem = tr("o cabeçalho não tem coluna de %1").arg(missing.join(tr("; nem de ")));
+        return std::nullopt;
+    }
+    return ExportColumns{at[Code],          at[Description],    at[Price],         at[ShortDescription], at[PromotionPrice],
+                         at[PromotionFirst], at[PromotionLast], at[Unit], at[Content], true};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogo/importacao/csvreader.h"
+
+#include <QString>
+
+#include <optional>
+
+// Where an export keeps what the catalogue needs. Without a header row, the
+// only three columns: code, description, price. With one, the columns found by
+// their names, in any order, and every other column ignored:
+//   code         código, codigo, cod, ean, gtin
+//   description  descrição, descricao, produto, nome
+//   price        preço, preco, valor, venda
+// and, optional, the short description that store systems call reduced:
+//   descrição reduzida, descricao resumida, desc curta, reduzida
+// a promotion: its price, its first and its last day
+//   preço promocional, promoção, oferta; início promoção; fim promoção
+// and the unit of sale with the content: unidade, un; conteúdo
+// A name may go on ("Preço de venda", "cod_barras"); case, accents, "_" and
+// "-" do not count.
+struct ExportColumns
+{
+    int code = 0;
+    int description = 1;
+    int price = 2;
+    int shortDescription = -1; // none, and the same for those below
+    int promotionPrice = -1;
+    int promotionFirst = -1;
+    int promotionLast = -1;
+    int unit = -1;
+    int content = -1;
+    bool named = false; // read from a header row
+
+    // The fields a row must have: three without a header, enough to reach
+    // every named column with one.
+    bool fits(qsizetype fields) const;
+    int widest() const;
+
+    // The columns a header row names. Nothing when the row names none of
+    // them (a first row that is no header, or a header of other words) or
+    // holds a code (a product whose description starts with "Produto"); a
+    // problem when it names some but not all, or one twice.
+    static std::optional<ExportColumns> fromHeader(const CsvRecord &record, QString &problem);
+};

@@ -1,0 +1,450 @@
+#include "catalogo/importacao/importer.h"
+
+#include "catalogo/importacao/catalogwriter.h"
+#include "catalogo/consulta/formato.h"
+#include "catalogo/consulta/lookup.h"
+#include "catalogo/importacao/tablecolumns.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Importer", text);
+}
+
+// Digits with at most one decimal separator and thousands separators between
+// groups of three.
+std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString &why)
+{
+    const QChar thousands = decimal == u',' ? u'.' : u',';
+    constexpr qint64 largestUnits = std::numeric_limits<qint64>::max() / 100 - 1;
+    qint64 units = 0, fraction = 0;
+    int unitDigits = 0, decimals = 0;
+    int group = -1; // digits since the last thousands separator; -1 before the first
+    bool inFraction = false;
+    for (const QChar c : number) {
+        if (c >= u'0' && c <= u'9') {
+            const int digit = c.unicode() - u'0';
+            if (inFraction) {
+                if (++decimals > 2) {
+                    why = tr("mais de dois decimais");
+                    return std::nullopt;
+                }
+                fraction = fraction * 10 + digit;
+            } else if (units > (largestUnits - digit) / 10) {
+                why = tr("não é um número");
+                return std::nullopt;
+            } else {
+                units = units * 10 + digit;
+                ++unitDigits;
+                group += group >= 0 ? 1 : 0;
+            }
+        } else if (!inFraction && (c == thousands || c == decimal)) {
+            if ((c == thousands && unitDigits == 0) || (group >= 0 && group != 3)) {
+                why = tr("separador de milhar fora do lugar");
+                return std::nullopt;
+            }
+            group = c == thousands ? 0 : -1;
+            inFraction = c == decimal;
+        } else {
+            why = tr("não é um número");
+            return std::nullopt;
+        }
+    }
+    if (group >= 0 && group != 3) {
+        why = tr("separador de milhar fora do lugar");
+        return std::nullopt;
+    }
+    if (unitDigits == 0 && decimals == 0) {
+        why = tr("não é um número");
+        return std::nullopt;
+    }
+    return units * 100 + (decimals == 1 ? fraction * 10 : fraction);
+}
+
+// Which of ',' and '.' is the decimal separator: the last one when both come.
+// Alone, a single ',' is decimal (Brazilian prices), as is a single '.' unless
+// exactly three digits follow it ("1.234" is a thousand); a mark that comes more
+// than once separates thousands.
+QChar decimalSeparatorOf(QStringView number)
+{
+    const qsizetype comma = number.lastIndexOf(u','), dot = number.lastIndexOf(u'.');
+    if (comma >= 0 && dot >= 0)
+        return comma > dot ? u',' : u'.';
+    if (comma >= 0)
+        return number.count(u',') == 1 ? u',' : u'.';
+    if (dot >= 0 && number.count(u'.') == 1 && number.size() - dot - 1 != 3)
+        return u'.';
+    return u',';
+}
+
+// The first control character in the text (a tab, a line break, an escape, a
+// NUL...), which would reach a terminal as a command rather than as text.
+std::optional<QChar> controlIn(QStringView text)
+{
+    // Unicode's control characters (category Cc) are these two ranges.
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
+            return c;
+    }
+    return std::nullopt;
+}
+
+// Whether the text is longer than `columns` with its blanks at the ends gone
+// and each run of blanks inside made one, as QString::simplified makes it.
+bool simplifiedLongerThan(QStringView text, qsizetype columns)
+{
+    qsizetype length = 0;
+    bool inBlank = true; // at the start: leading blanks do not count
+    for (const QChar c : text) {
+        const bool blank = c.isSpace();
+        if (blank && inBlank)
+            continue;
+        ++length;
+        inBlank = blank;
+        if (length > columns + 1) // a blank at the end would take one off
+            return true;
+    }
+    return (inBlank && length > 0 ? length - 1 : length) > columns;
+}
+
+QStringView fieldAt(const CsvRecord &record, int column)
+{
+    return column >= 0 ? record.fields[column].trimmed() : QStringView();
+}
+
+// "0,5", "500", "1.5": in thousandths. Empty when it is no such number.
+std::optional<qint64> thousandthsOf(QStringView text)
+{
+    const QString number = text.toString().replace(u',', u'.');
+    const qsizetype point = number.indexOf(u'.');
+    const QString units = point < 0 ? number : number.left(point);
+    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
+    const auto digits = [](const QString &s) {
+        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (units.isEmpty() || units.size() > 9 || fraction.size() > 3 || !digits(units) || !digits(fraction))
+        return std::nullopt;
+    return units.toLongLong() * 1000 + fraction.leftJustified(3, u'0').toLongLong();
+}
+
+// A promotion's price and days, all three or none; the unit of sale and its
+// content. Empty reason when they are good or absent.
+bool readOffer(const CsvRecord &record, const ExportColumns &columns, ProductRow &row, QString &why)
+{
+    const QStringView promoPrice = fieldAt(record, columns.promotionPrice);
+    const QStringView first = fieldAt(record, columns.promotionFirst), last = fieldAt(record, columns.promotionLast);
+    if (!promoPrice.isEmpty() || !first.isEmpty() || !last.isEmpty()) {
+        QString priceWhy;
+        const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
+        const Promotion promotion{cents.value_or(0), dayFromText(first), dayFromText(last)};
+        if (!cents)
+            why = tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
+        else if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())
+            why = tr("a promoção precisa do primeiro e do último dia, como 01/12/2026: \"%1\" e \"%2\"").arg(first, last);
+        else if (promotion.lastDay < promotion.firstDay)
+            why = tr("a promoção termina (%1) antes de começar (%2)").arg(last, first);
+        else
+            row.promotion = promotion;
+        if (!why.isEmpty())
+            return false;
+    }
+    const QStringView unit = fieldAt(record, columns.unit), content = fieldAt(record, columns.content);
+    if (unit.isEmpty() && content.isEmpty())
+        return true;
+    const std::optional<qint64> milli = content.isEmpty() ? std::optional<qint64>(1000) : thousandthsOf(content);
+    qint64 converted = milli.value_or(0);
+    const QString sold = unitOfSale(unit.toString(), converted);
+    if (sold.isEmpty())
+        why = tr("unidade \"%1\": use kg, g, l, ml, m, cm ou un").arg(unit);
+    else if (!milli || converted <= 0)
+        why = tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(content);
+    else
+        row.measure = {sold, converted};
+    return why.isEmpty();
+}
+
+std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem)
+{
+    problem.line = record.line;
+    if (!record.problem.isEmpty()) {
+        problem.reason = record.problem;
+        return std::nullopt;
+    }
+    for (const QStringView field : record.fields) {
+        if (field.contains(NotUtf8)) {
+            problem.reason = tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
+            return std::nullopt;
+        }
+    }
+    if (!columns.fits(record.fields.size())) {
+        problem.reason = columns.named
+            ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2").arg(record.fields.size()).arg(columns.widest() + 1)
+            : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
+        return std::nullopt;
+    }
+    const QStringView typed = record.fields[columns.code].trimmed();
+    const QString code = normalizedCode(typed);
+    if (code.isEmpty()) {
+        problem.reason = tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(typed).arg(MaxCodeDigits);
+        return std::nullopt;
+    }
+    const QString description = record.fields[columns.description].trimmed().toString();
+    if (description.isEmpty()) {
+        problem.reason = tr("descrição vazia");
+        return std::nullopt;
+    }
+    const QString shortDescription =
+        columns.shortDescription >= 0 ? record.fields[columns.shortDescription].trimmed().toString() : QString();
+    std::optional<QChar> control = controlIn(description);
+    if (!control)
+        control = controlIn(shortDescription);
+    if (control) {
+        problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
+                             .arg(control->unicode(), 4, 16, QLatin1Char('0'));
+        return std::nullopt;
+    }
+    QString why;
+    const std::optional<qint64> price = parsePriceCents(record.fields[columns.price], &why);
+    if (!price) {
+        problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
+        return std::nullopt;
+    }
+    ProductRow row{code, description, *price, shortDescription, {}, {}, record.line};
+    if (!readOffer(record, columns, row, problem.reason))
+        return std::nullopt;
+    return row;
+}
+
+constexpr std::size_t longDescriptionsListed = 5;
+
+bool looksLikeHeader(const CsvRecord &record)
+{
+    return !record.fields.isEmpty() && normalizedCode(record.fields[0].trimmed()).isEmpty()
+           && (record.fields.size() < 3 || !parsePriceCents(record.fields[2]));
+}
+
+void sortByLine(std::vector<RowProblem> &problems)
+{
+    std::stable_sort(problems.begin(), problems.end(), [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
+}
+
+} // namespace
+
+std::optional<qint64> parsePriceCents(QStringView text, QString *why)
+{
+    QString ignored;
+    QString &reason = why ? *why : ignored;
+    QStringView number = text.trimmed();
+    if (number.startsWith(u"R$"))
+        number = number.sliced(2).trimmed();
+    QString withoutBlanks;
+    if (number.contains(u' ')) {
+        withoutBlanks = number.toString().remove(u' ');
+        number = withoutBlanks;
+    }
+    if (number.startsWith(u'-')) {
+        reason = tr("negativo");
+        return std::nullopt;
+    }
+    if (number.isEmpty()) {
+        reason = tr("vazio");
+        return std::nullopt;
+    }
+    const std::optional<qint64> cents = centsFromDigits(number, decimalSeparatorOf(number), reason);
+    if (cents && *cents > MaxPriceCents) {
+        reason = tr("acima de %1, o maior que o terminal mostra").arg(formattedPrice(MaxPriceCents));
+        return std::nullopt;
+    }
+    return cents;
+}
+
+bool sameProductData(const ProductRow &a, const ProductRow &b)
+{
+    const auto promotion = [](const ProductRow &row) {
+        return row.promotion ? std::tuple(row.promotion->priceCents, row.promotion->firstDay, row.promotion->lastDay)
+                             : std::tuple(qint64(-1), QDate(), QDate());
+    };
+    return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
+           && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
+           && a.measure.contentMilli == b.measure.contentMilli;
+}
+
+RowProblem repeatedCode(const QString &code, int line, int firstLine)
+{
+    return {line, tr("código %1 já está na linha %2, com outros dados").arg(code).arg(firstLine)};
+}
+
+void LongDescriptions::take(const ProductRow &row)
+{
+    // Words joined by one blank, as the display shows them (a description
+    // holds no control characters by now).
+    if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
+        || !simplifiedLongerThan(row.description, MaxDisplayColumns))
+        return;
+    if (++count <= longDescriptionsListed)
+        first.push_back({row.line, row.description});
+}
+
+RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row)) {}
+
+void RecordChecker::take(const CsvRecord &record)
+{
+    if (std::exchange(m_first, false)) {
+        QString headerProblem;
+        if (const std::optional<ExportColumns> named = ExportColumns::fromHeader(record, headerProblem)) {
+            m_columns = *named;
+            return;
+        }
+        if (!headerProblem.isEmpty()) {
+            m_headerRefused = true;
+            problems.push_back({record.line, headerProblem});
+        }
+        if (m_headerRefused || looksLikeHeader(record))
+            return;
+    }
+    if (m_headerRefused)
+        return;
+    RowProblem problem;
+    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem)) {
+        longDescriptions.take(*row);
+        m_row(std::move(*row));
+    } else
+        problems.push_back(problem);
+}
+
+OptionalColumns RecordChecker::optionalColumns() const
+{
+    return {m_columns.shortDescription >= 0, m_columns.promotionPrice >= 0, m_columns.unit >= 0};
+}
+
+CheckedProducts checkProducts(QStringView csvText)
+{
+    CheckedProducts checked;
+    RecordChecker checker([&checked](ProductRow &&row) { checked.rows.push_back(std::move(row)); });
+    readCsvRecords(csvText, detectSeparator(csvText), [&checker](const CsvRecord &record) { checker.take(record); });
+    if (checker.headerRefused())
+        return {{}, std::move(checker.problems)};
+    checked.problems = std::move(checker.problems);
+    checked.longDescriptions = checker.longDescriptions.count;
+    checked.firstLongDescriptions = std::move(checker.longDescriptions.first);
+
+    // In place: a million rows are not copied again.
+    std::vector<ProductRow> &rows = checked.rows;
+    std::sort(rows.begin(), rows.end(), [](const ProductRow &a, const ProductRow &b) {
+        return a.code != b.code ? a.code < b.code : a.line < b.line;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (kept > 0 && rows[kept - 1].code == rows[i].code) {
+            const ProductRow &first = rows[kept - 1];
+            if (!sameProductData(first, rows[i]))
+                checked.problems.push_back(repeatedCode(rows[i].code, rows[i].line, first.line));
+            continue;
+        }
+        if (kept != i)
+            rows[kept] = std::move(rows[i]);
+        ++kept;
+    }
+    rows.resize(kept);
+    sortByLine(checked.problems);
+    return checked;
+}
+
+QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
+{
+    QString error;
+    std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(target, tableColumns(OptionalColumns::usedBy(rows)), error);
+    if (!writer)
+        return error;
+    const qint64 total = static_cast<qint64>(rows.size());
+    qint64 done = 0;
+    for (const ProductRow &row : rows) {
+        if (!writer->add(row))
+            return writer->error();
+        if (progress && ++done % 65536 == 0)
+            progress(done, total);
+    }
+    std::vector<RowProblem> repeats;
+    if (!writer->finish(repeats) || !writer->commit())
+        return writer->error();
+    if (progress)
+        progress(total, total);
+    return {};
+}
+
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress)
+{
+    ImportReport report;
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report.unreadable = tr("Não foi possível ler %1: %2").arg(csvPath, file.errorString());
+        return report;
+    }
+    // Read into the same room block after block.
+    QByteArray block;
+    const auto readBlock = [&file, &block] {
+        block.resize(ImportBlockBytes); // keeps its room
+        block.resize(std::max<qint64>(0, file.read(block.data(), ImportBlockBytes)));
+        return !block.isEmpty();
+    };
+    CsvEncoding encoding;
+    while (!encoding.decided() && readBlock())
+        encoding.look(block);
+    file.seek(0);
+
+    std::unique_ptr<CatalogWriter> writer;
+    RecordChecker checker([&](ProductRow &&row) {
+        if (!writer && report.error.isEmpty())
+            writer = CatalogWriter::to(target, tableColumns(checker.optionalColumns()), report.error);
+        if (writer && report.error.isEmpty() && !writer->add(row))
+            report.error = writer->error();
+    });
+    const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
+    CsvDecoder decoder(encoding);
+    QString pending; // decoded text from the end of the last whole record on
+    std::optional<QChar> separator;
+    int line = 1;
+    const qint64 total = std::max<qint64>(1, file.size());
+    while (report.error.isEmpty() && readBlock()) {
+        decoder.decodeInto(block, pending);
+        if (!separator && (pending.contains(u'\n') || file.atEnd()))
+            separator = detectSeparator(pending);
+        bool quoted = false;
+        const qsizetype whole = separator ? endOfWholeRecords(pending, quoted) : 0;
+        if (whole > 0) {
+            line = readCsvRecords(QStringView(pending).first(whole), *separator, visit, line);
+            pending.remove(0, whole);
+        }
+        if (progress)
+            progress(file.pos(), total);
+    }
+    if (report.error.isEmpty() && !pending.isEmpty())
+        readCsvRecords(pending, separator.value_or(u';'), visit, line);
+
+    report.problems = std::move(checker.problems);
+    report.longDescriptions = checker.longDescriptions.count;
+    report.firstLongDescriptions = std::move(checker.longDescriptions.first);
+    if (!writer || !report.error.isEmpty() || checker.headerRefused())
+        return report;
+    if (!writer->finish(report.problems)) {
+        report.error = writer->error();
+        return report;
+    }
+    sortByLine(report.problems);
+    report.imported = writer->rows();
+    if ((report.problems.empty() || keepGoodRows) && report.imported > 0) {
+        if (writer->commit())
+            report.written = true;
+        else
+            report.error = writer->error();
+    }
+    return report;
+}

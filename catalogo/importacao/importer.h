@@ -1,0 +1,127 @@
+#pragma once
+
+#include "catalogo/importacao/csvreader.h"
+#include "catalogo/importacao/exportcolumns.h"
+#include "catalogo/consulta/offer.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The checks and the writing of a catalogue import.
+
+struct ProductRow
+{
+    QString code; // normalized: digits without leading zeros
+    QString description;
+    qint64 priceCents = 0;
+    QString shortDescription; // what the display shows instead, when given
+    std::optional<Promotion> promotion;
+    Measure measure; // no unit: not sold by measure
+    int line = 0;
+};
+
+struct RowProblem
+{
+    int line = 0;
+    QString reason;
+};
+
+struct CheckedProducts
+{
+    std::vector<ProductRow> rows;      // good rows, sorted by code, each code once
+    std::vector<RowProblem> problems;  // bad rows, in line order
+    // Good rows whose description is wider than the display, with no short
+    // one: shown in parts. How many, and the first few.
+    std::size_t longDescriptions = 0;
+    std::vector<RowProblem> firstLongDescriptions = {};
+};
+
+// A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",
+// "R$ 12,90". Empty, with the reason in `why`, when it is not a price.
+std::optional<qint64> parsePriceCents(QStringView text, QString *why = nullptr);
+
+// The rows whose description is wider than the display, with no short one:
+// how many, and the first few in line order.
+struct LongDescriptions
+{
+    std::size_t count = 0;
+    std::vector<RowProblem> first;
+
+    void take(const ProductRow &row);
+};
+
+struct OptionalColumns;
+
+// Checks an export's records one at a time, in order: three columns (or those
+// a header names), a code of 1 to 14 digits, a description, a price of zero
+// or more; a first row that is no product is a header. Good rows go to `row`
+// as they come; bad ones to `problems`.
+class RecordChecker
+{
+public:
+    explicit RecordChecker(std::function<void(ProductRow &&)> row);
+
+    void take(const CsvRecord &record);
+
+    // A header that names some columns but not all (its problem the only one).
+    bool headerRefused() const { return m_headerRefused; }
+    // The optional columns the export has.
+    OptionalColumns optionalColumns() const;
+
+    std::vector<RowProblem> problems;
+    LongDescriptions longDescriptions;
+
+private:
+    std::function<void(ProductRow &&)> m_row;
+    ExportColumns m_columns;
+    bool m_first = true;
+    bool m_headerRefused = false;
+};
+
+// Reads a whole export's text and checks every record as RecordChecker does.
+// A code that comes again with the same data is taken once; with other data,
+// the later row is refused.
+CheckedProducts checkProducts(QStringView csvText);
+
+// Whether two rows of a code say the same, and the problem of a later one that does not.
+bool sameProductData(const ProductRow &a, const ProductRow &b);
+RowProblem repeatedCode(const QString &code, int line, int firstLine);
+
+// Progress of the writing: rows written so far, of how many.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes the rows as the new catalogue, so that a reader sees the old one or
+// the new one, never a part; empty on success, otherwise what went wrong (the
+// catalogue is then untouched). Rows with short descriptions give the table a
+// column descricao_reduzida for them.
+// - A SQLite file: a new file in the target's folder, renamed over it.
+// - A PostgreSQL URL: a fresh table, loaded in one transaction, that replaces
+//   the live one (keeping who may read it) in another.
+QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress = {});
+
+// What an import did.
+struct ImportReport
+{
+    QString unreadable; // the export could not be opened
+    std::vector<RowProblem> problems; // bad rows, in line order
+    std::size_t longDescriptions = 0;
+    std::vector<RowProblem> firstLongDescriptions = {};
+    std::size_t imported = 0; // good rows, each code once
+    bool written = false;     // the new catalogue is in place
+    QString error;            // writing failed: the catalogue is as it was
+};
+
+// How much of an export is read at once. Small enough for the text decoded
+// from it to stay in the memory the rows are checked in, rather than be
+// mapped fresh for each block.
+constexpr qint64 ImportBlockBytes = 1 << 16;
+
+// Imports the export at `csvPath` as the new catalogue at `target`, reading
+// it a block (ImportBlockBytes) at a time and writing each good row as it
+// comes, so that memory does not grow with the export. With bad rows the
+// catalogue is left as it was, unless `keepGoodRows`; with no good row at
+// all, too. Progress counts the export's bytes read.
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {});

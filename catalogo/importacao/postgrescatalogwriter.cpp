@@ -1,0 +1,154 @@
+#include "catalogo/importacao/postgrescatalogwriter.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Importer", text);
+}
+
+const QString staging = QStringLiteral("produtos_importacao");
+constexpr int connectMs = 10000;
+// Rows are sent in chunks smaller than a socket's buffer: the send returns at
+// once, and the server reads one chunk while the next is checked. (Chunks of
+// 256 KB had each send wait for the server, which then waited for the next:
+// a million products took 2.3 to 2.8 s, against 1.9 to 2.0 s now.)
+constexpr qsizetype chunkBytes = 32 * 1024;
+
+// A value as COPY's text format writes it: \N for none, and the backslash
+// escaped (the checks leave no tab or line break in a row's text).
+void appendCopyValue(QByteArray &out, const QVariant &value)
+{
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    if (!text.contains('\\')) {
+        out += text;
+        return;
+    }
+    for (const char c : text) {
+        if (c == '\\')
+            out += '\\';
+        out += c;
+    }
+}
+
+} // namespace
+
+PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns)
+    : CatalogWriter(std::move(columns)), m_db(server.params)
+{
+    if (!m_db.open(connectMs)) {
+        fail(tr("o servidor de %1 não aceitou a conexão: %2").arg(server.shown, m_db.error()));
+        return;
+    }
+    m_chunk.reserve(2 * chunkBytes);
+    QStringList declared{QStringLiteral("linha INTEGER")};
+    for (const TableColumn &column : m_columns)
+        declared << column.name + u' ' + column.type;
+    m_loading = (run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)) // left by an import that died
+                 && run(QStringLiteral("BEGIN"))
+                 && run(QStringLiteral("CREATE TABLE %1 (%2)").arg(staging, declared.join(QStringLiteral(", "))))
+                 && m_db.beginCopy(QStringLiteral("COPY %1 FROM STDIN").arg(staging)))
+                || failHere();
+}
+
+PostgresCatalogWriter::~PostgresCatalogWriter()
+{
+    if (m_committed || !m_db.isOpen())
+        return;
+    if (m_loading)
+        m_db.endCopy();
+    run(QStringLiteral("ROLLBACK"));
+    run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
+}
+
+bool PostgresCatalogWriter::run(const QString &statement)
+{
+    CatalogRows none;
+    return m_db.run(statement, {}, none, -1);
+}
+
+bool PostgresCatalogWriter::failHere()
+{
+    return fail(m_db.error());
+}
+
+bool PostgresCatalogWriter::write(const ProductRow &row, int line)
+{
+    m_chunk += QByteArray::number(line);
+    for (const TableColumn &column : m_columns) {
+        m_chunk += '\t';
+        appendCopyValue(m_chunk, column.value(row));
+    }
+    m_chunk += '\n';
+    if (m_chunk.size() < chunkBytes)
+        return true;
+    const bool sent = m_db.putCopy(m_chunk);
+    m_chunk.resize(0); // keeps its room: freeing it each time had the heap grown and shrunk again
+    return sent || failHere();
+}
+
+bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
+{
+    m_loading = false;
+    if ((!m_chunk.isEmpty() && !m_db.putCopy(m_chunk)) || !m_db.endCopy())
+        return failHere();
+    // Most exports have each code once: the key is built in one sort, and only
+    // when it finds a code twice are the repeats looked for.
+    const QString addKey = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging);
+    if (!run(QStringLiteral("SAVEPOINT chave")))
+        return failHere();
+    if (!run(addKey)
+        && (!run(QStringLiteral("ROLLBACK TO SAVEPOINT chave")) || !removeRepeats(problems) || !run(addKey)))
+        return failHere();
+    if (!run(QStringLiteral("ALTER TABLE %1 DROP COLUMN linha").arg(staging)) || !run(QStringLiteral("COMMIT")))
+        return failHere();
+    return true;
+}
+
+bool PostgresCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
+{
+    CatalogRows rows;
+    if (!m_db.run(QStringLiteral("SELECT linha, %1 FROM %2 WHERE codigo IN "
+                                 "(SELECT codigo FROM %2 GROUP BY codigo HAVING count(*) > 1) ORDER BY codigo, linha")
+                      .arg(readBackColumns(), staging),
+                  {}, rows, -1))
+        return false;
+    for (const int line : laterRepeats(rows, problems)) {
+        CatalogRows none;
+        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(staging), {QString::number(line)}, none, -1))
+            return false;
+    }
+    return true;
+}
+
+bool PostgresCatalogWriter::commit()
+{
+    CatalogRows readers;
+    if (!m_db.run(QStringLiteral("SELECT DISTINCT quote_ident(grantee) FROM information_schema.role_table_grants "
+                                 "WHERE table_name = 'produtos' AND table_schema = current_schema() "
+                                 "AND privilege_type = 'SELECT' AND grantee <> current_user"),
+                  {}, readers, -1))
+        return failHere();
+    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
+                     QStringLiteral("DROP TABLE IF EXISTS produtos"),
+                     QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
+                     QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
+    for (const QVariantList &reader : std::as_const(readers))
+        swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader.value(0).toString());
+    swap << QStringLiteral("COMMIT");
+    for (const QString &statement : std::as_const(swap)) {
+        if (!run(statement)) {
+            failHere();
+            run(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    m_committed = true;
+    return true;
+}

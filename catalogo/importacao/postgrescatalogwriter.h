@@ -1,0 +1,33 @@
+#pragma once
+
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/importacao/catalogwriter.h"
+#include "catalogo/conexao/pgconnection.h"
+
+#include <QByteArray>
+
+// A fresh table beside the live one, loaded with COPY in one transaction,
+// each row with its line; the key is added once the codes that came again are
+// gone, and the tables are swapped in another short transaction when
+// committed (who may read the catalogue now may read the new one). Lookups
+// wait at most for the swap, and see either catalogue.
+class PostgresCatalogWriter final : public CatalogWriter
+{
+public:
+    PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns);
+    ~PostgresCatalogWriter() override;
+
+    bool write(const ProductRow &row, int line) override;
+    bool finish(std::vector<RowProblem> &problems) override;
+    bool commit() override;
+
+private:
+    bool run(const QString &statement);
+    bool failHere();
+    bool removeRepeats(std::vector<RowProblem> &problems);
+
+    PgConnection m_db;
+    QByteArray m_chunk; // rows in COPY's text format, not sent yet
+    bool m_loading = false;
+    bool m_committed = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/lockedfile.h"
+#include "catalogo/importacao/catalogwriter.h"
+
+#include <QStringEncoder>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A new SQLite file beside the catalogue (a hidden .NAME.XXXXXX.novo, which a
+// later import removes when a killed one left it), renamed over it when
+// committed, keeping its owner, group and mode. The rows go into a plain
+// table, each at its line's rowid; the key's index is built once at the end.
+class SqliteCatalogWriter final : public CatalogWriter
+{
+public:
+    SqliteCatalogWriter(const QString &target, std::vector<TableColumn> columns);
+    ~SqliteCatalogWriter() override;
+
+    bool write(const ProductRow &row, int line) override;
+    bool finish(std::vector<RowProblem> &problems) override;
+    bool commit() override;
+
+private:
+    bool open();
+    bool exec(const char *sql);
+    bool failSqlite(const QString &what);
+    bool removeRepeats(std::vector<RowProblem> &problems);
+    void close();
+
+    QString m_target; // the file behind the path given
+    QString m_path;   // the new file
+    LockedFile m_held; // not a leftover while this import runs
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+    std::vector<QByteArray> m_texts; // a row's texts, a column each
+    bool m_placed = false;
+};

@@ -1,0 +1,84 @@
+#include "catalogo/importacao/tablecolumns.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QVariant nullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+std::function<QVariant(const ProductRow &)> promotionDay(QDate Promotion::*which)
+{
+    return [which](const ProductRow &row) {
+        return row.promotion ? QVariant((*row.promotion.*which).toString(Qt::ISODate)) : QVariant();
+    };
+}
+
+const char *const catalogueRowColumns[] = {"codigo", "descricao", "preco_centavos", "descricao_reduzida",
+                                           "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
+                                           "unidade", "conteudo_milesimos"};
+
+} // namespace
+
+OptionalColumns OptionalColumns::usedBy(const std::vector<ProductRow> &rows)
+{
+    const auto any = [&rows](auto has) { return std::any_of(rows.cbegin(), rows.cend(), has); };
+    return {any([](const ProductRow &row) { return !row.shortDescription.isEmpty(); }),
+            any([](const ProductRow &row) { return row.promotion.has_value(); }),
+            any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); })};
+}
+
+std::vector<TableColumn> tableColumns(OptionalColumns optional)
+{
+    std::vector<TableColumn> columns{
+        {QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.code); }},
+        {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
+         [](const ProductRow &row) { return QVariant(row.description); }},
+        {QStringLiteral("preco_centavos"), QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
+         [](const ProductRow &row) { return QVariant(row.priceCents); }}};
+    if (optional.shortDescription)
+        columns.push_back({QStringLiteral("descricao_reduzida"), QStringLiteral("TEXT"),
+                           [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
+    if (optional.promotion) {
+        columns.push_back({QStringLiteral("preco_promocional_centavos"),
+                           QStringLiteral("BIGINT CHECK (preco_promocional_centavos >= 0)"), [](const ProductRow &row) {
+                               return row.promotion ? QVariant(row.promotion->priceCents) : QVariant();
+                           }});
+        columns.push_back({QStringLiteral("promocao_inicio"), QStringLiteral("TEXT"), promotionDay(&Promotion::firstDay)});
+        columns.push_back({QStringLiteral("promocao_fim"), QStringLiteral("TEXT"), promotionDay(&Promotion::lastDay)});
+    }
+    if (optional.measure) {
+        columns.push_back({QStringLiteral("unidade"), QStringLiteral("TEXT"),
+                           [](const ProductRow &row) { return nullIfEmpty(row.measure.unit); }});
+        columns.push_back({QStringLiteral("conteudo_milesimos"), QStringLiteral("BIGINT"), [](const ProductRow &row) {
+                               return row.measure.unit.isEmpty() ? QVariant() : QVariant(row.measure.contentMilli);
+                           }});
+    }
+    return columns;
+}
+
+ProductRow productFromCatalogueRow(const QVariantList &row)
+{
+    ProductRow product;
+    product.code = row.value(0).toString();
+    product.description = row.value(1).toString();
+    product.priceCents = row.value(2).toLongLong();
+    product.shortDescription = row.value(3).toString();
+    if (!row.value(4).isNull())
+        product.promotion = Promotion{row.value(4).toLongLong(), row.value(5).toDate(), row.value(6).toDate()};
+    if (!row.value(7).isNull())
+        product.measure = {row.value(7).toString(), row.value(8).toLongLong()};
+    return product;
+}
+
+QString catalogueRowSelect(const QSet<QString> &has)
+{
+    QStringList list;
+    for (const char *column : catalogueRowColumns)
+        list << (has.contains(QString::fromLatin1(column)) ? QString::fromLatin1(column) : QStringLiteral("NULL"));
+    return list.join(QStringLiteral(", "));
+}

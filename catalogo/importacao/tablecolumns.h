@@ -1,0 +1,39 @@
+#pragma once
+
+#include "catalogo/importacao/importer.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// The columns of a new catalogue table: the three every catalogue has, and
+// the optional ones (short descriptions, promotions, measures) its rows use.
+struct TableColumn
+{
+    QString name;
+    QString type; // as declared, with its checks
+    std::function<QVariant(const ProductRow &)> value;
+};
+
+struct OptionalColumns
+{
+    bool shortDescription = false;
+    bool promotion = false;
+    bool measure = false;
+
+    // Those the rows use.
+    static OptionalColumns usedBy(const std::vector<ProductRow> &rows);
+};
+
+std::vector<TableColumn> tableColumns(OptionalColumns optional);
+
+// A catalogue table's row read back as the importer keeps it: the columns
+// of catalogueRowSelect, in its order.
+ProductRow productFromCatalogueRow(const QVariantList &row);
+
+// The select list for productFromCatalogueRow, given the columns the table
+// has (what it lacks reads as NULL).
+QString catalogueRowSelect(const QSet<QString> &has);
