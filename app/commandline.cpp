@@ -64,8 +64,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return line;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (parser.isSet(texts[i]))
-            line.settings.*textSettings()[i].member = parser.value(texts[i]);
+        if (!parser.isSet(texts[i]))
+            continue;
+        const TextSetting &setting = textSettings()[i];
+        QString value = parser.value(texts[i]);
+        if (const QString problem = setting.read ? setting.read(value) : QString(); !problem.isEmpty()) {
+            line.refuse(QStringLiteral("--%1: %2.").arg(QLatin1String(setting.name), problem) + seeHelp());
+            return line;
+        }
+        line.settings.*setting.member = value;
     }
     if (parser.isSet(iniciar))
         line.settings.iniciar = true;

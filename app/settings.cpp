@@ -1,15 +1,22 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Settings", text);
+}
+
 // QT_TRANSLATE_NOOP: the texts are translated where they are shown.
 const TextSetting texts[] = {
-    {"porta", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da porta LPT, em hexadecimal (378)."),
-     QT_TRANSLATE_NOOP("CommandLine", "porta"), &Settings::porta},
-    {"timeout", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial do TimeOut do driver (500)."),
-     QT_TRANSLATE_NOOP("CommandLine", "timeout"), &Settings::timeout},
+    {"porta",
+     QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da porta LPT, em hexadecimal (378; 0x378 e 378h também valem)."),
+     QT_TRANSLATE_NOOP("CommandLine", "porta"), &Settings::porta, readPort},
+    {"timeout", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial do TimeOut do driver, em milissegundos (500)."),
+     QT_TRANSLATE_NOOP("CommandLine", "timeout"), &Settings::timeout, readTimeout},
     {"mensagem1", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 1."),
      QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem1},
     {"mensagem2", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 2."),
@@ -30,6 +37,33 @@ const TextSetting texts[] = {
 };
 
 } // namespace
+
+QString readPort(QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^(?:0x([0-9a-f]{1,4})|([0-9a-f]{1,4})h?)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(value.trimmed());
+    if (!match.hasMatch())
+        return tr("porta é o endereço da porta LPT em hexadecimal, como 378 (0x378 e 378h também valem), "
+                  "não \"%1\"").arg(value);
+    const QString digits = match.captured(1) + match.captured(2);
+    if (digits.toUInt(nullptr, 16) == 0)
+        return tr("a porta 0 não existe: dê o endereço da porta LPT, como 378");
+    value = digits;
+    return {};
+}
+
+QString readTimeout(QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{1,5}) *(?:ms)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = form.match(value.trimmed());
+    if (!match.hasMatch())
+        return tr("timeout é em milissegundos, um número inteiro como 500 (500ms também vale), não \"%1\"")
+            .arg(value);
+    value = match.captured(1);
+    return {};
+}
 
 Settings Settings::over(const Settings &under) const
 {

@@ -19,14 +19,23 @@ struct Settings
 };
 
 // A setting that holds a text: its name (the option's and the settings file's
-// key), what it is for, and the name of its value in the help.
+// key), what it is for, the name of its value in the help, and, for a value
+// of a set form, what reads it: it writes the value in the form the window
+// takes and returns what is wrong with it, empty when it is good.
 struct TextSetting
 {
     const char *name;
     const char *description;
     const char *valueName;
     std::optional<QString> Settings::*member;
+    QString (*read)(QString &value) = nullptr;
 };
+
+// The port as technicians write it: 378, 0x378 or 378h, a hexadecimal number
+// from 1 to FFFF, written back as its digits.
+QString readPort(QString &value);
+// The driver's timeout in milliseconds: 500, or 500ms, written back as 500.
+QString readTimeout(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -64,7 +64,10 @@ private:
     {
         for (const TextSetting &setting : textSettings()) {
             if (key == QLatin1String(setting.name)) {
-                settings.*setting.member = value;
+                QString read = value;
+                if (const QString problem = setting.read ? setting.read(read) : QString(); !problem.isEmpty())
+                    return at(number, problem);
+                settings.*setting.member = read;
                 return {};
             }
         }

@@ -19,6 +19,8 @@ private slots:
     void settingsFiles_data();
     void settingsFiles();
     void settingsWinInOrder();
+    void portAndTimeoutAsTechniciansWriteThem_data();
+    void portAndTimeoutAsTechniciansWriteThem();
     void localCopyIsOfAServersCatalogue_data();
     void localCopyIsOfAServersCatalogue();
     void theProgramPrintsAndEnds_data();
@@ -144,6 +146,58 @@ void TestCommandLine::settingsFiles()
     line.applyTo(window);
     QCOMPARE(window.VMsg1.text(), mensagem1);
     QCOMPARE(line.iniciar(), iniciar);
+}
+
+// In a settings file and on the command line alike: a port is hexadecimal
+// however it is marked, a timeout is in milliseconds; anything else is refused
+// with the value, never read as something else (0x378 once meant port 0).
+void TestCommandLine::portAndTimeoutAsTechniciansWriteThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("read"); // empty: refused
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("378") << "porta" << "378" << "378" << "";
+    QTest::newRow("0x378") << "porta" << "0x378" << "378" << "";
+    QTest::newRow("0X3BC") << "porta" << "0X3BC" << "3BC" << "";
+    QTest::newRow("378h") << "porta" << "378h" << "378" << "";
+    QTest::newRow("278H") << "porta" << "278H" << "278" << "";
+    QTest::newRow("port 0") << "porta" << "0" << "" << "a porta 0 não existe";
+    QTest::newRow("port 0x0") << "porta" << "0x0" << "" << "a porta 0 não existe";
+    QTest::newRow("not hexadecimal") << "porta" << "LPT1" << "" << "não \"LPT1\"";
+    QTest::newRow("not a digit") << "porta" << "37g" << "" << "em hexadecimal";
+    QTest::newRow("five digits") << "porta" << "10000" << "" << "em hexadecimal";
+    QTest::newRow("both marks") << "porta" << "0x378h" << "" << "em hexadecimal";
+    QTest::newRow("timeout 500") << "timeout" << "500" << "500" << "";
+    QTest::newRow("timeout 500ms") << "timeout" << "500ms" << "500" << "";
+    QTest::newRow("timeout 500 MS") << "timeout" << "500 MS" << "500" << "";
+    QTest::newRow("timeout in seconds") << "timeout" << "0,5s" << "" << "em milissegundos";
+    QTest::newRow("timeout 1s") << "timeout" << "1s" << "" << "não \"1s\"";
+    QTest::newRow("timeout negative") << "timeout" << "-5" << "" << "em milissegundos";
+}
+
+void TestCommandLine::portAndTimeoutAsTechniciansWriteThem()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, read);
+    QFETCH(QString, problem);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lumicador.conf"));
+    writeFile(path, QStringLiteral("mensagem1 = Oi\n%1 = %2\n").arg(name, written).toUtf8());
+    const CommandLine fromFile = CommandLine::load({QStringLiteral("lumicador")}, {path});
+    const CommandLine fromOptions = CommandLine::parse({QStringLiteral("lumicador"), "--" + name, written});
+    for (const CommandLine &line : {fromFile, fromOptions}) {
+        if (read.isEmpty()) {
+            QVERIFY2(!line.run && line.exitCode == 2 && line.error.contains(problem), qPrintable(line.error));
+            continue;
+        }
+        QVERIFY2(line.run, qPrintable(line.error));
+        FrmLumicador window;
+        line.applyTo(window);
+        QCOMPARE((name == u"porta" ? window.VPorta : window.VTimeout).text(), read);
+    }
+    QVERIFY2(fromFile.error.isEmpty() || fromFile.error.contains(QStringLiteral("linha 2")), qPrintable(fromFile.error));
 }
 
 // The command line over the user's file over the system's; --config instead of both.
