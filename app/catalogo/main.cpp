@@ -4,7 +4,8 @@
 //   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros]
 //   lumicador-catalogo consultar CATALOGO CODIGO
 //   lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]
-// Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found.
+// Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found,
+// 4 imported with rows left out (--ignorar-erros).
 
 #include "base/qttranslations.h"
 #include "catalogo/conexao/catalogsource.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int done = 0, badRows = 1, usageOrFile = 2, notFound = 3;
+constexpr int done = 0, badRows = 1, usageOrFile = 2, notFound = 3, rowsLeftOut = 4;
 
 QString tr(const char *text)
 {
@@ -145,7 +146,7 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
                     .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),
                          counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
                          QString::number(progress.seconds(), 'f', 1)));
-    return done;
+    return checked.problems.empty() ? done : rowsLeftOut;
 }
 
 int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout)
@@ -238,11 +239,12 @@ int main(int argc, char *argv[])
            "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
            "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
            "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
-           "3 código não cadastrado (consultar)."));
+           "3 código não cadastrado (consultar), 4 importado sem as linhas com erro (--ignorar-erros)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
-                                          tr("Importa as linhas boas mesmo havendo linhas com erro."));
+                                          tr("Importa as linhas boas mesmo havendo linhas com erro (e termina com "
+                                             "código 4, para que uma importação agendada mostre que houve linhas de fora)."));
     const QCommandLineOption since(QStringLiteral("desde"), tr("relatorio: só os dias a partir desta data."),
                                    tr("data"));
     const QCommandLineOption csv(QStringLiteral("csv"), tr("relatorio: em CSV (separado por ;), para planilhas."));

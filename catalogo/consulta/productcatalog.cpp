@@ -55,9 +55,9 @@ bool postgresHoldsIntegers(const QString &declared)
            || declared == QLatin1String("bigint");
 }
 
-// A price as the catalogue gave it: whole centavos, from zero to what the
-// price line can show. Anything else (text, a fraction, a negative number, a
-// number out of range) is no price.
+// A price as the catalogue gave it: whole centavos, from one to what the
+// price line can show. Anything else (none, text, a fraction, zero, a negative
+// number, a number out of range) is no price.
 std::optional<qint64> priceCentsOf(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -71,7 +71,7 @@ std::optional<qint64> priceCentsOf(const QVariant &value)
     }
     bool fits = false;
     const qint64 cents = value.toLongLong(&fits);
-    if (!fits || cents < 0 || cents > MaxPriceCents)
+    if (!fits || cents <= 0 || cents > MaxPriceCents)
         return std::nullopt;
     return cents;
 }
@@ -350,8 +350,9 @@ Lookup ProductCatalog::findCode(const QString &code)
             addOffer(answer, row);
         } else
             answer = {Lookup::Result::Unavailable, {}, 0,
-                      tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 0 a %3: %4")
-                          .arg(code, m_source.shown, QString::number(MaxPriceCents), row.value(1).toString())};
+                      tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 1 a %3: %4")
+                          .arg(code, m_source.shown, QString::number(MaxPriceCents),
+                               row.value(1).isNull() ? tr("nenhum") : row.value(1).toString())};
     }
     releaseFile();
     return answer;

@@ -213,7 +213,9 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     }
     QString why;
     const std::optional<qint64> price = parsePriceCents(record.fields[columns.price], &why);
-    if (!price) {
+    if (price == 0)
+        why = tr("zero não é preço (um produto sem preço mostraria R$ 0,00)");
+    if (!price || price == 0) {
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }

@@ -507,6 +507,8 @@ void TestCatalogo::onlyWholeCentavosInRangeArePrices_data()
     QTest::newRow("beyond any integer") << "1e30" << "Preco indisponivel";
     QTest::newRow("R$ 100 billion, wider than the line") << "10000000000000" << "Preco indisponivel";
     QTest::newRow("null") << "NULL" << "Preco indisponivel";
+    QTest::newRow("zero, never R$ 0,00") << "0" << "Preco indisponivel";
+    QTest::newRow("one centavo") << "1" << "R$ 0,01";
 }
 
 void TestCatalogo::onlyWholeCentavosInRangeArePrices()

@@ -325,9 +325,10 @@ void TestImportador::badRowsAreNamedByLine()
         QStringLiteral("7: preço \"-1,00\": negativo"),
         QStringLiteral("8: preço \"1,234\": mais de dois decimais"),
         QStringLiteral("11: código 42 já está na linha 9, com outros dados"),
-        QStringLiteral("12: a linha tem 2 colunas, e o cabeçalho pede ao menos 3")};
+        QStringLiteral("12: a linha tem 2 colunas, e o cabeçalho pede ao menos 3"),
+        QStringLiteral("14: preço \"0,00\": zero não é preço (um produto sem preço mostraria R$ 0,00)")};
     QCOMPARE(got, expected);
-    QCOMPARE(checked.rows.size(), std::size_t(3)); // 42 once, the same row twice
+    QCOMPARE(checked.rows.size(), std::size_t(2)); // 42 once, the same row twice
 }
 
 void TestImportador::anyBadRowLeavesTheCatalogueUntouched()
@@ -370,15 +371,15 @@ void TestImportador::ignoringErrorsImportsTheGoodRows()
 {
     const QString catalog = folder.filePath(QStringLiteral("parcial.db"));
     const Run run = tool({QStringLiteral("importar"), fixture("bad-rows.csv"), catalog, QStringLiteral("--ignorar-erros")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 4); // imported, but not whole: a scheduled import sees it
     QVERIFY2(run.err.contains(QStringLiteral("linha 6: preço \"doze\"")), qPrintable(run.err));
-    QVERIFY2(run.out.startsWith(QStringLiteral("3 produtos importados, 8 linhas recusadas, em ")), qPrintable(run.out));
+    QVERIFY2(run.out.startsWith(QStringLiteral("2 produtos importados, 9 linhas recusadas, em ")), qPrintable(run.out));
     QCOMPARE(run.out.count(u'\n'), 1);
 
     ProductCatalog reader(catalog);
     QCOMPARE(reader.open(), QString());
     QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café"));
-    QCOMPARE(reader.find(QStringLiteral("60")).priceCents, qint64(0));
+    QCOMPARE(reader.find(QStringLiteral("60")).result, Lookup::Result::NotFound); // its price was zero
     QCOMPARE(reader.find(QStringLiteral("55")).result, Lookup::Result::NotFound);
     QCOMPARE(QFileInfo(catalog).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
 }
@@ -597,7 +598,7 @@ void TestImportador::exportReadInBlocks()
 
     const QString catalog = folder.filePath(QStringLiteral("grande.db"));
     const Run run = tool({QStringLiteral("importar"), file.fileName(), catalog, QStringLiteral("--ignorar-erros")});
-    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral("linha %1: descrição com um caractere de controle").arg(quotedLine)),
              qPrintable(run.err.left(2000)));
     QVERIFY2(run.err.contains(QStringLiteral("linha %1: código 1000002 já está na linha 2").arg(repeatedLine)),
