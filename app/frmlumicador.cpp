@@ -5,6 +5,7 @@
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/consulta/productcatalog.h"
 
+#include <QCloseEvent>
 #include <QMessageBox>
 
 namespace {
@@ -180,13 +181,21 @@ void FrmLumicador::comecaServico()
 
 void FrmLumicador::BtSair_Click()
 {
+    close();
+}
+
+// "Sair", the window's frame, and the system asking the program to end
+// (SIGTERM, SIGINT) all end the service here, so the log tells a clean end
+// from a crash.
+void FrmLumicador::closeEvent(QCloseEvent *event)
+{
     inicioPendente.reset();
     if (running())
         emit servicoTerminado();
     TParalela.stop();
     TMensagem.stop();
     portLock.release();
-    close();
+    QWidget::closeEvent(event);
 }
 
 bool FrmLumicador::running() const

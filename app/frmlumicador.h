@@ -117,6 +117,10 @@ signals:
     void catalogoIndisponivel(const QString &motivo);
     void catalogoDeVolta();
 
+protected:
+    // app/frmlumicador.cpp
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // app/frmlumicador.cpp
     void placeControls();

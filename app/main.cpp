@@ -1,5 +1,6 @@
 #include "base/desktopapplication.h"
 #include "base/display.h"
+#include "base/stoprequest.h"
 #include "commandline.h"
 #include "frmlumicador.h"
 #include "registro/eventlog.h"
@@ -73,6 +74,12 @@ int main(int argc, char *argv[])
     } else {
         window->show();
     }
+    // Asked to end (systemd's stop, kill, Ctrl+C): as at "Sair". Unseen as a
+    // service, the window's closing does not end the program by itself.
+    onStopRequest(window, [window] {
+        window->close();
+        QCoreApplication::quit();
+    });
     if (line.iniciar())
         QTimer::singleShot(0, &window->BtIniciar, &QPushButton::click);
     return app.exec();

@@ -3,7 +3,8 @@
 # then its command line is run the way systemd runs it (no display, the
 # settings from the user's settings file, no terminal) on the recording
 # driver: it serves a lookup and logs it, is killed (SIGKILL) and, started
-# again as Restart=on-failure does, takes the port over and serves again. A
+# again as Restart=on-failure does, takes the port over and serves again;
+# asked to stop (SIGTERM, SIGINT), it ends cleanly and logs it. A
 # start it cannot make ends it with a failure, so that systemd tries again.
 # Usage: check_service.sh UNIT PROGRAM CATALOG_TOOL RECORDING_DRIVER
 set -euo pipefail
@@ -50,6 +51,10 @@ waitFor() { # file, text
     for _ in $(seq 200); do grep -qF -- "$2" "$1" 2>/dev/null && return 0; sleep 0.1; done
     echo "not in $1: $2"; cat "$1" 2>/dev/null; return 1
 }
+waitForMore() { # file, text, how many times it is there already
+    for _ in $(seq 200); do [ "$(grep -cF -- "$2" "$1")" -gt "$3" ] && return 0; sleep 0.1; done
+    echo "no more in $1: $2"; return 1
+}
 lookup='consulta: terminal 0, código 42, encontrado, R$ 12,34'
 log="$home/.local/state/lumicador/lumicador-$(date +%F).log"
 
@@ -65,7 +70,19 @@ check "started again after SIGKILL, it takes the port and serves" waitFor "$work
 check "both starts configured the port" \
     test "$(grep -c '^ConfigLpt(888,500)' "$work/calls.txt")" -eq 2
 kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" 2>/dev/null || true
+status=0
+wait "${pids[-1]}" 2>/dev/null || status=$?
+check "asked to stop (SIGTERM), it ends cleanly" test "$status" -eq 0
+check "and its journal says the service ended, as at \"Sair\"" grep -q 'serviço terminado$' "$work/second.err"
+
+lookups=$(grep -cF -- "$lookup" "$log")
+serve "$work/third.err"
+check "started once more, it serves" waitForMore "$log" "$lookup" "$lookups"
+kill -INT "${pids[-1]}"
+status=0
+wait "${pids[-1]}" 2>/dev/null || status=$?
+check "Ctrl+C (SIGINT) ends it cleanly too, logged" \
+    test "$status" -eq 0 -a "$(tail -n 1 "$log" | cut -d' ' -f3-)" = "serviço terminado"
 
 settings "$work/nao-existe.db"
 status=0
