@@ -79,10 +79,13 @@ void FrmLumicador::mostraTelaSeguinte(int t)
 }
 
 // Counts every served terminal down; when a count runs out, loads its next idle
-// message and asks the polling pass for a refresh.
+// message and asks the polling pass for a refresh. A terminal awaiting its
+// lookup's answer is not counted: "Consultando..." stays until the answer.
 void FrmLumicador::TMensagem_Timer()
 {
     for (int i = 0; i <= 1; ++i) {
+        if (catalogo && catalogo->awaiting(i))
+            continue;
         if (TempoMsg[i] >= 2) {
             --TempoMsg[i];
             mostraTelaSeguinte(i);

@@ -150,3 +150,8 @@ std::optional<TerminalLines> PriceLookups::linesToShow(int terminal)
     }
     return std::nullopt;
 }
+
+bool PriceLookups::awaiting(int terminal) const
+{
+    return m_pending.at(terminal).active;
+}

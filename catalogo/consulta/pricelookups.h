@@ -92,6 +92,9 @@ public:
 
     // New lines for the terminal, when its lookup has moved on since the last call.
     std::optional<TerminalLines> linesToShow(int terminal);
+    // Whether the terminal still awaits its answer (or, past GiveUpMs, its
+    // "Preco indisponivel" from the next linesToShow).
+    bool awaiting(int terminal) const;
 
 signals:
     void findRequested(int terminal, quint64 id, const QString &typedCode);

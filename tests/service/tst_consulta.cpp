@@ -26,6 +26,7 @@ private slots:
     void statusLineTellsTheCatalogueAndTheLastLookup();
     void longDescriptionShowsInPartsOverThePrice();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
+    void waitingHoldsTheIdleMessagesOffUntilTheAnswer();
     void unusableCatalogueRefusesToStart();
     void lookupRunningAtStopIsNeverShownAfterStart();
     void windowClosesAtOnceWhileALookupRuns();
@@ -270,6 +271,32 @@ void TestConsulta::slowCatalogueShowsWaitingWhilePassesGoOn()
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(started->window.Linha1[0], QStringLiteral("Feijão Carioca 1kg"));
     QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 8,99"));
+}
+
+// However the message ticks fall after "Consultando...", the idle message
+// never shows before the answer (nor, past 3 s, "Preco indisponivel").
+void TestConsulta::waitingHoldsTheIdleMessagesOffUntilTheAnswer()
+{
+    {
+        CatalogWriterLock writer(catalog);
+        finishCode("7891234567890");
+        QVERIFY(!passesUntilShown().isEmpty());
+        QCOMPARE(started->window.Linha2[0], QStringLiteral("Consultando..."));
+        for (int tick = 0; tick < 4; ++tick) {
+            started->window.TMensagem_Timer();
+            QCOMPARE(started->window.Linha1[0], QStringLiteral("Cod:7891234567890"));
+            QCOMPARE(started->window.Linha2[0], QStringLiteral("Consultando..."));
+            QVERIFY(!pass().contains(QStringLiteral("Dll_Clear(0)")));
+        }
+    }
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 8,99"));
+    // The answer then shows its usual three seconds, and the idle message follows.
+    for (int tick = 0; tick < 2; ++tick)
+        started->window.TMensagem_Timer();
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 8,99"));
+    started->window.TMensagem_Timer();
+    QCOMPARE(started->window.Linha1[0], started->window.VMsg1.text());
 }
 
 void TestConsulta::unusableCatalogueRefusesToStart()
