@@ -395,7 +395,7 @@ void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
 
 void TestFrmLumicador::missingEntryPointRefusesToStart()
 {
-    const QString path = QStringLiteral(DRIVER_WITHOUT_POSCUR);
+    const QString path = Recorder::besideTests(QStringLiteral(DRIVER_WITHOUT_POSCUR));
     Recorder partial(path);
     FrmLumicador w({path});
     w.show();

@@ -1,5 +1,6 @@
 #include "app/frmlumicador.h"
 #include "catalogo/catalogfile.h"
+#include "recorder/standindriver.h"
 #include "sim/simulador/lcdwidget.h"
 #include "sim/simulador/simulatorserver.h"
 #include "sim/simulador/simulatorwindow.h"
@@ -32,7 +33,7 @@ void TestEndToEnd::queryOnTerminal0()
     SimulatorServer server(terminals);
     QCOMPARE(server.start(0x378), QString());
 
-    FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
+    FrmLumicador window({standInDriver()});
     window.show();
     QTest::mouseClick(&window.BtIniciar, Qt::LeftButton);
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
@@ -70,7 +71,7 @@ void TestEndToEnd::pricesFromTheCatalogueOnBothTerminals()
     SimulatorWindow simulator(terminals, 0x378);
     simulator.show();
 
-    FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
+    FrmLumicador window({standInDriver()});
     window.usaCatalogo(catalog);
     window.show();
     QTest::mouseClick(&window.BtIniciar, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "app/frmlumicador.h"
+#include "recorder/standindriver.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -71,7 +72,7 @@ void TestFaults::startFaultSimulator(QProcess &process, const QStringList &argum
 
 void TestFaults::startService(const QString &port, const QString &timeout)
 {
-    window = std::make_unique<FrmLumicador>(QStringList{QStringLiteral(STANDIN_DRIVER)});
+    window = std::make_unique<FrmLumicador>(QStringList{standInDriver()});
     window->VPorta.setText(port);
     window->VTimeout.setText(timeout);
     connect(&window->TParalela, &QTimer::timeout, this, &TestFaults::countPasses);

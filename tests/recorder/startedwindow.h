@@ -9,13 +9,18 @@
 // Starts a window's service, so its driver is loaded, and turns its timers off:
 // the caller runs the passes and ticks itself. A catalogue on a server is
 // checked in the background: its answer is waited for.
+// A start refused ends the test with the window's own reason.
 inline void startStill(FrmLumicador &window)
 {
+    QString refused;
+    const QMetaObject::Connection watch =
+        QObject::connect(&window, &FrmLumicador::inicioRecusado, [&refused](const QString &why) { refused = why; });
     window.BtIniciar_Click();
     for (QDeadlineTimer deadline(5000); !window.BtIniciar.isEnabled() && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QObject::disconnect(watch);
     if (window.BtIniciar.text() != QLatin1String("Termina"))
-        qFatal("the service did not start (is another window still serving the port?)");
+        qFatal("the service did not start: %s", refused.isEmpty() ? "no reason given" : qPrintable(refused));
     window.TParalela.stop();
     window.TMensagem.stop();
 }

@@ -1,4 +1,5 @@
 #include "link/ulmexlpt.h"
+#include "recorder/standindriver.h"
 #include "scriptedserver.h"
 #include "sim/simulador/simulatorserver.h"
 
@@ -207,7 +208,7 @@ void TestProtocol::driverSurvivesMalformedAnswers()
 {
     QFETCH(QByteArray, reply);
     ScriptedServer server(SimProtocol::socketPath(0x7A2), reply);
-    UlmexLpt driver({QStringLiteral(STANDIN_DRIVER)});
+    UlmexLpt driver({standInDriver()});
     QVERIFY2(driver.load(), qPrintable(driver.errorString()));
     driver.configLpt(0x7A2, 100);
 

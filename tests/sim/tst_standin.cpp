@@ -1,4 +1,5 @@
 #include "link/ulmexlpt.h"
+#include "recorder/standindriver.h"
 #include "scriptedserver.h"
 #include "sim/simulador/simulatorserver.h"
 
@@ -49,7 +50,7 @@ private:
     int display(const QByteArray &frame);
 
     QTemporaryDir runtimeDir;
-    UlmexLpt driver{{QStringLiteral(STANDIN_DRIVER)}};
+    UlmexLpt driver{{standInDriver()}};
     std::unique_ptr<SimulatedTerminals> terminals;
     std::unique_ptr<SimulatorServer> server;
     std::atomic<int> clients = 0;
