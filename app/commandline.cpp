@@ -68,7 +68,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             continue;
         const TextSetting &setting = textSettings()[i];
         QString value = parser.value(texts[i]);
-        if (const QString problem = setting.read ? setting.read(value) : QString(); !problem.isEmpty()) {
+        if (const QString problem = setting.check(value); !problem.isEmpty()) {
             line.refuse(QStringLiteral("--%1: %2.").arg(QLatin1String(setting.name), problem) + seeHelp());
             return line;
         }

@@ -29,6 +29,10 @@ struct TextSetting
     const char *valueName;
     std::optional<QString> Settings::*member;
     QString (*read)(QString &value) = nullptr;
+
+    // What is wrong with the value as given, empty when it is good; a value of
+    // a set form is rewritten in the form the window takes.
+    QString check(QString &value) const { return read ? read(value) : QString(); }
 };
 
 // The port as technicians write it: 378, 0x378 or 378h, a hexadecimal number

@@ -65,7 +65,7 @@ private:
         for (const TextSetting &setting : textSettings()) {
             if (key == QLatin1String(setting.name)) {
                 QString read = value;
-                if (const QString problem = setting.read ? setting.read(read) : QString(); !problem.isEmpty())
+                if (const QString problem = setting.check(read); !problem.isEmpty())
                     return at(number, problem);
                 settings.*setting.member = read;
                 return {};
