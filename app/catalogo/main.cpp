@@ -75,18 +75,33 @@ private:
     bool m_drawn = false;
 };
 
+void listRows(const RowNotes &notes)
+{
+    for (const RowProblem &row : notes.first)
+        say(stderr, tr("  linha %1: %2").arg(row.line).arg(row.reason));
+    if (notes.count > notes.first.size())
+        say(stderr, tr("  e outras %1.").arg(notes.count - notes.first.size()));
+}
+
 // Not an error: such descriptions show in parts on the terminal's line 1.
 void warnOfLongDescriptions(const ImportReport &checked)
 {
-    if (checked.longDescriptions == 0)
+    if (checked.longDescriptions.count == 0)
         return;
     say(stderr, tr("Aviso: %1 de mais de 20 caracteres, sem descrição reduzida: o terminal as mostra em partes, uma "
                    "por segundo. Uma coluna \"descrição reduzida\" na exportação as evita.")
-                    .arg(counted(checked.longDescriptions, tr("descrição"), tr("descrições"))));
-    for (const RowProblem &row : checked.firstLongDescriptions)
-        say(stderr, tr("  linha %1: %2").arg(row.line).arg(row.reason));
-    if (checked.longDescriptions > checked.firstLongDescriptions.size())
-        say(stderr, tr("  e outras."));
+                    .arg(counted(checked.longDescriptions.count, tr("descrição"), tr("descrições"))));
+    listRows(checked.longDescriptions);
+}
+
+// Not an error either: the rows are imported without what could not be read.
+void warnOfOptionalColumns(const ImportReport &checked)
+{
+    if (checked.warnings.count == 0)
+        return;
+    say(stderr, tr("Aviso: %1 sem a promoção ou o preço por unidade, que não se puderam ler:")
+                    .arg(counted(checked.warnings.count, tr("produto importado"), tr("produtos importados"))));
+    listRows(checked.warnings);
 }
 
 bool isSqliteFile(const QString &path)
@@ -141,6 +156,7 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         say(stderr, tr("Nenhum produto em %1: o catálogo %2 não foi alterado.").arg(csvPath, catalogPath));
         return badRows;
     }
+    warnOfOptionalColumns(checked);
     warnOfLongDescriptions(checked);
     say(stdout, tr("%1, %2, em %3 s.")
                     .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -135,43 +136,80 @@ std::optional<qint64> thousandthsOf(QStringView text)
     return units.toLongLong() * 1000 + fraction.leftJustified(3, u'0').toLongLong();
 }
 
-// A promotion's price and days, all three or none; the unit of sale and its
-// content. Empty reason when they are good or absent.
-bool readOffer(const CsvRecord &record, const ExportColumns &columns, ProductRow &row, QString &why)
+// A promotion's day as store systems write it: 2026-12-01, 01/12/2026,
+// 1/12/2026 or 01/12/26 (a year of two digits is of this century).
+QDate promotionDay(QStringView text)
+{
+    if (const QDate iso = QDate::fromString(text.toString(), Qt::ISODate); iso.isValid())
+        return iso;
+    static const QRegularExpression brazilian(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
+    const QRegularExpressionMatch match = brazilian.match(text);
+    if (!match.hasMatch())
+        return {};
+    const int year = match.captured(3).toInt();
+    return QDate(match.captured(3).size() == 2 ? 2000 + year : year, match.captured(2).toInt(),
+                 match.captured(1).toInt());
+}
+
+// A promotion's price and days, all three or none; a promotional price of
+// zero is no promotion. What cannot be read is left out of the row, and said.
+QString readPromotion(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
 {
     const QStringView promoPrice = fieldAt(record, columns.promotionPrice);
     const QStringView first = fieldAt(record, columns.promotionFirst), last = fieldAt(record, columns.promotionLast);
-    if (!promoPrice.isEmpty() || !first.isEmpty() || !last.isEmpty()) {
-        QString priceWhy;
-        const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
-        const Promotion promotion{cents.value_or(0), dayFromText(first), dayFromText(last)};
-        if (!cents)
-            why = tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
-        else if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())
-            why = tr("a promoção precisa do primeiro e do último dia, como 01/12/2026: \"%1\" e \"%2\"").arg(first, last);
-        else if (promotion.lastDay < promotion.firstDay)
-            why = tr("a promoção termina (%1) antes de começar (%2)").arg(last, first);
-        else
-            row.promotion = promotion;
-        if (!why.isEmpty())
-            return false;
-    }
+    if (promoPrice.isEmpty() && first.isEmpty() && last.isEmpty())
+        return {};
+    QString priceWhy;
+    const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
+    const Promotion promotion{cents.value_or(0), promotionDay(first), promotionDay(last)};
+    if (!cents)
+        return tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
+    if (*cents == 0)
+        return {};
+    if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())
+        return tr("a promoção precisa do primeiro e do último dia, como 01/12/2026: \"%1\" e \"%2\"").arg(first, last);
+    if (promotion.lastDay < promotion.firstDay)
+        return tr("a promoção termina (%1) antes de começar (%2)").arg(last, first);
+    row.promotion = promotion;
+    return {};
+}
+
+// The unit of sale and its content. Packs (PC, PCT, CX, FD, DZ) are sold by
+// the unit, with no price per measure. What cannot be read is left out of
+// the row, and said.
+QString readMeasure(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
+{
     const QStringView unit = fieldAt(record, columns.unit), content = fieldAt(record, columns.content);
-    if (unit.isEmpty() && content.isEmpty())
-        return true;
+    static const QStringList packs{QStringLiteral("pc"), QStringLiteral("pct"), QStringLiteral("cx"),
+                                   QStringLiteral("fd"), QStringLiteral("dz")};
+    if ((unit.isEmpty() && content.isEmpty()) || packs.contains(unit.toString().toLower()))
+        return {};
     const std::optional<qint64> milli = content.isEmpty() ? std::optional<qint64>(1000) : thousandthsOf(content);
     qint64 converted = milli.value_or(0);
     const QString sold = unitOfSale(unit.toString(), converted);
     if (sold.isEmpty())
-        why = tr("unidade \"%1\": use kg, g, l, ml, m, cm ou un").arg(unit);
-    else if (!milli || converted <= 0)
-        why = tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(content);
-    else
-        row.measure = {sold, converted};
-    return why.isEmpty();
+        return tr("unidade \"%1\": use kg, g, l, ml, m, cm, un, pc, pct, cx, fd ou dz").arg(unit);
+    if (!milli || converted <= 0)
+        return tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(content);
+    row.measure = {sold, converted};
+    return {};
 }
 
-std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem)
+// The optional columns: what they cannot say is left out, never the row.
+QString readOptionalColumns(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
+{
+    QStringList left;
+    if (const QString why = readPromotion(record, columns, row); !why.isEmpty())
+        left << tr("promoção deixada de fora: %1").arg(why);
+    if (const QString why = readMeasure(record, columns, row); !why.isEmpty())
+        left << tr("preço por unidade deixado de fora: %1").arg(why);
+    return left.join(QStringLiteral("; "));
+}
+
+// A good row, or none and the problem; what was left out of a good row is in
+// `warning`.
+std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem,
+                                      QString &warning)
 {
     problem.line = record.line;
     if (!record.problem.isEmpty()) {
@@ -220,12 +258,9 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         return std::nullopt;
     }
     ProductRow row{code, description, *price, shortDescription, {}, {}, record.line};
-    if (!readOffer(record, columns, row, problem.reason))
-        return std::nullopt;
+    warning = readOptionalColumns(record, columns, row);
     return row;
 }
-
-constexpr std::size_t longDescriptionsListed = 5;
 
 bool looksLikeHeader(const CsvRecord &record)
 {
@@ -284,16 +319,24 @@ RowProblem repeatedCode(const QString &code, int line, int firstLine)
     return {line, tr("código %1 já está na linha %2, com outros dados").arg(code).arg(firstLine)};
 }
 
-void LongDescriptions::take(const ProductRow &row)
+void RowNotes::add(RowProblem note)
 {
-    // Words joined by one blank, as the display shows them (a description
-    // holds no control characters by now).
-    if (row.description.size() <= MaxDisplayColumns || !row.shortDescription.isEmpty()
-        || !simplifiedLongerThan(row.description, MaxDisplayColumns))
-        return;
-    if (++count <= longDescriptionsListed)
-        first.push_back({row.line, row.description});
+    if (++count <= listed)
+        first.push_back(std::move(note));
 }
+
+namespace {
+
+// Wider than the display with its words joined by one blank, as the display
+// shows them (a description holds no control characters by now), and no
+// short description to show instead.
+bool shownInParts(const ProductRow &row)
+{
+    return row.description.size() > MaxDisplayColumns && row.shortDescription.isEmpty()
+           && simplifiedLongerThan(row.description, MaxDisplayColumns);
+}
+
+} // namespace
 
 RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row)) {}
 
@@ -315,8 +358,12 @@ void RecordChecker::take(const CsvRecord &record)
     if (m_headerRefused)
         return;
     RowProblem problem;
-    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem)) {
-        longDescriptions.take(*row);
+    QString warning;
+    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem, warning)) {
+        if (shownInParts(*row))
+            longDescriptions.add({row->line, row->description});
+        if (!warning.isEmpty())
+            warnings.add({row->line, warning});
         m_row(std::move(*row));
     } else
         problems.push_back(problem);
@@ -335,8 +382,8 @@ CheckedProducts checkProducts(QStringView csvText)
     if (checker.headerRefused())
         return {{}, std::move(checker.problems)};
     checked.problems = std::move(checker.problems);
-    checked.longDescriptions = checker.longDescriptions.count;
-    checked.firstLongDescriptions = std::move(checker.longDescriptions.first);
+    checked.longDescriptions = std::move(checker.longDescriptions);
+    checked.warnings = std::move(checker.warnings);
 
     // In place: a million rows are not copied again.
     std::vector<ProductRow> &rows = checked.rows;
@@ -432,8 +479,8 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
         readCsvRecords(pending, separator.value_or(u';'), visit, line);
 
     report.problems = std::move(checker.problems);
-    report.longDescriptions = checker.longDescriptions.count;
-    report.firstLongDescriptions = std::move(checker.longDescriptions.first);
+    report.longDescriptions = std::move(checker.longDescriptions);
+    report.warnings = std::move(checker.warnings);
     if (!writer || !report.error.isEmpty() || checker.headerRefused())
         return report;
     if (!writer->finish(report.problems)) {

@@ -29,36 +29,39 @@ struct RowProblem
     QString reason;
 };
 
+// What is said of some good rows: how many, and the first few in line order.
+struct RowNotes
+{
+    std::size_t listed = 5; // how many are kept
+    std::size_t count = 0;
+    std::vector<RowProblem> first = {};
+
+    void add(RowProblem note);
+};
+
 struct CheckedProducts
 {
     std::vector<ProductRow> rows;      // good rows, sorted by code, each code once
     std::vector<RowProblem> problems;  // bad rows, in line order
     // Good rows whose description is wider than the display, with no short
-    // one: shown in parts. How many, and the first few.
-    std::size_t longDescriptions = 0;
-    std::vector<RowProblem> firstLongDescriptions = {};
+    // one: shown in parts.
+    RowNotes longDescriptions = {};
+    // Good rows with an optional column (promotion, unit) that could not be
+    // read, and was left out: what was left out.
+    RowNotes warnings = {20};
 };
 
 // A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",
 // "R$ 12,90". Empty, with the reason in `why`, when it is not a price.
 std::optional<qint64> parsePriceCents(QStringView text, QString *why = nullptr);
 
-// The rows whose description is wider than the display, with no short one:
-// how many, and the first few in line order.
-struct LongDescriptions
-{
-    std::size_t count = 0;
-    std::vector<RowProblem> first;
-
-    void take(const ProductRow &row);
-};
-
 struct OptionalColumns;
 
 // Checks an export's records one at a time, in order: three columns (or those
-// a header names), a code of 1 to 14 digits, a description, a price of zero
-// or more; a first row that is no product is a header. Good rows go to `row`
-// as they come; bad ones to `problems`.
+// a header names), a code of 1 to 14 digits, a description, a price above
+// zero; a first row that is no product is a header. Good rows go to `row` as
+// they come; bad ones to `problems`. Only those make a row bad: an optional
+// column that cannot be read is left out of its row, with a warning.
 class RecordChecker
 {
 public:
@@ -72,7 +75,8 @@ public:
     OptionalColumns optionalColumns() const;
 
     std::vector<RowProblem> problems;
-    LongDescriptions longDescriptions;
+    RowNotes longDescriptions = {};
+    RowNotes warnings = {20};
 
 private:
     std::function<void(ProductRow &&)> m_row;
@@ -107,8 +111,8 @@ struct ImportReport
 {
     QString unreadable; // the export could not be opened
     std::vector<RowProblem> problems; // bad rows, in line order
-    std::size_t longDescriptions = 0;
-    std::vector<RowProblem> firstLongDescriptions = {};
+    RowNotes longDescriptions = {}; // as in CheckedProducts
+    RowNotes warnings = {20};
     std::size_t imported = 0; // good rows, each code once
     bool written = false;     // the new catalogue is in place
     QString error;            // writing failed: the catalogue is as it was

@@ -30,8 +30,9 @@ private slots:
     void swappedArgumentsAreAUsageError();
     void shortDescriptionsAndTheLongOnesWarnedOf();
     void promotionsAndMeasuresFromTheExport();
-    void badPromotionsAndMeasures_data();
-    void badPromotionsAndMeasures();
+    void optionalColumnsNeverCostTheRow_data();
+    void optionalColumnsNeverCostTheRow();
+    void warningsAreSaidByLine();
     void badRowsAreNamedByLine();
     void anyBadRowLeavesTheCatalogueUntouched();
     void ignoringErrorsImportsTheGoodRows();
@@ -237,31 +238,90 @@ void TestImportador::promotionsAndMeasuresFromTheExport()
     QCOMPARE(soda.unit, QStringLiteral("l"));
 }
 
-void TestImportador::badPromotionsAndMeasures_data()
+// Promotion days and units as store systems write them; what cannot be read
+// there is left out of its row, with a warning naming the line, and the row
+// (code, description, price) is imported all the same.
+void TestImportador::optionalColumnsNeverCostTheRow_data()
 {
     QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("problem");
-    QTest::newRow("a promotion without its last day") << "1;Cafe;12,90;9,90;01/12/2026;;;"
-                                                      << "a promoção precisa do primeiro e do último dia";
-    QTest::newRow("a promotion that ends before it starts") << "1;Cafe;12,90;9,90;10/12/2026;01/12/2026;;"
-                                                            << "a promoção termina (01/12/2026) antes de começar";
+    QTest::addColumn<QString>("warning"); // empty: none
+    QTest::addColumn<QDate>("lastDay");    // invalid: no promotion
+    QTest::addColumn<QString>("unit");     // empty: not sold by measure
+    QTest::newRow("ISO days") << "1;Cafe;12,90;9,90;2026-12-01;2026-12-10;;" << "" << QDate(2026, 12, 10) << "";
+    QTest::newRow("d/m/yyyy") << "1;Cafe;12,90;9,90;1/12/2026;9/1/2027;;" << "" << QDate(2027, 1, 9) << "";
+    QTest::newRow("dd/mm/yy") << "1;Cafe;12,90;9,90;01/12/26;10/12/26;;" << "" << QDate(2026, 12, 10) << "";
+    QTest::newRow("a promotional price of zero") << "1;Cafe;12,90;0,00;;;;" << "" << QDate() << "";
+    QTest::newRow("KG in capitals") << "1;Cafe;12,90;;;;KG;0,5" << "" << QDate() << "kg";
+    QTest::newRow("ML") << "1;Refri;4,00;;;;ML;350" << "" << QDate() << "l";
+    QTest::newRow("UN") << "1;Sabao;2,00;;;;UN;" << "" << QDate() << "un";
+    QTest::newRow("PCT, a pack") << "1;Biscoito;3,00;;;;PCT;6" << "" << QDate() << "";
+    QTest::newRow("CX, a box") << "1;Leite;60,00;;;;CX;12" << "" << QDate() << "";
+    QTest::newRow("FD, DZ, PC too") << "1;Ovos;9,00;;;;DZ;" << "" << QDate() << "";
+    QTest::newRow("a promotion without its last day")
+        << "1;Cafe;12,90;9,90;01/12/2026;;;" << "promoção deixada de fora: a promoção precisa do primeiro e do último dia"
+        << QDate() << "";
+    QTest::newRow("a promotion without days") << "1;Cafe;12,90;9,90;;;kg;1"
+                                              << "promoção deixada de fora: a promoção precisa" << QDate() << "kg";
+    QTest::newRow("a day that does not exist") << "1;Cafe;12,90;9,90;31/02/2026;10/03/2026;;"
+                                               << "promoção deixada de fora" << QDate() << "";
+    QTest::newRow("a promotion that ends before it starts")
+        << "1;Cafe;12,90;9,90;10/12/2026;01/12/2026;;"
+        << "promoção deixada de fora: a promoção termina (01/12/2026) antes de começar" << QDate() << "";
     QTest::newRow("a promotion without a price") << "1;Cafe;12,90;;01/12/2026;10/12/2026;;"
-                                                 << "preço promocional \"\": vazio";
-    QTest::newRow("an unknown unit") << "1;Cafe;12,90;;;;saco;1" << "unidade \"saco\": use kg, g, l, ml, m, cm ou un";
-    QTest::newRow("a content of nothing") << "1;Cafe;12,90;;;;kg;0" << "conteúdo \"0\" não é um número maior que zero";
-    QTest::newRow("a content that is no number") << "1;Cafe;12,90;;;;kg;meio" << "conteúdo \"meio\"";
-    QTest::newRow("a content without its unit") << "1;Cafe;12,90;;;;;500" << "unidade \"\"";
+                                                 << "promoção deixada de fora: preço promocional \"\": vazio" << QDate()
+                                                 << "";
+    QTest::newRow("an unknown unit") << "1;Cafe;12,90;;;;saco;1"
+                                     << "preço por unidade deixado de fora: unidade \"saco\"" << QDate() << "";
+    QTest::newRow("a content of nothing") << "1;Cafe;12,90;;;;kg;0"
+                                          << "preço por unidade deixado de fora: conteúdo \"0\" não é um número"
+                                          << QDate() << "";
+    QTest::newRow("a content that is no number") << "1;Cafe;12,90;;;;kg;meio"
+                                                 << "preço por unidade deixado de fora: conteúdo \"meio\"" << QDate()
+                                                 << "";
+    QTest::newRow("a content without its unit") << "1;Cafe;12,90;;;;;500"
+                                                << "preço por unidade deixado de fora: unidade \"\"" << QDate() << "";
+    QTest::newRow("both left out") << "1;Cafe;12,90;9,90;amanha;;caixa;1"
+                                   << "promoção deixada de fora: a promoção precisa do primeiro e do último dia, como "
+                                      "01/12/2026: \"amanha\" e \"\"; preço por unidade deixado de fora: unidade \"caixa\""
+                                   << QDate() << "";
 }
 
-void TestImportador::badPromotionsAndMeasures()
+void TestImportador::optionalColumnsNeverCostTheRow()
 {
     QFETCH(QString, row);
-    QFETCH(QString, problem);
+    QFETCH(QString, warning);
+    QFETCH(QDate, lastDay);
+    QFETCH(QString, unit);
     const CheckedProducts checked = checkProducts(
         QStringLiteral("codigo;descricao;preco;preco promocional;inicio promocao;fim promocao;unidade;conteudo\n") + row);
-    QCOMPARE(checked.problems.size(), std::size_t(1));
-    QVERIFY2(checked.problems[0].reason.startsWith(problem), qPrintable(checked.problems[0].reason));
-    QCOMPARE(checked.problems[0].line, 2);
+    QCOMPARE(checked.problems.size(), std::size_t(0));
+    QCOMPARE(checked.rows.size(), std::size_t(1));
+    const ProductRow &product = checked.rows[0];
+    QCOMPARE(product.promotion ? product.promotion->lastDay : QDate(), lastDay);
+    QCOMPARE(product.measure.unit, unit);
+    if (warning.isEmpty()) {
+        QCOMPARE(checked.warnings.count, std::size_t(0));
+        return;
+    }
+    QCOMPARE(checked.warnings.count, std::size_t(1));
+    QCOMPARE(checked.warnings.first[0].line, 2);
+    QVERIFY2(checked.warnings.first[0].reason.startsWith(warning), qPrintable(checked.warnings.first[0].reason));
+}
+
+// The tool says what it left out, by line, and imports the rows whole.
+void TestImportador::warningsAreSaidByLine()
+{
+    const QString csv = folder.filePath(QStringLiteral("avisos.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("codigo;descricao;preco;unidade;conteudo\n1;Cafe;12,90;kg;0,5\n2;Sabao;3,00;saco;1\n");
+    file.close();
+    const Run run = tool({QStringLiteral("importar"), csv, folder.filePath(QStringLiteral("avisos.db"))});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("1 produto importado sem a promoção ou o preço por unidade"))
+                 && run.err.contains(QStringLiteral("linha 3: preço por unidade deixado de fora: unidade \"saco\"")),
+             qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(QStringLiteral("2 produtos importados, 0 linhas recusadas")), qPrintable(run.out));
 }
 
 // A SQLite file given as the export, an export given as the catalogue: a
