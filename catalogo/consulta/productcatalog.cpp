@@ -275,6 +275,7 @@ bool ProductCatalog::runLookup(const QString &code, QVariantList &row)
 {
     CatalogRows rows;
     row.clear();
+    m_lastRead.start();
     if (!run(m_exact, {code}, rows, StatementDeadlineMs))
         return false;
     if (rows.isEmpty() && code.size() < MaxCodeDigits) {
@@ -327,15 +328,29 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
     return item;
 }
 
+// A server's connection kept since an earlier lookup may have been broken
+// since (the server or the pooler restarted): a read that lost it at once is
+// made again, once, on a new connection, so the first code after a restart
+// gets its price. A read that failed otherwise (a statement refused, a
+// server too slow) is not repeated.
+bool ProductCatalog::lookUpOnANewConnection(const QString &code, QVariantList &row)
+{
+    if (m_db->isOpen() || m_db->failure() == CatalogConnection::Failure::Statement
+        || m_lastRead.elapsed() > BrokenConnectionMs)
+        return false;
+    return open().isEmpty() && runLookup(code, row);
+}
+
 // One code as the catalogue keeps it.
 Lookup ProductCatalog::findCode(const QString &code)
 {
     m_outOfReach = m_source.kind == CatalogSource::Kind::PostgreSQL;
+    const bool kept = m_open && m_source.kind == CatalogSource::Kind::PostgreSQL;
     if (QString problem = ready(); !problem.isEmpty())
         return {Lookup::Result::Unavailable, {}, 0, problem};
 
     QVariantList row;
-    if (!runLookup(code, row)) {
+    if (!runLookup(code, row) && !(kept && lookUpOnANewConnection(code, row))) {
         m_outOfReach = m_db->failure() != CatalogConnection::Failure::Statement
                        && m_source.kind == CatalogSource::Kind::PostgreSQL;
         const QString error = failure();

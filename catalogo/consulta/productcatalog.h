@@ -45,6 +45,9 @@ public:
     static constexpr int ReconnectIntervalMs = 1000;
     static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
     static constexpr int StatementDeadlineMs = 2500;
+    // A read on a broken connection fails within this; one that took longer
+    // ran into its deadline, and is not tried again.
+    static constexpr int BrokenConnectionMs = 500;
     static constexpr int ConnectDeadlineMs = 2500;
     static constexpr int CheckDeadlineMs = 2900;
 
@@ -90,6 +93,7 @@ private:
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
     bool runLookup(const QString &code, QVariantList &row);
+    bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
     qint64 productCount();
     void selectColumns();
@@ -105,6 +109,7 @@ private:
     std::unique_ptr<CatalogConnection> m_db;
     QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // while checking: no statement runs past it
     QElapsedTimer m_lastServerAttempt;
+    QElapsedTimer m_lastRead; // since the last lookup's read started
     QElapsedTimer m_identityChecked;
     FileIdentity m_openedIdentity;
     QString m_exact;     // a code as kept

@@ -46,7 +46,6 @@ private:
     static int import(const QString &csv, const QString &target);
     static QString writeCsv(const QString &path, const QByteArray &rows);
     static void cluster(const char *action);
-    bool answersAgain() const;
 
     QString socketFolder;
     QTemporaryDir work;
@@ -106,23 +105,6 @@ QString TestPostgres::writeCsv(const QString &path, const QByteArray &rows)
 void TestPostgres::cluster(const char *action)
 {
     QCOMPARE(QProcess::execute(QStringLiteral(PG_CLUSTER), {QString::fromLatin1(action), QStringLiteral(PG_STATE)}), 0);
-}
-
-// Whether the test's route (the server, or the pooler in front of it) answers
-// a query within 10 s of a restart; the pooler may wait a second or more
-// before it tries the server again.
-bool TestPostgres::answersAgain() const
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 10000) {
-        PgConnection probe(paramsFor("leitor"));
-        CatalogRows rows;
-        if (probe.open(1000) && probe.run(QStringLiteral("SELECT 1"), {}, rows, 1000))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
 }
 
 void TestPostgres::lookupsFoundAndNotFound_data()
@@ -382,11 +364,20 @@ void TestPostgres::serverStoppedAndStartedAgainWhileServing()
     QVERIFY2(unavailableAfterMs <= 3300, qPrintable(QString::number(unavailableAfterMs)));
     QVERIFY(passes >= 1);
 
+    // The first code typed once the server is back shows the price: a
+    // connection the restart broke (the program's, or the pooler's to the
+    // server) is replaced within the same lookup.
     cluster("again");
-    QVERIFY2(answersAgain(), "the server does not answer since it was started again");
     QTest::qWait(ProductCatalog::ReconnectIntervalMs + 100);
     query("42");
     QCOMPARE(w.Linha1[0], QStringLiteral("Café novo"));
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 15,00"));
+
+    // A restart nobody looked anything up through: the connection kept open
+    // since the last lookup is broken, and the next lookup still answers.
+    cluster("stop");
+    cluster("again");
+    query("42");
     QCOMPARE(w.Linha2[0], QStringLiteral("R$ 15,00"));
 }
 
