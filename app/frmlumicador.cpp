@@ -4,6 +4,8 @@
 #include "base/numberreader.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/copia/localcopy.h"
 
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -98,9 +100,11 @@ void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabe
 {
     fonte = fonteDada;
     catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia);
-    if (!copia.isEmpty())
-        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia);
     estadoCatalogo.emplace(fonte);
+    if (!copia.isEmpty()) {
+        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia);
+        connect(copiaLocal.get(), &CopyKeeper::refreshed, this, &FrmLumicador::copiaRenovada);
+    }
     connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
     connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);
     connect(catalogo.get(), &PriceLookups::checked, this, &FrmLumicador::catalogoVerificado);
@@ -225,6 +229,11 @@ bool FrmLumicador::Ginicia()
         showStartError(driver.errorString());
         return false;
     }
+    if (const QString problem = copiaLocal ? LocalCopy::folderProblem(copiaLocal->file()) : QString();
+        !problem.isEmpty()) {
+        showStartError(problem);
+        return false;
+    }
     if (catalogo && catalogo->checksServer()) {
         // The window keeps answering while the server is asked; the start
         // goes on in catalogoVerificado.
@@ -264,8 +273,14 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
         if (estadoCatalogo->goDown(QDateTime::currentDateTime(), checked.problem) == CatalogStatus::Change::WentDown)
             emit catalogoIndisponivel(checked.problem);
         mostraEstado();
-        showStartWarning(checked.problem + tr("\n\nOs terminais mostram \"Preco indisponivel\" até o catálogo "
-                                              "responder; ele é procurado de novo a cada segundo."));
+        const QDateTime copyCurrent = copiaLocal ? CopyStamp::of(copiaLocal->file()).checked : QDateTime();
+        showStartWarning(checked.problem
+                         + (copyCurrent.isValid()
+                                ? tr("\n\nOs terminais respondem pela cópia local, de %1, até o catálogo responder; "
+                                     "ele é procurado de novo a cada segundo.")
+                                      .arg(copyCurrent.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                                : tr("\n\nOs terminais mostram \"Preco indisponivel\" até o catálogo responder; "
+                                     "ele é procurado de novo a cada segundo.")));
     } else if (!checked.warning.isEmpty())
         showStartWarning(checked.warning);
 

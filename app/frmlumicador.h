@@ -116,6 +116,10 @@ signals:
     void consultaFeita(int terminal, const QString &codigo, const Lookup &resultado);
     void catalogoIndisponivel(const QString &motivo);
     void catalogoDeVolta();
+    // The server out of reach, the local copy answers: as of when it was current.
+    void catalogoPelaCopia(const QDateTime &copiaDe);
+    // The local copy could not be renewed (why), or, empty, is current again.
+    void copiaLocalRenovada(const QString &problema);
 
 protected:
     // app/frmlumicador.cpp
@@ -136,6 +140,7 @@ private:
     // app/statusline.cpp
     void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
     void catalogoDescrito(const CatalogSummary &summary);
+    void copiaRenovada(const QString &problema);
     void mostraEstado();
 
     // input/campo.cpp

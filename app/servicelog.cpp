@@ -22,4 +22,8 @@ void logServiceEvents(FrmLumicador &window, EventLog &log)
                      [&log](const QString &why) { log.write(Evento::catalogoIndisponivel(why)); });
     QObject::connect(&window, &FrmLumicador::catalogoDeVolta, &window,
                      [&log] { log.write(Evento::catalogoDeVolta()); });
+    QObject::connect(&window, &FrmLumicador::catalogoPelaCopia, &window,
+                     [&log](const QDateTime &copiaDe) { log.write(Evento::catalogoPelaCopia(copiaDe)); });
+    QObject::connect(&window, &FrmLumicador::copiaLocalRenovada, &window,
+                     [&log](const QString &problema) { log.write(Evento::copiaLocalRenovada(problema)); });
 }

@@ -22,6 +22,9 @@ void FrmLumicador::consultaResolvida(int terminal, const QString &codigo, const 
     case CatalogStatus::Change::CameBack:
         emit catalogoDeVolta();
         break;
+    case CatalogStatus::Change::ByCopy:
+        emit catalogoPelaCopia(estadoCatalogo->byCopy());
+        break;
     case CatalogStatus::Change::None:
         break;
     }
@@ -34,11 +37,19 @@ void FrmLumicador::catalogoDescrito(const CatalogSummary &summary)
     mostraEstado();
 }
 
+void FrmLumicador::copiaRenovada(const QString &problema)
+{
+    if (!estadoCatalogo->copyRefreshed(problema))
+        return;
+    emit copiaLocalRenovada(problema);
+    mostraEstado();
+}
+
 void FrmLumicador::mostraEstado()
 {
     LblCatalogo.setText(estadoCatalogo->text());
     QPalette palette = LblCatalogo.palette();
     palette.setColor(QPalette::WindowText,
-                     estadoCatalogo->unavailable() ? warningColour : this->palette().color(QPalette::WindowText));
+                     estadoCatalogo->warning() ? warningColour : this->palette().color(QPalette::WindowText));
     LblCatalogo.setPalette(palette);
 }

@@ -46,6 +46,18 @@ QString catalogoDeVolta()
     return QStringLiteral("catálogo disponível de novo");
 }
 
+QString catalogoPelaCopia(const QDateTime &copiaDe)
+{
+    return QStringLiteral("servidor fora; respondendo pela cópia de %1")
+        .arg(copiaDe.toLocalTime().toString(QStringLiteral("dd/MM HH:mm")));
+}
+
+QString copiaLocalRenovada(const QString &problema)
+{
+    return problema.isEmpty() ? QStringLiteral("cópia local em dia")
+                              : QStringLiteral("cópia local não renovada: %1").arg(problema);
+}
+
 } // namespace Evento
 
 std::optional<LookupRecord> lookupRecordOf(const QString &line)

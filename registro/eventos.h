@@ -23,6 +23,9 @@ QString inicioRecusado(const QString &why);
 QString consulta(int terminal, const QString &code, const Lookup &lookup);
 QString catalogoIndisponivel(const QString &why);
 QString catalogoDeVolta();
+// "servidor fora; respondendo pela cópia de 14/12 12:34"
+QString catalogoPelaCopia(const QDateTime &copiaDe);
+QString copiaLocalRenovada(const QString &problema); // empty: current again
 
 } // namespace Evento
 

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <utility>
+
 namespace {
 
 QString tr(const char *text)
@@ -33,9 +35,17 @@ CatalogStatus::Change CatalogStatus::settle(const QDateTime &at, int terminal, c
     m_last = LastLookup{at, terminal, lookup.result};
     if (lookup.result == Lookup::Result::Unavailable)
         return goDown(at, lookup.error);
-    if (!unavailable())
+    if (lookup.copyCurrentAt.isValid()) {
+        const bool started = !m_byCopy.isValid();
+        if (!m_downSince.isValid())
+            m_downSince = at;
+        m_byCopy = lookup.copyCurrentAt;
+        return started ? Change::ByCopy : Change::None;
+    }
+    if (!m_downSince.isValid())
         return Change::None;
     m_downSince = {};
+    m_byCopy = {};
     m_reason.clear();
     return Change::CameBack;
 }
@@ -45,18 +55,32 @@ CatalogStatus::Change CatalogStatus::goDown(const QDateTime &at, const QString &
     m_reason = reason;
     if (unavailable())
         return Change::None;
-    m_downSince = at;
+    m_byCopy = {};
+    if (!m_downSince.isValid())
+        m_downSince = at;
     return Change::WentDown;
+}
+
+bool CatalogStatus::copyRefreshed(const QString &problem)
+{
+    return std::exchange(m_copyProblem, problem) != problem;
 }
 
 QString CatalogStatus::text() const
 {
-    if (unavailable()) {
-        const QString since = m_downSince.date() == QDate::currentDate() ? m_downSince.toString(QStringLiteral("HH:mm"))
-                                                                         : m_downSince.toString(QStringLiteral("dd/MM HH:mm"));
-        return tr("Catálogo indisponível desde %1: %2").arg(since, m_reason);
-    }
-    return summaryText() + u' ' + lastLookupText();
+    const QString copy = m_copyProblem.isEmpty() ? QString() : tr(" Cópia local não renovada: %1").arg(m_copyProblem);
+    if (unavailable())
+        return tr("Catálogo indisponível desde %1: %2").arg(shortMoment(m_downSince), m_reason) + copy;
+    if (m_byCopy.isValid())
+        return tr("Servidor fora desde %1; respondendo pela cópia de %2. ")
+                   .arg(shortMoment(m_downSince), m_byCopy.toLocalTime().toString(QStringLiteral("dd/MM HH:mm")))
+               + lastLookupText() + copy;
+    return summaryText() + u' ' + lastLookupText() + copy;
+}
+
+QString shortMoment(const QDateTime &at)
+{
+    return at.toString(at.date() == QDate::currentDate() ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM HH:mm"));
 }
 
 QString CatalogStatus::summaryText() const

@@ -10,7 +10,7 @@ constexpr int sliceMs = 50;
 
 } // namespace
 
-CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs)
+CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs) : m_file(file)
 {
     m_thread.reset(QThread::create([this, server, file, intervalMs] {
         LocalCopy copy(server, file, &m_leaving);

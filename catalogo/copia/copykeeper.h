@@ -20,11 +20,14 @@ public:
     CopyKeeper(const QString &server, const QString &file, int intervalMs = CheckIntervalMs);
     ~CopyKeeper() override;
 
+    QString file() const { return m_file; }
+
 signals:
     // After each look: empty when the copy is current, otherwise why not.
     void refreshed(const QString &problem);
 
 private:
+    QString m_file;
     std::atomic<bool> m_leaving = false;
     std::unique_ptr<QThread> m_thread;
 };

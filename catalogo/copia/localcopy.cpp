@@ -6,6 +6,8 @@
 #include "catalogo/importacao/tablecolumns.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 namespace {
@@ -24,6 +26,21 @@ constexpr int copyDeadlineMs = 10 * 60 * 1000;
 LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving)
     : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_db(m_server.params, leaving)
 {
+}
+
+QString LocalCopy::folderProblem(const QString &file)
+{
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    if (!folder.isDir())
+        return tr("A pasta %1 da cópia local não existe: crie-a, com direito de gravar para este usuário, ou "
+                  "dê outra pasta em copia-local.")
+            .arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable())
+        return tr("A cópia local não pode ser gravada na pasta %1: este usuário não tem direito de gravar nela. "
+                  "Dê a ele esse direito (no Linux, ponha-o no grupo dono da pasta, com gravação para o grupo) "
+                  "ou dê outra pasta em copia-local.")
+            .arg(QDir::toNativeSeparators(folder.filePath()));
+    return {};
 }
 
 QString LocalCopy::refresh()

@@ -22,6 +22,10 @@ public:
     // now; otherwise why not (the copy is then as it was).
     QString refresh();
 
+    // Why a copy could not be kept at `file` (its folder missing, or closed
+    // to this user), with how to mend it; empty when it can.
+    static QString folderProblem(const QString &file);
+
 private:
     QString copyAll();
 

@@ -41,6 +41,7 @@ private slots:
     void overflowingValueRefusesToStart();
     void missingLibraryRefusesToStartAndIsRetried();
     void missingEntryPointRefusesToStart();
+    void localCopyWithoutItsFolderRefusesToStart();
     void portServedByAnotherProgramRefusesToStart();
     void portLockLeftBehindIsTakenOver_data();
     void portLockLeftBehindIsTakenOver();
@@ -391,6 +392,26 @@ void TestFrmLumicador::missingLibraryRefusesToStartAndIsRetried()
     QCOMPARE(startErrorText(w), QString());
     QCOMPARE(copy.calls(), QStringList{"ConfigLpt(888,500)"});
     QCOMPARE(w.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// A copy that could never be made is said at "Inicia", with how to mend it,
+// rather than found missing the day the server is out.
+void TestFrmLumicador::localCopyWithoutItsFolderRefusesToStart()
+{
+    const QString folder = QDir::temp().filePath(QStringLiteral("lumicador-nao-ha"));
+    QVERIFY(!QFileInfo::exists(folder));
+    Recorder recorder;
+    FrmLumicador w;
+    w.usaCatalogo(QStringLiteral("postgresql://loja@127.0.0.1:1/lumicador"), ScaleLabelLayout::standard(),
+                  folder + QStringLiteral("/copia.db"));
+    w.show();
+    w.BtIniciar_Click();
+    const QString message = startErrorText(w);
+    QVERIFY2(message.contains(QDir::toNativeSeparators(folder)) && message.contains(QStringLiteral("não existe"))
+                 && message.contains(QStringLiteral("copia-local")),
+             qPrintable(message));
+    QCOMPARE(recorder.calls(), QStringList());
+    verifyStopped(w);
 }
 
 void TestFrmLumicador::missingEntryPointRefusesToStart()

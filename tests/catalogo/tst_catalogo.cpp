@@ -33,6 +33,7 @@ private slots:
     void unusableCatalogueIsNamedWithWhatIsWrong();
     void statusTexts_data();
     void statusTexts();
+    void copyNotRenewedIsShown();
     void longDescriptionsInParts_data();
     void longDescriptionsInParts();
     void shortDescriptionShownWhereSet();
@@ -158,6 +159,7 @@ struct StatusStep
     int terminal;
     Lookup::Result result;
     const char *error = "";
+    bool byCopy = false; // answered by the local copy, current at 14/12 12:34
 };
 
 } // namespace
@@ -202,6 +204,21 @@ void TestCatalogo::statusTexts_data()
                           << QList<StatusStep>{{0, R::Unavailable, "sem resposta"}, {1, R::NotFound}}
                           << "Catálogo p.db: 2 produtos. Última consulta às 10:31:00, terminal 1: não cadastrado."
                           << false;
+    const char *server = "postgresql://loja@pgbouncer.loja/lumicador";
+    QTest::newRow("the copy answers") << server << qint64(2) << false
+                                      << QList<StatusStep>{{0, R::Found}, {1, R::Found, "", true}, {0, R::NotFound, "", true}}
+                                      << "Servidor fora desde 10:31; respondendo pela cópia de 14/12 12:34. Última "
+                                         "consulta às 10:31:00, terminal 0: não cadastrado."
+                                      << false;
+    QTest::newRow("the copy answers, then nothing does")
+        << server << qint64(2) << false
+        << QList<StatusStep>{{1, R::Found, "", true}, {0, R::Unavailable, "sem resposta"}}
+        << "Catálogo indisponível desde 10:31: sem resposta" << true;
+    QTest::newRow("the server answers again") << server << qint64(2) << false
+                                              << QList<StatusStep>{{1, R::Found, "", true}, {0, R::Found}}
+                                              << "Catálogo postgresql://loja@pgbouncer.loja/lumicador: 2 produtos. Última "
+                                                 "consulta às 10:31:00, terminal 0: encontrado."
+                                              << false;
 }
 
 void TestCatalogo::statusTexts()
@@ -215,18 +232,46 @@ void TestCatalogo::statusTexts()
     CatalogStatus status(source);
     status.describe({products, updatedKnown ? QDateTime(QDate(2026, 12, 1), QTime(8, 5)) : QDateTime()});
     const QDateTime at(QDate::currentDate(), QTime(10, 31));
-    int changes = 0;
+    const QDateTime copyCurrent(QDate(2026, 12, 14), QTime(12, 34));
+    QList<CatalogStatus::Change> changes;
     for (const StatusStep &step : steps) {
-        const CatalogStatus::Change change =
-            status.settle(at, step.terminal, {step.result, {}, 0, QString::fromUtf8(step.error)});
-        changes += change != CatalogStatus::Change::None;
+        Lookup lookup{step.result, {}, 0, QString::fromUtf8(step.error)};
+        lookup.copyCurrentAt = step.byCopy ? copyCurrent : QDateTime();
+        if (const CatalogStatus::Change change = status.settle(at, step.terminal, lookup);
+            change != CatalogStatus::Change::None)
+            changes << change;
     }
     QCOMPARE(status.text(), text);
     QCOMPARE(status.unavailable(), unavailable);
-    // Going down and coming back are said once each.
-    const bool wentDown = std::any_of(steps.cbegin(), steps.cend(),
-                                      [](const StatusStep &s) { return s.result == Lookup::Result::Unavailable; });
-    QCOMPARE(changes, (wentDown ? 1 : 0) + (wentDown && !unavailable ? 1 : 0));
+    // Each change of where the answers come from is said once: going down,
+    // the copy answering, coming back.
+    QList<CatalogStatus::Change> expected;
+    for (const StatusStep &step : steps) {
+        const CatalogStatus::Change now = step.result == Lookup::Result::Unavailable ? CatalogStatus::Change::WentDown
+                                          : step.byCopy                              ? CatalogStatus::Change::ByCopy
+                                          : expected.isEmpty()                       ? CatalogStatus::Change::None
+                                                                                     : CatalogStatus::Change::CameBack;
+        if (now != CatalogStatus::Change::None && (expected.isEmpty() || expected.last() != now))
+            expected << now;
+    }
+    QCOMPARE(changes, expected);
+}
+
+// A copy that cannot be renewed shows, in the warning colour, and each change
+// of its problem is said once.
+void TestCatalogo::copyNotRenewedIsShown()
+{
+    CatalogStatus status(QStringLiteral("postgresql://loja@pgbouncer.loja/lumicador"));
+    status.describe({2, {}});
+    QVERIFY(!status.copyRefreshed({}));
+    QVERIFY(!status.warning());
+    QVERIFY(status.copyRefreshed(QStringLiteral("disco cheio")));
+    QVERIFY(!status.copyRefreshed(QStringLiteral("disco cheio")));
+    QVERIFY(status.warning() && !status.unavailable());
+    QCOMPARE(status.text(), QStringLiteral("Catálogo postgresql://loja@pgbouncer.loja/lumicador: 2 produtos. Nenhuma "
+                                           "consulta ainda. Cópia local não renovada: disco cheio"));
+    QVERIFY(status.copyRefreshed({}));
+    QVERIFY(!status.warning());
 }
 
 void TestCatalogo::longDescriptionsInParts_data()

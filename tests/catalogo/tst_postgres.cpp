@@ -245,6 +245,20 @@ void TestPostgres::localCopyAnswersWhileTheServerIsOut()
     FrmLumicador window;
     window.usaCatalogo(out, ScaleLabelLayout::standard(), copy);
     startStill(window); // the head office out of reach does not keep it from serving
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY2(box && box->text().contains(QStringLiteral("Os terminais respondem pela cópia local, de ")),
+             qPrintable(box ? box->text() : QString()));
+    // A code answered by the copy: the status line and the log say where
+    // the answers come from, never that the catalogue is back.
+    QSignalSpy byCopy(&window, &FrmLumicador::catalogoPelaCopia);
+    QSignalSpy back(&window, &FrmLumicador::catalogoDeVolta);
+    window.TParalela.start();
+    recorder.queueKeys("43\r");
+    QTRY_COMPARE_WITH_TIMEOUT(byCopy.size(), 1, 5000);
+    QVERIFY2(window.LblCatalogo.text().startsWith(QStringLiteral("Servidor fora desde ")) &&
+                 window.LblCatalogo.text().contains(QStringLiteral("; respondendo pela cópia de ")),
+             qPrintable(window.LblCatalogo.text()));
+    QCOMPARE(back.size(), 0);
     window.BtSair_Click();
 
     importAndRefresh(QStringLiteral("depois.csv"), "42;Café novo;15,00\n43;Chá mate 250g;3,50\n");
