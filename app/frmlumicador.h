@@ -140,6 +140,7 @@ private:
     // app/statusline.cpp
     void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
     void catalogoDescrito(const CatalogSummary &summary);
+    void anunciaMudanca(CatalogStatus::Change mudanca);
     void copiaRenovada(const QString &problema);
     void mostraEstado();
 

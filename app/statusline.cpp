@@ -15,7 +15,13 @@ const QColor warningColour(0xB0, 0x00, 0x00);
 void FrmLumicador::consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado)
 {
     emit consultaFeita(terminal, codigo, resultado);
-    switch (estadoCatalogo->settle(QDateTime::currentDateTime(), terminal, resultado)) {
+    anunciaMudanca(estadoCatalogo->settle(QDateTime::currentDateTime(), terminal, resultado));
+}
+
+// Tells the log where the answers come from now, and shows it.
+void FrmLumicador::anunciaMudanca(CatalogStatus::Change mudanca)
+{
+    switch (mudanca) {
     case CatalogStatus::Change::WentDown:
         emit catalogoIndisponivel(estadoCatalogo->reason());
         break;
@@ -33,8 +39,7 @@ void FrmLumicador::consultaResolvida(int terminal, const QString &codigo, const 
 
 void FrmLumicador::catalogoDescrito(const CatalogSummary &summary)
 {
-    estadoCatalogo->describe(summary);
-    mostraEstado();
+    anunciaMudanca(estadoCatalogo->describe(QDateTime::currentDateTime(), summary));
 }
 
 void FrmLumicador::copiaRenovada(const QString &problema)

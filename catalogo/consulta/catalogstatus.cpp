@@ -25,9 +25,16 @@ CatalogStatus::CatalogStatus(const QString &source)
     m_name = parsed.kind == CatalogSource::Kind::SQLite ? QFileInfo(source).fileName() : parsed.shown;
 }
 
-void CatalogStatus::describe(const CatalogSummary &summary)
+CatalogStatus::Change CatalogStatus::describe(const QDateTime &at, const CatalogSummary &summary)
 {
+    if (!summary.problem.isEmpty())
+        return m_byCopy.isValid() ? Change::None : goDown(at, summary.problem);
     m_summary = summary;
+    if (!unavailable())
+        return Change::None;
+    m_downSince = {};
+    m_reason.clear();
+    return Change::CameBack;
 }
 
 CatalogStatus::Change CatalogStatus::settle(const QDateTime &at, int terminal, const Lookup &lookup)

@@ -21,7 +21,9 @@ public:
     // `source` as the operator gave it: a file is named by its name only.
     explicit CatalogStatus(const QString &source);
 
-    void describe(const CatalogSummary &summary);
+    // What the catalogue holds, described at `at`: one that cannot be read
+    // goes down (unless the local copy answers), one read again comes back.
+    Change describe(const QDateTime &at, const CatalogSummary &summary);
     Change settle(const QDateTime &at, int terminal, const Lookup &lookup);
     // Out of reach since `at` (found at the start of the service, say), for `reason`.
     Change goDown(const QDateTime &at, const QString &reason);

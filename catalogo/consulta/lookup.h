@@ -64,6 +64,7 @@ struct CatalogSummary
 {
     qint64 products = -1; // -1: could not be counted
     QDateTime updated;
+    QString problem = {}; // why the catalogue cannot be read now; empty when it can
 };
 
 Q_DECLARE_METATYPE(Lookup)

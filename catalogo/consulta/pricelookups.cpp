@@ -45,7 +45,14 @@ void CatalogWorker::describe()
 {
     if (!m_catalog)
         m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
+    m_described = m_catalog->version();
     emit described(m_catalog->summary());
+}
+
+void CatalogWorker::watch()
+{
+    if (m_catalog && m_catalog->version() != m_described)
+        describe();
 }
 
 PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy)
@@ -60,6 +67,9 @@ PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> label
     connect(worker, &CatalogWorker::found, this, &PriceLookups::answered);
     connect(this, &PriceLookups::describeRequested, worker, &CatalogWorker::describe);
     connect(worker, &CatalogWorker::described, this, &PriceLookups::described);
+    connect(this, &PriceLookups::watchRequested, worker, &CatalogWorker::watch);
+    m_watch.setInterval(checksServer() ? WatchServerMs : WatchFileMs);
+    connect(&m_watch, &QTimer::timeout, this, &PriceLookups::watchRequested);
     m_thread.setObjectName(QStringLiteral("catalogo"));
     m_thread.start();
 }
@@ -109,6 +119,7 @@ void PriceLookups::ask(int terminal, const QString &typedCode)
 
 void PriceLookups::dropAll()
 {
+    m_watch.stop();
     for (int terminal = 0; terminal < Terminals; ++terminal) {
         m_pending.at(terminal).active = false;
         m_latest.at(terminal) = 0;
@@ -118,6 +129,7 @@ void PriceLookups::dropAll()
 void PriceLookups::describe()
 {
     emit describeRequested();
+    m_watch.start();
 }
 
 void PriceLookups::answered(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup)

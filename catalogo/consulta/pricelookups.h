@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -33,6 +34,9 @@ public:
 
     void find(int terminal, quint64 id, const QString &typedCode);
     void describe();
+    // Describes the catalogue again when it is another than the last one
+    // described (imported anew, removed, restored).
+    void watch();
 
 signals:
     void found(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
@@ -48,6 +52,7 @@ private:
     const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
     std::unique_ptr<ProductCatalog> m_copy;
+    QString m_described; // the version last described
 };
 
 // The window's side of the price lookups: a finished code is handed to the
@@ -87,8 +92,12 @@ public:
     // Drops every lookup asked for: nothing asked before is shown after.
     void dropAll();
 
-    // Asks the worker what the catalogue holds; answered by `described`.
+    // Asks the worker what the catalogue holds, now and whenever it changes
+    // (a file looked at every WatchFileMs, a server every WatchServerMs),
+    // until dropAll; answered by `described`.
     void describe();
+    static constexpr int WatchFileMs = 1000;
+    static constexpr int WatchServerMs = 60 * 1000;
 
     // New lines for the terminal, when its lookup has moved on since the last call.
     std::optional<TerminalLines> linesToShow(int terminal);
@@ -104,6 +113,7 @@ signals:
     // none came within GiveUpMs, an unavailable one saying so.
     void settled(int terminal, const QString &typedCode, const Lookup &lookup);
     void describeRequested();
+    void watchRequested();
     void described(const CatalogSummary &summary);
     void checked(const CatalogCheck &check);
 
@@ -125,6 +135,7 @@ private:
     LatestAsked m_latest{};
     std::atomic<bool> m_leaving = false;
     quint64 m_lastId = 0;
+    QTimer m_watch;
     QThread m_thread;
     std::unique_ptr<QThread> m_checking;
 };

@@ -376,13 +376,28 @@ Lookup ProductCatalog::findCode(const QString &code)
 CatalogSummary ProductCatalog::summary()
 {
     CatalogSummary summary;
-    if (!ready().isEmpty())
+    if (summary.problem = ready(); !summary.problem.isEmpty())
         return summary;
     if (m_source.kind == CatalogSource::Kind::SQLite)
         summary.updated = QFileInfo(m_source.path).lastModified();
     summary.products = productCount();
     releaseFile();
     return summary;
+}
+
+QString ProductCatalog::version()
+{
+    if (m_source.kind == CatalogSource::Kind::SQLite) {
+        const std::optional<FileIdentity> file = FileIdentity::of(m_source.path);
+        return file ? QStringLiteral("%1.%2.%3").arg(file->device).arg(file->file).arg(file->modifiedNs) : QString();
+    }
+    CatalogRows rows;
+    if (!ready().isEmpty() || !run(QString::fromLatin1(ServerVersionQuery), {}, rows, StatementDeadlineMs)
+        || rows.isEmpty()) {
+        close();
+        return {};
+    }
+    return rows.first().value(0).toString();
 }
 
 // The description (its short form where there is one), the price, and the

@@ -82,6 +82,11 @@ public:
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
     CatalogSummary summary();
+    // What changes with each new catalogue: a file's identity, a server
+    // table's (ServerVersionQuery). Empty when it cannot be read now.
+    QString version();
+    static constexpr const char *ServerVersionQuery =
+        "SELECT c.oid::text || '.' || c.xmin::text FROM pg_class c WHERE c.oid = to_regclass('produtos')";
 
 private:
     QString ready();

@@ -50,9 +50,8 @@ QString LocalCopy::refresh()
     if (!m_db.isOpen() && !m_db.open(ProductCatalog::ConnectDeadlineMs))
         return m_db.error();
     CatalogRows version;
-    if (!m_db.run(QStringLiteral("SELECT c.oid::text || '.' || c.xmin::text FROM pg_class c "
-                                 "WHERE c.oid = to_regclass('produtos')"),
-                  {}, version, ProductCatalog::StatementDeadlineMs))
+    if (!m_db.run(QString::fromLatin1(ProductCatalog::ServerVersionQuery), {}, version,
+                  ProductCatalog::StatementDeadlineMs))
         return m_db.error();
     if (version.isEmpty() || version.first().value(0).isNull())
         return tr("o catálogo %1 não tem a tabela produtos").arg(m_server.shown);

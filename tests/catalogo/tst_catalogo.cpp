@@ -230,8 +230,8 @@ void TestCatalogo::statusTexts()
     QFETCH(QString, text);
     QFETCH(bool, unavailable);
     CatalogStatus status(source);
-    status.describe({products, updatedKnown ? QDateTime(QDate(2026, 12, 1), QTime(8, 5)) : QDateTime()});
     const QDateTime at(QDate::currentDate(), QTime(10, 31));
+    status.describe(at, {products, updatedKnown ? QDateTime(QDate(2026, 12, 1), QTime(8, 5)) : QDateTime()});
     const QDateTime copyCurrent(QDate(2026, 12, 14), QTime(12, 34));
     QList<CatalogStatus::Change> changes;
     for (const StatusStep &step : steps) {
@@ -262,7 +262,7 @@ void TestCatalogo::statusTexts()
 void TestCatalogo::copyNotRenewedIsShown()
 {
     CatalogStatus status(QStringLiteral("postgresql://loja@pgbouncer.loja/lumicador"));
-    status.describe({2, {}});
+    status.describe(QDateTime::currentDateTime(), {2, {}});
     QVERIFY(!status.copyRefreshed({}));
     QVERIFY(!status.warning());
     QVERIFY(status.copyRefreshed(QStringLiteral("disco cheio")));

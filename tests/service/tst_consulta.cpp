@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <filesystem>
+
 // The product query with a catalogue: the pass that finishes a code hands it
 // over and goes on; a later pass shows what the catalogue said.
 class TestConsulta : public QObject
@@ -24,6 +26,7 @@ private slots:
     void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
     void catalogueFailingWhileRunningShowsPriceUnavailable();
     void statusLineTellsTheCatalogueAndTheLastLookup();
+    void statusLineFollowsTheCatalogueWithoutALookup();
     void longDescriptionShowsInPartsOverThePrice();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
     void waitingHoldsTheIdleMessagesOffUntilTheAnswer();
@@ -243,6 +246,29 @@ void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
     finishCode("1234");
     QVERIFY(!passesUntilShown().isEmpty());
     QVERIFY2(status.text().contains(QStringLiteral("terminal 0: não cadastrado.")), qPrintable(status.text()));
+}
+
+// An import, the file removed, the file restored: the status line says each
+// within seconds, with no customer scanning, and the log hears of the last two.
+void TestConsulta::statusLineFollowsTheCatalogueWithoutALookup()
+{
+    const QLabel &status = started->window.LblCatalogo;
+    QTRY_VERIFY2(status.text().contains(QStringLiteral(": 2 produtos, ")), qPrintable(status.text()));
+    QSignalSpy down(&started->window, &FrmLumicador::catalogoIndisponivel);
+    QSignalSpy back(&started->window, &FrmLumicador::catalogoDeVolta);
+    const QString fresh = folder.filePath(QStringLiteral("novo.db"));
+    QCOMPARE(writeCatalogFile(fresh, {{"1", "Arroz", 2490}, {"2", "Feijão", 899}, {"3", "Sal", 199}}), QString());
+    std::filesystem::rename(fresh.toStdString(), catalog.toStdString());
+    QTRY_VERIFY2_WITH_TIMEOUT(status.text().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.text()), 5000);
+
+    const QString aside = folder.filePath(QStringLiteral("guardado.db"));
+    std::filesystem::rename(catalog.toStdString(), aside.toStdString());
+    QTRY_VERIFY2_WITH_TIMEOUT(status.text().startsWith(QStringLiteral("Catálogo indisponível desde ")),
+                              qPrintable(status.text()), 5000);
+    QCOMPARE(down.size(), 1);
+    std::filesystem::rename(aside.toStdString(), catalog.toStdString());
+    QTRY_VERIFY2_WITH_TIMEOUT(status.text().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.text()), 5000);
+    QCOMPARE(back.size(), 1);
 }
 
 // A writer holds the catalogue locked for a second: past 300 ms the terminal
