@@ -146,12 +146,15 @@ void FrmLumicador::placeControls()
 
 // Under the controls, in a window made taller for it, and only when a
 // catalogue is in use.
+// The message boxes reach under the buttons, so a message of the display's
+// 20 columns shows whole.
 void FrmLumicador::placeStatusLine()
 {
+    place(VMsg1, 240, 2280, 3495, 405);
+    place(VMsg2, 240, 3000, 3495, 405);
     place(LblCatalogo, 240, 3600, 3630, 840);
     LblCatalogo.setWordWrap(true);
     LblCatalogo.setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LblCatalogo.setToolTip(fonteCatalogo());
     resize(twips(4110), twips(4560));
     mostraEstado();
     LblCatalogo.show();

@@ -4,11 +4,33 @@
 #include "frmlumicador.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+
+#include <climits>
 
 namespace {
 
 // Dark enough to read on a light window, plainly not the usual text.
 const QColor warningColour(0xB0, 0x00, 0x00);
+
+// As much of the text as the label shows wrapped in its box, cut between
+// words with "…" when it does not all fit.
+QString fittedIn(const QLabel &label, const QString &text)
+{
+    const QFontMetrics metrics(label.font());
+    const auto fits = [&](const QString &shown) {
+        return metrics.boundingRect(QRect(0, 0, label.width(), INT_MAX), Qt::TextWordWrap, shown).height()
+               <= label.height();
+    };
+    if (fits(text))
+        return text;
+    QString shown = text;
+    while (!shown.isEmpty() && !fits(shown + u'…')) {
+        const qsizetype blank = shown.lastIndexOf(u' ');
+        shown.truncate(blank > 0 ? blank : shown.size() - 1);
+    }
+    return shown + u'…';
+}
 
 } // namespace
 
@@ -52,7 +74,9 @@ void FrmLumicador::copiaRenovada(const QString &problema)
 
 void FrmLumicador::mostraEstado()
 {
-    LblCatalogo.setText(estadoCatalogo->text());
+    const QString text = estadoCatalogo->text();
+    LblCatalogo.setText(fittedIn(LblCatalogo, text));
+    LblCatalogo.setToolTip(text);
     QPalette palette = LblCatalogo.palette();
     palette.setColor(QPalette::WindowText,
                      estadoCatalogo->warning() ? warningColour : this->palette().color(QPalette::WindowText));

@@ -255,9 +255,9 @@ void TestPostgres::localCopyAnswersWhileTheServerIsOut()
     window.TParalela.start();
     recorder.queueKeys("43\r");
     QTRY_COMPARE_WITH_TIMEOUT(byCopy.size(), 1, 5000);
-    QVERIFY2(window.LblCatalogo.text().startsWith(QStringLiteral("Servidor fora desde ")) &&
-                 window.LblCatalogo.text().contains(QStringLiteral("; respondendo pela cópia de ")),
-             qPrintable(window.LblCatalogo.text()));
+    QVERIFY2(window.LblCatalogo.toolTip().startsWith(QStringLiteral("Servidor fora desde ")) &&
+                 window.LblCatalogo.toolTip().contains(QStringLiteral("; respondendo pela cópia de ")),
+             qPrintable(window.LblCatalogo.toolTip()));
     QCOMPARE(back.size(), 0);
     window.BtSair_Click();
 
@@ -295,8 +295,8 @@ void TestPostgres::silentServerNeverHoldsTheWindow()
     auto *box = window.findChild<QMessageBox *>();
     QVERIFY(box);
     QVERIFY2(box->text().contains(QStringLiteral("O serviço foi iniciado.")), qPrintable(box->text()));
-    QVERIFY2(window.LblCatalogo.text().startsWith(QStringLiteral("Catálogo indisponível desde")),
-             qPrintable(window.LblCatalogo.text()));
+    QVERIFY2(window.LblCatalogo.toolTip().startsWith(QStringLiteral("Catálogo indisponível desde")),
+             qPrintable(window.LblCatalogo.toolTip()));
     window.BtSair_Click();
 
     QProcess tool;

@@ -181,8 +181,8 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QCOMPARE(wentDown.count(), 1);
     QVERIFY2(wentDown.first().first().toString().contains(QStringLiteral("não existe mais")),
              qPrintable(wentDown.first().first().toString()));
-    QVERIFY2(w.LblCatalogo.text().startsWith(QStringLiteral("Catálogo indisponível desde ")), qPrintable(w.LblCatalogo.text()));
-    QVERIFY(w.LblCatalogo.text().contains(QStringLiteral("não existe mais")));
+    QVERIFY2(w.LblCatalogo.toolTip().startsWith(QStringLiteral("Catálogo indisponível desde ")), qPrintable(w.LblCatalogo.toolTip()));
+    QVERIFY(w.LblCatalogo.toolTip().contains(QStringLiteral("não existe mais")));
     QVERIFY(w.LblCatalogo.palette().color(QPalette::WindowText) != normal);
 
     QFile corrupt(catalog);
@@ -206,7 +206,7 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QCOMPARE(cameBack.count(), 1);
     QCOMPARE(lookups.count(), 3);
     QCOMPARE(lookups.last().at(2).value<Lookup>().result, Lookup::Result::Found);
-    QVERIFY2(w.LblCatalogo.text().contains(QStringLiteral("terminal 0: encontrado")), qPrintable(w.LblCatalogo.text()));
+    QVERIFY2(w.LblCatalogo.toolTip().contains(QStringLiteral("terminal 0: encontrado")), qPrintable(w.LblCatalogo.toolTip()));
     QCOMPARE(w.LblCatalogo.palette().color(QPalette::WindowText), normal);
 }
 
@@ -240,12 +240,24 @@ void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
 {
     const QLabel &status = started->window.LblCatalogo;
     QVERIFY(!status.isHidden());
-    QTRY_VERIFY2(status.text().contains(QStringLiteral(": 2 produtos, atualizado em ")), qPrintable(status.text()));
-    QVERIFY(status.text().startsWith(QStringLiteral("Catálogo produtos-statusLineTellsTheCatalogueAndTheLastLookup.db:")));
-    QVERIFY(status.text().endsWith(QStringLiteral("Nenhuma consulta ainda.")));
+    QTRY_VERIFY2(status.toolTip().contains(QStringLiteral(": 2 produtos, atualizado em ")), qPrintable(status.toolTip()));
+    QVERIFY(status.toolTip().startsWith(QStringLiteral("Catálogo produtos-statusLineTellsTheCatalogueAndTheLastLookup.db:")));
+    QVERIFY(status.toolTip().endsWith(QStringLiteral("Nenhuma consulta ainda.")));
     finishCode("1234");
     QVERIFY(!passesUntilShown().isEmpty());
-    QVERIFY2(status.text().contains(QStringLiteral("terminal 0: não cadastrado.")), qPrintable(status.text()));
+    QVERIFY2(status.toolTip().contains(QStringLiteral("terminal 0: não cadastrado.")), qPrintable(status.toolTip()));
+    // The whole text is the tooltip; the line shows what fits in the window,
+    // cut between words.
+    const QFontMetrics metrics(status.font());
+    QVERIFY(metrics.boundingRect(QRect(0, 0, status.width(), 10000), Qt::TextWordWrap, status.text()).height()
+            <= status.height());
+    QVERIFY2(status.text() == status.toolTip()
+                 || (status.text().endsWith(u'…') && status.toolTip().startsWith(status.text().chopped(1))),
+             qPrintable(status.text()));
+    QVERIFY(status.geometry().bottom() < started->window.height());
+    // A message as wide as the display's 20 columns shows whole in its box.
+    for (const QLineEdit *box : {&started->window.VMsg1, &started->window.VMsg2})
+        QVERIFY(box->fontMetrics().horizontalAdvance(QStringLiteral("Promoção de Natal 24")) + 10 <= box->width());
 }
 
 // An import, the file removed, the file restored: the status line says each
@@ -253,21 +265,21 @@ void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
 void TestConsulta::statusLineFollowsTheCatalogueWithoutALookup()
 {
     const QLabel &status = started->window.LblCatalogo;
-    QTRY_VERIFY2(status.text().contains(QStringLiteral(": 2 produtos, ")), qPrintable(status.text()));
+    QTRY_VERIFY2(status.toolTip().contains(QStringLiteral(": 2 produtos, ")), qPrintable(status.toolTip()));
     QSignalSpy down(&started->window, &FrmLumicador::catalogoIndisponivel);
     QSignalSpy back(&started->window, &FrmLumicador::catalogoDeVolta);
     const QString fresh = folder.filePath(QStringLiteral("novo.db"));
     QCOMPARE(writeCatalogFile(fresh, {{"1", "Arroz", 2490}, {"2", "Feijão", 899}, {"3", "Sal", 199}}), QString());
     std::filesystem::rename(fresh.toStdString(), catalog.toStdString());
-    QTRY_VERIFY2_WITH_TIMEOUT(status.text().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.text()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status.toolTip().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.toolTip()), 5000);
 
     const QString aside = folder.filePath(QStringLiteral("guardado.db"));
     std::filesystem::rename(catalog.toStdString(), aside.toStdString());
-    QTRY_VERIFY2_WITH_TIMEOUT(status.text().startsWith(QStringLiteral("Catálogo indisponível desde ")),
-                              qPrintable(status.text()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status.toolTip().startsWith(QStringLiteral("Catálogo indisponível desde ")),
+                              qPrintable(status.toolTip()), 5000);
     QCOMPARE(down.size(), 1);
     std::filesystem::rename(aside.toStdString(), catalog.toStdString());
-    QTRY_VERIFY2_WITH_TIMEOUT(status.text().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.text()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status.toolTip().contains(QStringLiteral(": 3 produtos, ")), qPrintable(status.toolTip()), 5000);
     QCOMPARE(back.size(), 1);
 }
 
