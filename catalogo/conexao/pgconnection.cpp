@@ -1,5 +1,7 @@
 #include "catalogo/conexao/pgconnection.h"
 
+#include "catalogo/conexao/hostaddress.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -92,8 +94,26 @@ bool PgConnection::leaving() const
 bool PgConnection::open(int deadlineMs)
 {
     close();
+    const QDeadlineTimer deadline(deadlineMs);
+    PgParams params = m_params;
+    if (const auto host = std::find_if(params.begin(), params.end(), [](const auto &p) { return p.first == "host"; });
+        host != params.end() && HostAddress::needsLookup(host->second)) {
+        // libpq tries each address found in turn, checking a certificate
+        // against the name (given once for each address).
+        const HostAddress found = HostAddress::of(host->second, deadline, m_leaving);
+        if (found.outcome == HostAddress::Outcome::NotInTime)
+            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando")
+                                                        : tr("o servidor de nomes não achou %1 em %2 s")
+                                                              .arg(QString::fromUtf8(host->second),
+                                                                   QLocale(QLocale::Portuguese, QLocale::Brazil)
+                                                                       .toString(deadlineMs / 1000.0, 'f', 1)));
+        if (found.outcome == HostAddress::Outcome::Found) {
+            host->second = QList<QByteArray>(found.addresses.size(), host->second).join(',');
+            params.emplace_back("hostaddr", found.addresses.join(','));
+        }
+    }
     std::vector<const char *> keys, values;
-    for (const auto &[key, value] : m_params) {
+    for (const auto &[key, value] : params) {
         keys.push_back(key.constData());
         values.push_back(value.constData());
     }
@@ -108,7 +128,6 @@ bool PgConnection::open(int deadlineMs)
         return failConnecting(PQerrorMessage(m_conn));
     PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE); // the SQLSTATE of a refusal
     PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
-    const QDeadlineTimer deadline(deadlineMs);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (state != PGRES_POLLING_OK) {
         if (state == PGRES_POLLING_FAILED)
