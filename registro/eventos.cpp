@@ -31,8 +31,10 @@ QString consulta(int terminal, const QString &code, const Lookup &lookup)
     QString event = QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));
     if (lookup.result == Lookup::Result::Found)
         event += QStringLiteral(", ") + formattedPrice(lookup.priceCents);
-    else if (lookup.result == Lookup::Result::Unavailable)
+    else if (lookup.result == Lookup::Result::Unavailable && lookup.detail.isEmpty())
         event += QStringLiteral(" (%1)").arg(lookup.error);
+    else if (lookup.result == Lookup::Result::Unavailable)
+        event += QStringLiteral(" (%1; o servidor disse: %2)").arg(lookup.error, lookup.detail);
     return event;
 }
 

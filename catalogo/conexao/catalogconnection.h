@@ -31,23 +31,29 @@ public:
     virtual bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) = 0;
 
     Failure failure() const { return m_failure; }
+    // What failed and what to do, for the operator.
     QString error() const { return m_error; }
+    // The server's own words, when error() says them otherwise: for the log.
+    QString detail() const { return m_detail; }
 
 protected:
-    bool fail(Failure failure, const QString &error)
+    bool fail(Failure failure, const QString &error, const QString &detail = {})
     {
         m_failure = failure;
         m_error = error;
+        m_detail = detail;
         return false;
     }
     bool succeed()
     {
         m_failure = Failure::None;
         m_error.clear();
+        m_detail.clear();
         return true;
     }
 
 private:
     Failure m_failure = Failure::None;
     QString m_error;
+    QString m_detail;
 };

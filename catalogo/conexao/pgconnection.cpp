@@ -154,21 +154,40 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage)
         QRegularExpression(QStringLiteral("(?:FATAL|ERROR):  ([0-9A-Z]{5}): ")).match(message);
     if (state.hasMatch())
         message.remove(state.capturedStart(1), state.capturedLength(1) + 2);
+    // libpq's advice for a missing CA file is to stop checking the server.
+    message.remove(QRegularExpression(QStringLiteral("\\n?Either provide the file[^\\n]*")));
     message = message.trimmed();
+    const QString sqlState = state.captured(1);
+    static const QRegularExpression missingCa(QStringLiteral("root certificate file \"([^\"]*)\" does not exist"));
+    static const QRegularExpression otherName(
+        QStringLiteral("server certificate for \"([^\"]*)\".* does not match host name \"([^\"]*)\""));
     if (message.contains(QLatin1String("no password supplied")))
         return fail(Failure::Refused,
-                    tr("o servidor pede uma senha e não há nenhuma para este usuário no arquivo de senhas do "
-                       "PostgreSQL (~/.pgpass, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
-                       "servidor:porta:banco:usuário:senha) (%1)")
-                        .arg(message));
-    if (state.captured(1) == QLatin1String("3D000"))
-        return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor (%1)").arg(message));
-    if (state.captured(1) == QLatin1String("28P01"))
-        return fail(Failure::Refused, tr("a senha não confere; veja a linha deste usuário no arquivo de senhas "
-                                         "(~/.pgpass, ou o indicado por PGPASSFILE) (%1)")
-                                          .arg(message));
+                    tr("o servidor pede uma senha e não há nenhuma para este usuário e este banco no arquivo de "
+                       "senhas do PostgreSQL (~/.pgpass, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
+                       "servidor:porta:banco:usuário:senha); confira também o nome do banco na URL"),
+                    message);
+    if (sqlState == QLatin1String("3D000"))
+        return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor: confira o nome do banco na URL"),
+                    message);
+    if (sqlState == QLatin1String("28P01"))
+        return fail(Failure::Refused,
+                    tr("a senha não confere; veja a linha deste usuário no arquivo de senhas (~/.pgpass, ou o "
+                       "indicado por PGPASSFILE)"),
+                    message);
+    if (const QRegularExpressionMatch ca = missingCa.match(message); ca.hasMatch())
+        return fail(Failure::Refused,
+                    tr("o arquivo de CA %1 (sslrootcert) não existe: ponha nele o certificado da autoridade que "
+                       "assinou o do servidor")
+                        .arg(ca.captured(1)),
+                    message);
+    if (const QRegularExpressionMatch name = otherName.match(message); name.hasMatch())
+        return fail(Failure::Refused,
+                    tr("o certificado do servidor é de %1, não de %2: dê na URL o nome que o certificado traz")
+                        .arg(name.captured(1), name.captured(2)),
+                    message);
     const bool tlsProblem = message.contains(QLatin1String("SSL")) || message.contains(QLatin1String("certificate"));
-    const bool refused = tlsProblem || (state.hasMatch() && !mayGetBetter(state.captured(1)));
+    const bool refused = tlsProblem || (state.hasMatch() && !mayGetBetter(sqlState));
     return fail(refused ? Failure::Refused : Failure::Unreachable, message);
 }
 
@@ -218,7 +237,18 @@ PGresult *PgConnection::resultWithin(const QDeadlineTimer &deadline)
 bool PgConnection::failStatement(PGresult *result)
 {
     const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    const QByteArray sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     PQclear(result);
+    if (sqlState == "42P01")
+        return fail(Failure::Statement,
+                    tr("a tabela produtos não existe nesse banco: importe o catálogo primeiro (lumicador-catalogo "
+                       "importar)"),
+                    message);
+    if (sqlState == "42501")
+        return fail(Failure::Statement,
+                    tr("este usuário não tem direito de ler a tabela produtos: dê-lhe SELECT (a receita da rede, "
+                       "lumicador-rede.sql, faz isso)"),
+                    message);
     return fail(Failure::Statement, message);
 }
 

@@ -29,6 +29,9 @@ struct Lookup
     // Answered by the store's local copy (the server out of reach): when the
     // copy was last found current. Invalid: answered by the catalogue itself.
     QDateTime copyCurrentAt = {};
+    // Unavailable: the server's own words, when `error` says them otherwise
+    // (for the log only).
+    QString detail = {};
 };
 
 // The display's width: its two lines hold 20 characters each.

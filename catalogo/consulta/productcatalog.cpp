@@ -353,9 +353,10 @@ Lookup ProductCatalog::findCode(const QString &code)
     if (!runLookup(code, row) && !(kept && lookUpOnANewConnection(code, row))) {
         m_outOfReach = m_db->failure() != CatalogConnection::Failure::Statement
                        && m_source.kind == CatalogSource::Kind::PostgreSQL;
-        const QString error = failure();
+        Lookup unavailable{Lookup::Result::Unavailable, {}, 0, failure()};
+        unavailable.detail = m_db->detail();
         close(); // the next lookup opens it again
-        return {Lookup::Result::Unavailable, {}, 0, error};
+        return unavailable;
     }
     m_outOfReach = false;
     Lookup answer{Lookup::Result::NotFound, {}, 0, {}};
@@ -376,6 +377,7 @@ Lookup ProductCatalog::findCode(const QString &code)
 CatalogSummary ProductCatalog::summary()
 {
     CatalogSummary summary;
+    m_identityChecked.invalidate(); // the file as it is now, not as the last lookup saw it
     if (summary.problem = ready(); !summary.problem.isEmpty())
         return summary;
     if (m_source.kind == CatalogSource::Kind::SQLite)

@@ -3,6 +3,7 @@
 #include "catalogo/conexao/pgconnection.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "recorder/startedwindow.h"
+#include "registro/eventos.h"
 #include "silentproxy.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void missingTableIsReportedAtStart();
+    void serversWordsGoToTheLogOnly();
     void localCopyAnswersWhileTheServerIsOut();
     void silentServerNeverHoldsTheWindow();
     void silentMidLookupIsGivenUpAndLeftAtOnce();
@@ -208,6 +210,31 @@ void TestPostgres::missingTableIsReportedAtStart()
     ProductCatalog catalog(url(QStringLiteral("postgres"), QStringLiteral("postgres")));
     const QString problem = catalog.open();
     QVERIFY2(problem.contains(QStringLiteral("não tem a tabela produtos")), qPrintable(problem));
+}
+
+// The table gone under a running catalogue: the operator reads what is wrong
+// and what to do; the server's own words go to the log line only.
+void TestPostgres::serversWordsGoToTheLogOnly()
+{
+    PgParams inPostgres = paramsFor("postgres");
+    inPostgres[1].second = "postgres";
+    PgConnection admin(inPostgres);
+    QVERIFY2(admin.open(5000), qPrintable(admin.error()));
+    CatalogRows none;
+    QVERIFY(admin.run(QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT, "
+                                     "preco_centavos BIGINT)"),
+                      {}, none, 5000));
+    ProductCatalog catalog(url(QStringLiteral("postgres"), QStringLiteral("postgres")));
+    QCOMPARE(catalog.open(), QString());
+    QVERIFY(admin.run(QStringLiteral("DROP TABLE produtos"), {}, none, 5000));
+    const Lookup lookup = catalog.find(QStringLiteral("42"));
+    QCOMPARE(lookup.result, Lookup::Result::Unavailable);
+    QCOMPARE(lookup.error, QStringLiteral("a tabela produtos não existe nesse banco: importe o catálogo primeiro "
+                                          "(lumicador-catalogo importar)"));
+    QVERIFY2(lookup.detail.contains(QStringLiteral("\"produtos\"")), qPrintable(lookup.detail));
+    const QString logged = Evento::consulta(0, QStringLiteral("42"), lookup);
+    QVERIFY2(logged.contains(lookup.error) && logged.contains(QStringLiteral("o servidor disse: ") + lookup.detail),
+             qPrintable(logged));
 }
 
 // A store with a local copy: the head office out of reach at start, prices
