@@ -24,19 +24,23 @@ int main(int argc, char *argv[])
 
     FrmLumicador window({QStringLiteral(STANDIN_DRIVER)});
     window.show();
-    // Each step counted from the start, once the event loop runs: under
-    // valgrind, showing the window can take longer than the whole scenario,
-    // and timers set before it would then all be due at once.
-    QTimer::singleShot(0, &window, [&] {
-        window.BtIniciar.click();
-        QTimer::singleShot(500, &terminals, [&terminals] {
+    // Each step follows the one before: under valgrind, showing the window
+    // can take longer than the whole scenario, and coarse timers of a few
+    // seconds may fire out of the order they were set in.
+    QObject::connect(&window, &FrmLumicador::servicoIniciado, &terminals, [&terminals, &window] {
+        QTimer::singleShot(500, Qt::PreciseTimer, &terminals, [&terminals, &window] {
             for (const char key : QByteArray("12345678901234"))
                 terminals.pressKey(0, static_cast<quint8>(key));
             terminals.pressKey(1, 13);
+            QTimer::singleShot(3500, Qt::PreciseTimer, &window.BtIniciar, &QPushButton::click);
         });
-        QTimer::singleShot(4000, &window.BtIniciar, &QPushButton::click);
-        QTimer::singleShot(4200, &window.BtSair, &QPushButton::click);
     });
+    QObject::connect(&window, &FrmLumicador::servicoTerminado, &window, [&window] {
+        QTimer::singleShot(200, Qt::PreciseTimer, &window.BtSair, &QPushButton::click);
+    });
+    QTimer::singleShot(0, &window.BtIniciar, &QPushButton::click);
+    // A step that never comes ends the run as a failure instead of a hang.
+    QTimer::singleShot(120000, Qt::PreciseTimer, &app, [] { QCoreApplication::exit(4); });
     const int status = app.exec();
 
     const bool queryShown = terminals.display(0).line(1).startsWith(QStringLiteral("Preco Item"))
