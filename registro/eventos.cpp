@@ -29,8 +29,10 @@ QString inicioRecusado(const QString &why)
 QString consulta(int terminal, const QString &code, const Lookup &lookup)
 {
     QString event = QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));
-    if (lookup.result == Lookup::Result::Found)
+    if (lookup.result == Lookup::Result::Found && lookup.note.isEmpty())
         event += QStringLiteral(", ") + formattedPrice(lookup.priceCents);
+    else if (lookup.result == Lookup::Result::Found)
+        event += QStringLiteral(", %1 (%2)").arg(formattedPrice(lookup.priceCents), lookup.note);
     else if (lookup.result == Lookup::Result::Unavailable && lookup.detail.isEmpty())
         event += QStringLiteral(" (%1)").arg(lookup.error);
     else if (lookup.result == Lookup::Result::Unavailable)

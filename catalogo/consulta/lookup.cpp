@@ -35,15 +35,16 @@ QString fitting(std::initializer_list<QString> texts)
     return *std::prev(texts.end());
 }
 
-// The price paid first; after it, a weighed item's weight or the word that
-// marks a promotion, where it fits.
+// The price paid first; after it, a weighed item's weight (what the price is
+// for comes before the word that marks a promotion) or that word, where it
+// fits.
 QString priceLine(const Lookup &lookup)
 {
     const QString price = formattedPrice(lookup.priceCents);
-    if (lookup.normalPriceCents)
-        return fitting({price + QStringLiteral(" OFERTA"), price});
     if (lookup.grams > 0)
         return fitting({price + u' ' + formattedWeight(lookup.grams).remove(u' '), price});
+    if (lookup.normalPriceCents)
+        return fitting({price + QStringLiteral(" OFERTA"), price});
     return price;
 }
 

@@ -32,6 +32,8 @@ struct Lookup
     // Unavailable: the server's own words, when `error` says them otherwise
     // (for the log only).
     QString detail = {};
+    // Found: what the catalogue's row held that could not be used (for the log).
+    QString note = {};
 };
 
 // The display's width: its two lines hold 20 characters each.

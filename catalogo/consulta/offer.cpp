@@ -1,5 +1,20 @@
 #include "catalogo/consulta/offer.h"
 
+#include <QRegularExpression>
+
+QDate promotionDay(QStringView text)
+{
+    if (const QDate iso = QDate::fromString(text.toString(), Qt::ISODate); iso.isValid())
+        return iso;
+    static const QRegularExpression brazilian(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
+    const QRegularExpressionMatch match = brazilian.match(text);
+    if (!match.hasMatch())
+        return {};
+    const int year = match.captured(3).toInt();
+    return QDate(match.captured(3).size() == 2 ? 2000 + year : year, match.captured(2).toInt(),
+                 match.captured(1).toInt());
+}
+
 std::optional<qint64> Measure::unitPriceCents(qint64 priceCents) const
 {
     if (unit.isEmpty() || contentMilli <= 0 || contentMilli == 1000)

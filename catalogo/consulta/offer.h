@@ -14,8 +14,15 @@ struct Promotion
     qint64 priceCents = 0;
     QDate firstDay, lastDay;
 
-    bool on(QDate day) const { return firstDay <= day && day <= lastDay; }
+    // Never on when a day is missing: an offer with no first day is no offer
+    // from the beginning of time.
+    bool on(QDate day) const { return firstDay.isValid() && lastDay.isValid() && firstDay <= day && day <= lastDay; }
 };
+
+// A promotion's day as store systems write it: 2026-12-01, 01/12/2026,
+// 1/12/2026 or 01/12/26 (a year of two digits is of this century). Invalid
+// when it is none of these.
+QDate promotionDay(QStringView text);
 
 struct Measure
 {

@@ -318,13 +318,22 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
         return item;
     if (!label.weighed) // the till charges the label's price, whatever the catalogue says
         return {Lookup::Result::Found, item.description, label.priceCents, {}};
+    // The price per kilo, and on promotion the usual price, become the
+    // prices of this weight.
+    const auto ofThisWeight = [&label](qint64 centsPerKilo) {
+        const std::optional<qint64> cents = priceForWeight(centsPerKilo, label.grams);
+        return cents && *cents <= MaxPriceCents ? cents : std::nullopt;
+    };
+    const std::optional<qint64> paid = ofThisWeight(item.priceCents);
+    const std::optional<qint64> normal = item.normalPriceCents ? ofThisWeight(*item.normalPriceCents) : std::nullopt;
+    if (!paid || (item.normalPriceCents && !normal))
+        return {Lookup::Result::Unavailable, {}, 0, tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
+                                                          .arg(formattedWeight(label.grams), label.itemCode)};
     item.unitPriceCents = item.priceCents;
     item.unit = QStringLiteral("kg");
     item.grams = label.grams;
-    item.priceCents = priceForWeight(item.priceCents, label.grams);
-    if (item.priceCents > MaxPriceCents)
-        return {Lookup::Result::Unavailable, {}, 0, tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
-                                                          .arg(formattedWeight(label.grams), label.itemCode)};
+    item.priceCents = *paid;
+    item.normalPriceCents = normal;
     return item;
 }
 
@@ -432,7 +441,11 @@ void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
 {
     if (const int promotion = m_promotionAt; promotion >= 0) {
         const std::optional<qint64> cents = priceCentsOf(row.value(promotion));
-        const Promotion offer{cents.value_or(-1), row.value(promotion + 1).toDate(), row.value(promotion + 2).toDate()};
+        const QString first = row.value(promotion + 1).toString(), last = row.value(promotion + 2).toString();
+        const Promotion offer{cents.value_or(-1), promotionDay(first), promotionDay(last)};
+        if (cents && (!offer.firstDay.isValid() || !offer.lastDay.isValid()))
+            answer.note = tr("promoção deixada de fora: os dias \"%1\" e \"%2\" não são datas como 2026-12-01")
+                              .arg(first, last);
         if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
             answer.normalPriceCents = answer.priceCents;
             answer.priceCents = offer.priceCents;

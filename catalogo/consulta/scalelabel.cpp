@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <limits>
+
 namespace {
 
 QString tr(const char *text)
@@ -133,8 +135,10 @@ int ean13CheckDigit(QStringView first12)
     return (10 - sum % 10) % 10;
 }
 
-qint64 priceForWeight(qint64 centsPerKilo, qint64 grams)
+std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams)
 {
+    if (grams > 0 && centsPerKilo > (std::numeric_limits<qint64>::max() - 500) / grams)
+        return std::nullopt;
     return (centsPerKilo * grams + 500) / 1000;
 }
 

@@ -56,8 +56,8 @@ private:
 int ean13CheckDigit(QStringView first12);
 
 // What a weighed item costs at its price per kilo, to the nearest centavo
-// (half a centavo up), as tills compute it.
-qint64 priceForWeight(qint64 centsPerKilo, qint64 grams);
+// (half a centavo up), as tills compute it; none when it overflows.
+std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams);
 
 // "0,998 kg".
 QString formattedWeight(qint64 grams);

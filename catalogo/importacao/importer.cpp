@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <limits>
@@ -20,12 +19,18 @@ QString tr(const char *text)
     return QCoreApplication::translate("Importer", text);
 }
 
+constexpr qint64 powerOfTen(int exponent)
+{
+    return exponent == 0 ? 1 : 10 * powerOfTen(exponent - 1);
+}
+
 // Digits with at most one decimal separator and thousands separators between
-// groups of three.
-std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString &why)
+// groups of three, in units of 10^-`places`. A thousands separator after a
+// lone zero ("0.500": half of something, or five hundred?) is refused.
+std::optional<qint64> fixedPointFromDigits(QStringView number, QChar decimal, int places, QString &why)
 {
     const QChar thousands = decimal == u',' ? u'.' : u',';
-    constexpr qint64 largestUnits = std::numeric_limits<qint64>::max() / 100 - 1;
+    const qint64 largestUnits = std::numeric_limits<qint64>::max() / powerOfTen(places) - 1;
     qint64 units = 0, fraction = 0;
     int unitDigits = 0, decimals = 0;
     int group = -1; // digits since the last thousands separator; -1 before the first
@@ -34,8 +39,8 @@ std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString
         if (c >= u'0' && c <= u'9') {
             const int digit = c.unicode() - u'0';
             if (inFraction) {
-                if (++decimals > 2) {
-                    why = tr("mais de dois decimais");
+                if (++decimals > places) {
+                    why = places == 2 ? tr("mais de dois decimais") : tr("mais de três decimais");
                     return std::nullopt;
                 }
                 fraction = fraction * 10 + digit;
@@ -48,7 +53,7 @@ std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString
                 group += group >= 0 ? 1 : 0;
             }
         } else if (!inFraction && (c == thousands || c == decimal)) {
-            if ((c == thousands && unitDigits == 0) || (group >= 0 && group != 3)) {
+            if ((c == thousands && units == 0) || (group >= 0 && group != 3)) {
                 why = tr("separador de milhar fora do lugar");
                 return std::nullopt;
             }
@@ -67,7 +72,7 @@ std::optional<qint64> centsFromDigits(QStringView number, QChar decimal, QString
         why = tr("não é um número");
         return std::nullopt;
     }
-    return units * 100 + (decimals == 1 ? fraction * 10 : fraction);
+    return units * powerOfTen(places) + fraction * powerOfTen(places - decimals);
 }
 
 // Which of ',' and '.' is the decimal separator: the last one when both come.
@@ -121,34 +126,12 @@ QStringView fieldAt(const CsvRecord &record, int column)
     return column >= 0 ? record.fields[column].trimmed() : QStringView();
 }
 
-// "0,5", "500", "1.5": in thousandths. Empty when it is no such number.
+// "0,5", "500", "1.000" (a thousand): in thousandths, read as prices are.
+// Empty when it is no such number.
 std::optional<qint64> thousandthsOf(QStringView text)
 {
-    const QString number = text.toString().replace(u',', u'.');
-    const qsizetype point = number.indexOf(u'.');
-    const QString units = point < 0 ? number : number.left(point);
-    const QString fraction = point < 0 ? QString() : number.mid(point + 1);
-    const auto digits = [](const QString &s) {
-        return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    if (units.isEmpty() || units.size() > 9 || fraction.size() > 3 || !digits(units) || !digits(fraction))
-        return std::nullopt;
-    return units.toLongLong() * 1000 + fraction.leftJustified(3, u'0').toLongLong();
-}
-
-// A promotion's day as store systems write it: 2026-12-01, 01/12/2026,
-// 1/12/2026 or 01/12/26 (a year of two digits is of this century).
-QDate promotionDay(QStringView text)
-{
-    if (const QDate iso = QDate::fromString(text.toString(), Qt::ISODate); iso.isValid())
-        return iso;
-    static const QRegularExpression brazilian(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
-    const QRegularExpressionMatch match = brazilian.match(text);
-    if (!match.hasMatch())
-        return {};
-    const int year = match.captured(3).toInt();
-    return QDate(match.captured(3).size() == 2 ? 2000 + year : year, match.captured(2).toInt(),
-                 match.captured(1).toInt());
+    QString ignored;
+    return text.startsWith(u'-') ? std::nullopt : fixedPointFromDigits(text, decimalSeparatorOf(text), 3, ignored);
 }
 
 // A promotion's price and days, all three or none; a promotional price of
@@ -295,7 +278,7 @@ std::optional<qint64> parsePriceCents(QStringView text, QString *why)
         reason = tr("vazio");
         return std::nullopt;
     }
-    const std::optional<qint64> cents = centsFromDigits(number, decimalSeparatorOf(number), reason);
+    const std::optional<qint64> cents = fixedPointFromDigits(number, decimalSeparatorOf(number), 2, reason);
     if (cents && *cents > MaxPriceCents) {
         reason = tr("acima de %1, o maior que o terminal mostra").arg(formattedPrice(MaxPriceCents));
         return std::nullopt;

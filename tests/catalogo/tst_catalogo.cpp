@@ -41,6 +41,8 @@ private slots:
     void offerScreens();
     void scaleLabels_data();
     void scaleLabels();
+    void promotionsAsTheCatalogueHoldsThem_data();
+    void promotionsAsTheCatalogueHoldsThem();
     void scaleLabelLayouts_data();
     void scaleLabelLayouts();
     void linesForEachAnswer_data();
@@ -438,6 +440,81 @@ void TestCatalogo::scaleLabels()
     const TerminalLines lines = linesFor(typed, catalog.find(typed));
     QCOMPARE(lines.line1, line1);
     QCOMPARE(lines.line2, line2);
+}
+
+namespace {
+
+// A scale label's 12 digits with their check digit.
+QString withCheckDigit(const QString &first12)
+{
+    return first12 + QString::number(ean13CheckDigit(first12));
+}
+
+} // namespace
+
+// Promotions as a store's own system may have written them: days in either
+// form, days missing, a promotional price of zero; on a weighed item, its
+// prices for the label's weight.
+void TestCatalogo::promotionsAsTheCatalogueHoldsThem_data()
+{
+    const QDate today = QDate::currentDate();
+    const auto iso = [&today](int offset) { return today.addDays(offset).toString(Qt::ISODate); };
+    const auto brazilian = [&today](int offset) { return today.addDays(offset).toString(QStringLiteral("dd/MM/yyyy")); };
+    const QString until = today.addDays(1).toString(QStringLiteral("dd/MM"));
+    const QString path = folder.filePath(QStringLiteral("promocoes.db"));
+    QFile::remove(path);
+    QCOMPARE(runSql(path, {QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT, "
+                                          "preco_centavos INTEGER, preco_promocional_centavos INTEGER, "
+                                          "promocao_inicio TEXT, promocao_fim TEXT)"),
+                           QStringLiteral("INSERT INTO produtos VALUES ('1', 'Cafe', 1290, 990, '%1', '%2'), "
+                                          "('2', 'Cafe', 1290, 990, '', '%2'), ('3', 'Cafe', 1290, 990, '%3', '%4'), "
+                                          "('4', 'Cafe', 1290, 990, '%5', '%6'), ('5', 'Cafe', 1290, 0, '%1', '%2'), "
+                                          "('7', 'Queijo', 4990, 3990, '%1', '%2'), ('8', 'Picanha', 9999999, NULL, "
+                                          "NULL, NULL)")
+                               .arg(iso(-1), iso(1), brazilian(10), iso(20), brazilian(-1), brazilian(1))}),
+             QString());
+
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<Screen>>("screens"); // empty: "Preco indisponivel"
+    QTest::addColumn<QString>("note");
+    const QString weights = QStringLiteral("20CCCCCPPPPPD");
+    QTest::newRow("on today") << weights << "1" << QList<Screen>{{"Cafe", "R$ 9,90 OFERTA"}, {"Normal: R$ 12,90", "R$ 9,90 ate " + until}} << "";
+    QTest::newRow("no first day: no promotion, said")
+        << weights << "2" << QList<Screen>{{"Cafe", "R$ 12,90"}} << "promoção deixada de fora: os dias \"\" e";
+    QTest::newRow("days written dd/mm/yyyy, starting later") << weights << "3" << QList<Screen>{{"Cafe", "R$ 12,90"}} << "";
+    QTest::newRow("days written dd/mm/yyyy, on today")
+        << weights << "4" << QList<Screen>{{"Cafe", "R$ 9,90 OFERTA"}, {"Normal: R$ 12,90", "R$ 9,90 ate " + until}} << "";
+    QTest::newRow("a promotional price of zero") << weights << "5" << QList<Screen>{{"Cafe", "R$ 12,90"}} << "";
+    QTest::newRow("a weight label on promotion: the usual price of that weight")
+        << weights << withCheckDigit(QStringLiteral("200000700998"))
+        << QList<Screen>{{"Queijo", "R$ 39,82 0,998kg"},
+                         {"Normal: R$ 49,80", "R$ 39,82 ate " + until},
+                         {"R$ 39,90 o kg", "R$ 39,82 0,998kg"}}
+        << "";
+    QTest::newRow("a weight whose price overflows") << QStringLiteral("2CPPPPPPPPPPD,0")
+                                                    << withCheckDigit(QStringLiteral("289999999999")) << QList<Screen>{}
+                                                    << "";
+}
+
+void TestCatalogo::promotionsAsTheCatalogueHoldsThem()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, typed);
+    QFETCH(QList<Screen>, screens);
+    QFETCH(QString, note);
+    QString problem;
+    ProductCatalog catalog(folder.filePath(QStringLiteral("promocoes.db")), nullptr,
+                           ScaleLabelLayout::parse(layout, problem));
+    const Lookup lookup = catalog.find(typed);
+    const TerminalLines lines = linesFor(typed, lookup);
+    if (screens.isEmpty()) {
+        QCOMPARE(lines.line2, QStringLiteral("Preco indisponivel"));
+        return;
+    }
+    const QList<Screen> shown = QList<Screen>{{lines.line1, lines.line2}} + lines.later;
+    QCOMPARE(shown, screens);
+    QVERIFY2(note.isEmpty() ? lookup.note.isEmpty() : lookup.note.startsWith(note), qPrintable(lookup.note));
 }
 
 void TestCatalogo::scaleLabelLayouts_data()

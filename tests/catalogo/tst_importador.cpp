@@ -32,6 +32,8 @@ private slots:
     void promotionsAndMeasuresFromTheExport();
     void optionalColumnsNeverCostTheRow_data();
     void optionalColumnsNeverCostTheRow();
+    void contentsAsStoreSystemsWriteThem_data();
+    void contentsAsStoreSystemsWriteThem();
     void warningsAreSaidByLine();
     void badRowsAreNamedByLine();
     void anyBadRowLeavesTheCatalogueUntouched();
@@ -306,6 +308,37 @@ void TestImportador::optionalColumnsNeverCostTheRow()
     QCOMPARE(checked.warnings.count, std::size_t(1));
     QCOMPARE(checked.warnings.first[0].line, 2);
     QVERIFY2(checked.warnings.first[0].reason.startsWith(warning), qPrintable(checked.warnings.first[0].reason));
+}
+
+// A content is read as a price is: "." groups thousands, "," marks the
+// decimals; what could be read two ways is left out.
+void TestImportador::contentsAsStoreSystemsWriteThem_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<qint64>("milli"); // of the unit of sale; -1: left out
+    QTest::newRow("a thousand grams, with a dot") << "g" << "1.000" << qint64(1000);
+    QTest::newRow("a thousand grams") << "g" << "1000" << qint64(1000);
+    QTest::newRow("500 g") << "g" << "500" << qint64(500);
+    QTest::newRow("half a kilo") << "kg" << "0,5" << qint64(500);
+    QTest::newRow("a thousand, with a decimal") << "ml" << "1.000,0" << qint64(1000);
+    QTest::newRow("one and a half, with a point") << "kg" << "1.5" << qint64(1500);
+    QTest::newRow("three decimals") << "kg" << "1,234" << qint64(1234);
+    QTest::newRow("0.500: half, or five hundred?") << "kg" << "0.500" << qint64(-1);
+    QTest::newRow("four decimals") << "kg" << "1,2345" << qint64(-1);
+    QTest::newRow("negative") << "kg" << "-1" << qint64(-1);
+}
+
+void TestImportador::contentsAsStoreSystemsWriteThem()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, content);
+    QFETCH(qint64, milli);
+    const CheckedProducts checked = checkProducts(
+        QStringLiteral("codigo;descricao;preco;unidade;conteudo\n1;Cafe em po;10,00;%1;%2").arg(unit, content));
+    QCOMPARE(checked.rows.size(), std::size_t(1));
+    QCOMPARE(checked.rows[0].measure.unit.isEmpty() ? qint64(-1) : checked.rows[0].measure.contentMilli, milli);
+    QCOMPARE(checked.warnings.count, std::size_t(milli < 0 ? 1 : 0));
 }
 
 // The tool says what it left out, by line, and imports the rows whole.

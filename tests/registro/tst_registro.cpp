@@ -74,6 +74,10 @@ void TestRegistro::lookupLinesReadBack_data()
     using R = Lookup::Result;
     QTest::newRow("found") << line(0, "7891000100103", {R::Found, "Arroz, tipo 1", 2490, {}}) << true << 0
                            << "7891000100103" << int(R::Found);
+    Lookup noted{R::Found, "Cafe", 1290, {}};
+    noted.note = QStringLiteral("promoção deixada de fora: os dias \"\" e \"2026-12-20\" não são datas");
+    QTest::newRow("found, with what its row could not say") << line(0, "1", noted) << true << 0 << "1" << int(R::Found);
+    QVERIFY(line(0, "1", noted).endsWith(QStringLiteral("R$ 12,90 (") + noted.note + u')'));
     QTest::newRow("not found, typed with zeros") << line(1, "00000000000123", {R::NotFound, {}, 0, {}}) << true << 1
                                                  << "123" << int(R::NotFound);
     QTest::newRow("unavailable, a reason with commas")
