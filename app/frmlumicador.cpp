@@ -87,6 +87,11 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     TMensagem.setTimerType(Qt::PreciseTimer);
     connect(&TParalela, &QTimer::timeout, this, &FrmLumicador::TParalela_Timer);
     connect(&TMensagem, &QTimer::timeout, this, &FrmLumicador::TMensagem_Timer);
+    for (int t = 0; t < SlotCount; ++t) {
+        TTelas[t].setInterval(1000);
+        TTelas[t].setTimerType(Qt::PreciseTimer);
+        connect(&TTelas[t], &QTimer::timeout, this, [this, t] { TTelas_Timer(t); });
+    }
     connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
     connect(&BtSair, &QPushButton::clicked, this, &FrmLumicador::BtSair_Click);
 
@@ -167,9 +172,7 @@ void FrmLumicador::BtIniciar_Click()
             comecaServico();
     } else {
         emit servicoTerminado();
-        TParalela.stop();
-        TMensagem.stop();
-        portLock.release();
+        paraServico();
         if (catalogo)
             catalogo->dropAll(); // nothing asked before a stop is shown after a start
         BtIniciar.setText(QStringLiteral("Inicia"));
@@ -199,10 +202,17 @@ void FrmLumicador::closeEvent(QCloseEvent *event)
     inicioPendente.reset();
     if (running())
         emit servicoTerminado();
+    paraServico();
+    QWidget::closeEvent(event);
+}
+
+void FrmLumicador::paraServico()
+{
     TParalela.stop();
     TMensagem.stop();
+    for (QTimer &timer : TTelas)
+        timer.stop();
     portLock.release();
-    QWidget::closeEvent(event);
 }
 
 bool FrmLumicador::running() const

@@ -83,6 +83,7 @@ public:
     Flags Posicao{};  // 1-based mask position of the next character
     Flags Estado{};   // 0 = open a field, 1 = read keys into it
     std::array<QList<Screen>, SlotCount> TelasSeguintes; // an answer's screens still to show
+    std::array<QTimer, SlotCount> TTelas; // a second after each of an answer's screens shows, the next
 
     // Start, stop and exit: app/frmlumicador.cpp.
     void BtIniciar_Click();
@@ -104,9 +105,10 @@ public:
     void Gecho();
     void Gposcur(qint16 linha, qint16 coluna);
 
-    // The two timers' handlers: service/terminais.cpp.
+    // The timers' handlers: service/terminais.cpp.
     void TMensagem_Timer();
     void TParalela_Timer();
+    void TTelas_Timer(int t);
 
 signals:
     // What happens to the service, for its log (app/servicelog.cpp).
@@ -135,6 +137,7 @@ private:
     void catalogoVerificado(const CatalogCheck &checked);
     void comecaServico();
     bool running() const;
+    void paraServico();
     void placeStatusLine();
 
     // app/statusline.cpp
@@ -156,7 +159,6 @@ private:
 
     // service/terminais.cpp
     void mostraConsulta(qint16 t);
-    void mostraTelaSeguinte(int t);
 
     UlmexLpt driver;
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)

@@ -18,9 +18,9 @@ const TextSetting texts[] = {
     {"timeout", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial do TimeOut do driver, em milissegundos (500)."),
      QT_TRANSLATE_NOOP("CommandLine", "timeout"), &Settings::timeout, readTimeout},
     {"mensagem1", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 1."),
-     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem1},
+     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem1, readMessage},
     {"mensagem2", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 2."),
-     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem2},
+     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem2, readMessage},
     {"catalogo",
      QT_TRANSLATE_NOOP("CommandLine", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
                                       "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
@@ -62,6 +62,17 @@ QString readTimeout(QString &value)
         return tr("timeout é em milissegundos, um número inteiro como 500 (500ms também vale), não \"%1\"")
             .arg(value);
     value = match.captured(1);
+    return {};
+}
+
+QString readMessage(QString &value)
+{
+    for (const QChar c : std::as_const(value)) {
+        if (c.category() == QChar::Other_Control)
+            return tr("a mensagem tem um caractere de controle (U+%1), que o terminal tomaria por um comando: "
+                      "escreva só texto")
+                .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
     return {};
 }
 

@@ -40,6 +40,9 @@ struct TextSetting
 QString readPort(QString &value);
 // The driver's timeout in milliseconds: 500, or 500ms, written back as 500.
 QString readTimeout(QString &value);
+// An idle message: text only, never a control character the terminal would
+// take for a command.
+QString readMessage(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -1,7 +1,10 @@
 #include "settingsfile.h"
 
+#include "settingsplaces.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStringDecoder>
 
@@ -12,15 +15,20 @@ QString tr(const char *text)
     return QCoreApplication::translate("SettingsFile", text);
 }
 
-// The value as meant: in quotes, exactly what is between them.
+// The value as meant: in quotes, exactly what is between them, and a comment
+// may follow them. Without quotes a # is part of the value ("Loja #7").
 std::optional<QString> valueOf(const QString &written)
 {
     const QString value = written.trimmed();
     if (!value.startsWith(u'"'))
         return value;
-    if (value.size() < 2 || !value.endsWith(u'"'))
+    const qsizetype closing = value.indexOf(u'"', 1);
+    if (closing < 0)
         return std::nullopt;
-    return value.mid(1, value.size() - 2);
+    const QStringView after = QStringView(value).sliced(closing + 1).trimmed();
+    if (!after.isEmpty() && !after.startsWith(u'#'))
+        return std::nullopt;
+    return value.mid(1, closing - 1);
 }
 
 std::optional<bool> yesOrNo(const QString &value)
@@ -50,7 +58,8 @@ public:
         const QString key = text.left(equals).trimmed();
         const std::optional<QString> value = valueOf(text.mid(equals + 1));
         if (!value)
-            return at(number, tr("falta a aspa que fecha o valor de %1").arg(key));
+            return at(number, tr("falta a aspa que fecha o valor de %1, ou algo além de um comentário vem depois dela")
+                                  .arg(key));
         if (const int earlier = m_lines.value(key); earlier != 0)
             return at(number, tr("%1 já foi dada na linha %2").arg(key).arg(earlier));
         m_lines.insert(key, number);
@@ -105,10 +114,24 @@ SettingsFile SettingsFile::parse(const QString &name, const QByteArray &contents
     return {reader.settings, {}};
 }
 
+// A regular file only (a FIFO would hold the start forever, a device read
+// without end), of a bounded size, and one nobody else can have written.
 SettingsFile SettingsFile::read(const QString &path)
 {
-    QFile file(path);
+    const auto refused = [&path](const QString &why) {
+        return SettingsFile{{}, tr("O arquivo de configuração %1 não pode ser lido: %2").arg(path, why)};
+    };
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        return refused(tr("não é um arquivo comum"));
+    const SettingsFilePlace place = settingsFilePlace(path);
+    if (!place.problem.isEmpty())
+        return refused(tr("%1 (só o usuário do programa e o root podem alterá-lo: use chown e chmod go-w)")
+                           .arg(place.problem));
+    QFile file(place.path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, tr("O arquivo de configuração %1 não pode ser lido: %2").arg(path, file.errorString())};
-    return parse(path, file.readAll());
+        return refused(file.errorString());
+    const QByteArray contents = file.read(MaxBytes + 1);
+    if (contents.size() > MaxBytes)
+        return refused(tr("tem mais de %1 KB; um arquivo de configuração tem umas poucas linhas").arg(MaxBytes / 1024));
+    return parse(path, contents);
 }

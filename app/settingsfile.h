@@ -14,6 +14,8 @@ struct SettingsFile
     Settings settings;
     QString error; // the first bad line, by file name and line number
 
+    static constexpr qint64 MaxBytes = 64 * 1024;
+
     // `name` names the file in messages.
     static SettingsFile parse(const QString &name, const QByteArray &contents);
     static SettingsFile read(const QString &path);

@@ -1,5 +1,7 @@
 #include "settingsplaces.h"
 
+#include "link/trustedpath.h"
+
 #include <QDir>
 
 QStringList settingsPlaces()
@@ -9,4 +11,10 @@ QStringList settingsPlaces()
         userFolder = QDir::homePath() + QStringLiteral("/.config");
     return {QStringLiteral(LUMICADOR_SYSCONF_DIR "/lumicador/lumicador.conf"),
             userFolder + QStringLiteral("/lumicador/lumicador.conf")};
+}
+
+SettingsFilePlace settingsFilePlace(const QString &path)
+{
+    const TrustedPath trusted = TrustedPath::check(path);
+    return {trusted.path, trusted.reason};
 }

@@ -20,3 +20,8 @@ QStringList settingsPlaces()
     places.removeAll(QString());
     return places;
 }
+
+SettingsFilePlace settingsFilePlace(const QString &path)
+{
+    return {path, {}};
+}

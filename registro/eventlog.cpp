@@ -13,6 +13,24 @@ QString tr(const char *text)
     return QCoreApplication::translate("EventLog", text);
 }
 
+// An event on one line of plain text: line breaks and tabs become blanks, any
+// other control character (an escape that would drive the terminal reading
+// the log) is written as \xNN.
+QString oneLine(const QString &event)
+{
+    QString line;
+    line.reserve(event.size());
+    for (const QChar c : event) {
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            line += u' ';
+        else if (c.category() == QChar::Other_Control)
+            line += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            line += c;
+    }
+    return line;
+}
+
 } // namespace
 
 EventLog::EventLog(std::FILE *stream) : m_stream(stream) {}
@@ -27,9 +45,7 @@ std::unique_ptr<EventLog> EventLog::atLogPlace()
 
 void EventLog::write(const QString &event, const QDateTime &at)
 {
-    QString line = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + event;
-    line.replace(u'\n', u' ');
-    const QByteArray bytes = line.toUtf8() + '\n';
+    const QByteArray bytes = (at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + oneLine(event)).toUtf8() + '\n';
     if (m_stream) {
         std::fwrite(bytes.constData(), 1, bytes.size(), m_stream);
         std::fflush(m_stream);

@@ -2,6 +2,7 @@
 // message countdown that rotates the idle messages.
 
 #include "app/frmlumicador.h"
+#include "catalogo/consulta/lookup.h"
 
 namespace {
 
@@ -34,9 +35,14 @@ void FrmLumicador::TrataTerminais()
         if (const std::optional<TerminalLines> lines = catalogo->linesToShow(t)) {
             Linha1[t] = lines->line1;
             Linha2[t] = lines->line2;
-            // Three seconds, or a second for each screen when there are more.
-            TempoMsg[t] = static_cast<qint16>(qMax<qsizetype>(3, lines->later.size() + 1));
+            // Each further screen a whole second after the one before, counted
+            // from this one; the idle messages go on after the last.
+            TempoMsg[t] = 3;
             TelasSeguintes[t] = lines->later;
+            if (TelasSeguintes[t].isEmpty())
+                TTelas[t].stop();
+            else
+                TTelas[t].start();
             Atualiza[t] = 1;
         }
     }
@@ -57,6 +63,7 @@ void FrmLumicador::mostraConsulta(qint16 t)
 {
     TempoMsg[t] = 3;
     TelasSeguintes[t].clear(); // what is left of the last answer is not shown over this one
+    TTelas[t].stop();
     if (catalogo) {
         catalogo->ask(t, Entrada[t]);
         return;
@@ -67,11 +74,15 @@ void FrmLumicador::mostraConsulta(qint16 t)
 }
 
 // The answer's next screen: a long description's next part, a promotion, the
-// price per unit.
-void FrmLumicador::mostraTelaSeguinte(int t)
+// price per unit. A second after the last, the idle messages' countdown takes
+// the terminal back, at its next tick.
+void FrmLumicador::TTelas_Timer(int t)
 {
-    if (TelasSeguintes[t].isEmpty())
+    if (TelasSeguintes[t].isEmpty()) {
+        TTelas[t].stop();
+        TempoMsg[t] = 1;
         return;
+    }
     const Screen next = TelasSeguintes[t].takeFirst();
     Linha1[t] = next.line1;
     Linha2[t] = next.line2;
@@ -80,27 +91,26 @@ void FrmLumicador::mostraTelaSeguinte(int t)
 
 // Counts every served terminal down; when a count runs out, loads its next idle
 // message and asks the polling pass for a refresh. A terminal awaiting its
-// lookup's answer is not counted: "Consultando..." stays until the answer.
+// lookup's answer is not counted: "Consultando..." stays until the answer; nor
+// one showing an answer's screens.
 void FrmLumicador::TMensagem_Timer()
 {
     for (int i = 0; i <= 1; ++i) {
-        if (catalogo && catalogo->awaiting(i))
+        if ((catalogo && catalogo->awaiting(i)) || TTelas[i].isActive())
             continue;
         if (TempoMsg[i] >= 2) {
             --TempoMsg[i];
-            mostraTelaSeguinte(i);
             continue;
         }
-        TelasSeguintes[i].clear();
         Atualiza[i] = 1;
         TempoMsg[i] = 3;
         if (ProxMsg[i] == 1) {
-            Linha1[i] = VMsg1.text();
+            Linha1[i] = displayText(VMsg1.text());
             Linha2[i] = QStringLiteral(" ");
             ProxMsg[i] = 2;
         } else {
             Linha1[i] = QStringLiteral(" ");
-            Linha2[i] = VMsg2.text();
+            Linha2[i] = displayText(VMsg2.text());
             ProxMsg[i] = 1;
         }
     }

@@ -12,19 +12,6 @@ QString codeLine(const QString &typedCode)
     return QStringLiteral("Cod:") + typedCode;
 }
 
-// What a store's system wrote is text for the display, never a command to the
-// terminal: control characters (a backspace, an escape, a NUL that would cut
-// the line) show as blanks.
-QString displayText(const QString &description)
-{
-    QString shown = description;
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return shown;
-}
-
 // The first of the texts that fits the display.
 QString fitting(std::initializer_list<QString> texts)
 {
@@ -100,6 +87,16 @@ TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
         break;
     }
     return unavailableLines(typedCode);
+}
+
+QString displayText(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return shown;
 }
 
 QStringList descriptionParts(const QString &description)

@@ -80,6 +80,11 @@ Lookup unanswered();
 
 TerminalLines linesFor(const QString &typedCode, const Lookup &lookup);
 
+// What a store's system or its operator wrote is text for the display, never
+// a command to the terminal: control characters (a backspace, an escape, a
+// NUL that would cut the line) show as blanks.
+QString displayText(const QString &text);
+
 // A description as the display shows it: parts of at most 20 columns, cut
 // between words (a word wider than the display is cut where it must), with
 // control characters as blanks.

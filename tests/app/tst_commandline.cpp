@@ -1,9 +1,12 @@
 #include "app/commandline.h"
 #include "app/frmlumicador.h"
+#include "app/settingsfile.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The program's command line: what it prints and how it ends, and the texts
 // and start it gives the window.
@@ -18,6 +21,9 @@ private slots:
     void optionsSetTheWindowsTexts();
     void settingsFiles_data();
     void settingsFiles();
+    void theReadmesExampleIsRead();
+    void settingsFilesOthersCouldWriteAreRefused_data();
+    void settingsFilesOthersCouldWriteAreRefused();
     void settingsWinInOrder();
     void portAndTimeoutAsTechniciansWriteThem_data();
     void portAndTimeoutAsTechniciansWriteThem();
@@ -121,6 +127,66 @@ void TestCommandLine::settingsFiles_data()
     QTest::newRow("an unclosed quote") << QByteArray("mensagem1 = \"Oi\n") << "linha 1: falta a aspa" << ""
                                        << false;
     QTest::newRow("not UTF-8") << QByteArray("mensagem1 = Promo\xE7\xE3o\n") << "não está em UTF-8" << "" << false;
+    QTest::newRow("a comment after quotes") << QByteArray("mensagem1 = \"  Oi  \"   # the blanks stay\n") << ""
+                                            << "  Oi  " << false;
+    QTest::newRow("a # without quotes is text") << QByteArray("mensagem1 = Loja #7\n") << "" << "Loja #7" << false;
+    QTest::newRow("more than a comment after quotes")
+        << QByteArray("mensagem1 = \"Oi\" loja\n") << "linha 1: falta a aspa que fecha o valor de mensagem1, ou algo"
+        << "" << false;
+    QTest::newRow("a control character in a message")
+        << QByteArray("mensagem1 = Oi\x1b[2J\n") << "linha 1: a mensagem tem um caractere de controle (U+001b)" << ""
+        << false;
+    QTest::newRow("larger than a settings file is") << QByteArray(SettingsFile::MaxBytes + 1, '#')
+                                                    << "tem mais de 64 KB" << "" << false;
+}
+
+// The README's example is read as it stands.
+void TestCommandLine::theReadmesExampleIsRead()
+{
+    QFile readme(QStringLiteral(README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QByteArray text = readme.readAll();
+    const qsizetype start = text.indexOf("```ini\n", text.indexOf("### Settings in one file"));
+    QVERIFY(start > 0);
+    const qsizetype end = text.indexOf("```", start + 7);
+    const SettingsFile file = SettingsFile::parse(QStringLiteral("README.md"), text.mid(start + 7, end - start - 7));
+    QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
+    QCOMPARE(file.settings.mensagem2, std::optional<QString>(QStringLiteral("  Loja 7  ")));
+    QCOMPARE(file.settings.iniciar, std::optional<bool>(true));
+}
+
+// Only a regular file its own user (or root) alone can change: another
+// user's words would choose the catalogue, and the server that receives the
+// store's password; a FIFO or a device would hold the start forever.
+void TestCommandLine::settingsFilesOthersCouldWriteAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("writable by others") << "others" << "pode ser alterado por outros usuários";
+    QTest::newRow("in a folder others can write") << "folder" << "pode ser alterado por outros usuários";
+    QTest::newRow("a FIFO") << "fifo" << "não é um arquivo comum";
+    QTest::newRow("a device without end") << "/dev/zero" << "não é um arquivo comum";
+}
+
+void TestCommandLine::settingsFilesOthersCouldWriteAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("lumicador.conf"));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind.startsWith(u'/'))
+        path = kind;
+    else
+        writeFile(path, "mensagem1 = Oi\n");
+    if (kind == u"others")
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther));
+    if (kind == u"folder")
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::permissions(folder.path()) | QFile::WriteGroup));
+    const CommandLine line = CommandLine::load({QStringLiteral("lumicador"), QStringLiteral("--config"), path}, {});
+    QVERIFY(!line.run);
+    QVERIFY2(line.error.contains(problem), qPrintable(line.error));
 }
 
 void TestCommandLine::settingsFiles()

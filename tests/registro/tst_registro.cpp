@@ -44,7 +44,7 @@ void TestRegistro::aFileADayAMonthKept()
     {
         EventLog log(folder);
         log.write(Evento::servicoTerminado(), QDateTime(today.addDays(-1), QTime(23, 59, 59)));
-        log.write(QStringLiteral("linha\ncom quebra"), QDateTime(today, QTime(0, 0, 1)));
+        log.write(QStringLiteral("linha\ncom\tquebra\x1b[2J"), QDateTime(today, QTime(0, 0, 1)));
         log.write(Evento::servicoTerminado(), QDateTime(today, QTime(10, 0)));
     }
     QCOMPARE(QDir(folder).entryList(QDir::Files),
@@ -53,7 +53,7 @@ void TestRegistro::aFileADayAMonthKept()
     QCOMPARE(contents(folder + u'/' + EventLog::fileName(today.addDays(-1))),
              QStringLiteral("2026-01-30 23:59:59 serviço terminado\n"));
     QCOMPARE(contents(folder + u'/' + EventLog::fileName(today)),
-             QStringLiteral("2026-01-31 00:00:01 linha com quebra\n2026-01-31 10:00:00 serviço terminado\n"));
+             QStringLiteral("2026-01-31 00:00:01 linha com quebra\\x1B[2J\n2026-01-31 10:00:00 serviço terminado\n"));
 
     // Appended to, never truncated, when the program starts again that day.
     EventLog(folder).write(Evento::servicoTerminado(), QDateTime(today, QTime(11, 0)));

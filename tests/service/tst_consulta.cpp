@@ -210,20 +210,28 @@ void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
     QCOMPARE(w.LblCatalogo.palette().color(QPalette::WindowText), normal);
 }
 
-// One part a second on line 1, the price kept on line 2, then the idle
-// message; a new code drops what is left of the last answer.
+// One part a second on line 1, counted from when the first shows, the price
+// kept on line 2, then the idle message; a new code drops what is left of the
+// last answer.
 void TestConsulta::longDescriptionShowsInPartsOverThePrice()
 {
     FrmLumicador &w = started->window;
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(w.Linha1[0], QStringLiteral("Chocolate ao leite"));
-    w.TMensagem_Timer();
+    QVERIFY(w.TTelas[0].isActive());
+    QVERIFY2(w.TTelas[0].remainingTime() > 900, qPrintable(QString::number(w.TTelas[0].remainingTime())));
+    w.TMensagem_Timer(); // the idle messages' tick leaves the answer alone
+    QCOMPARE(w.Atualiza[0], 0);
+    w.TTelas_Timer(0);
     const QStringList second = pass();
     const QStringList terminal0 = refresh(QStringLiteral("90g com amendoim"), QStringLiteral("R$ 1.234,56")).mid(1, 4);
     QVERIFY2(std::search(second.begin(), second.end(), terminal0.begin(), terminal0.end()) != second.end(),
              qPrintable(second.join(u'\n')));
     w.TMensagem_Timer();
+    QCOMPARE(w.Atualiza[0], 0); // the second part shows a whole second too
+    w.TTelas_Timer(0);
+    QVERIFY(!w.TTelas[0].isActive());
     QCOMPARE(w.Atualiza[0], 0); // nothing more to show until the idle message
     w.TMensagem_Timer();
     QCOMPARE(w.Linha1[0], w.VMsg1.text());
@@ -231,7 +239,7 @@ void TestConsulta::longDescriptionShowsInPartsOverThePrice()
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     finishCode("1234"); // before the second part
-    w.TMensagem_Timer();
+    QVERIFY(!w.TTelas[0].isActive());
     QVERIFY(w.Linha1[0] != QStringLiteral("90g com amendoim"));
 }
 

@@ -18,6 +18,7 @@ private slots:
     void timerRefreshFollowsTheKeyOfThatCall();
     void loadsAlternateTheTwoMessages();
     void emptiedMessageGivesEmptyLine();
+    void controlCharactersInAMessageShowAsBlanks();
     void queryDelaysThatTerminalsLoads_data();
     void queryDelaysThatTerminalsLoads();
     void fieldLeftOpenAcrossStopAndStartContinues();
@@ -158,6 +159,16 @@ void TestServico::emptiedMessageGivesEmptyLine()
     w.TMensagem_Timer();
     QCOMPARE(w.Linha1[0], QString());
     QCOMPARE(w.Linha2[0], QStringLiteral(" "));
+}
+
+// A message pasted with control characters shows them as blanks: text for the
+// display, never a command to the terminal.
+void TestServico::controlCharactersInAMessageShowAsBlanks()
+{
+    FrmLumicador &w = started->window;
+    w.VMsg1.setText(QStringLiteral("Oferta\x1b[2J\tHoje"));
+    w.TMensagem_Timer();
+    QCOMPARE(w.Linha1[0], QStringLiteral("Oferta [2J Hoje"));
 }
 
 void TestServico::queryDelaysThatTerminalsLoads_data()
