@@ -191,6 +191,15 @@ int main(int argc, char *argv[])
                     size.floor.cpuSeconds * 1e6 / static_cast<double>(size.products), size.floor.peakMb, ratio,
                     verdict(ratio <= 1.5 && size.import.peakMb < 100));
     }
+    for (const ShapedImport &shaped : catalogue.shapes) {
+        const double cpuRatio = shaped.import.cpuSeconds / shaped.plain.cpuSeconds;
+        const double memoryRatio = shaped.import.peakMb / shaped.plain.peakMb;
+        std::printf("| import of a million products %s: CPU, peak memory | %.2f s, %.1f MB | the plain export: "
+                    "%.2f s, %.1f MB | within 1.2 x (%.2f x, %.2f x) | %s |\n",
+                    shaped.shape == ExportShape::InchMark ? "with one inch mark (TV LED 42\")" : "with CR line ends",
+                    shaped.import.cpuSeconds, shaped.import.peakMb, shaped.plain.cpuSeconds, shaped.plain.peakMb,
+                    cpuRatio, memoryRatio, verdict(cpuRatio <= 1.2 && memoryRatio <= 1.2));
+    }
     const double lookupRatio = catalogue.lookupP50Us / catalogue.rawLookupP50Us;
     std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | a prepared sqlite3 lookup: "
                 "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",

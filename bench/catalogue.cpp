@@ -28,17 +28,21 @@ qint64 codeOf(qint64 i)
     return firstCode + i * 37;
 }
 
-bool writeExport(const QString &path, qint64 productCount)
+// Plain; with one inch mark in the first description (TV LED 42", a quote
+// that opens no quoted field); or with a CR alone ending each line.
+bool writeExport(const QString &path, qint64 productCount, ExportShape shape = ExportShape::Plain)
 {
     QFile csv(path);
     if (!csv.open(QIODevice::WriteOnly))
         return false;
     QRandomGenerator random(2026);
-    QByteArray chunk = "codigo;descricao;preco\n";
+    const char lineEnd = shape == ExportShape::CrOnly ? '\r' : '\n';
+    QByteArray chunk = QByteArray("codigo;descricao;preco") + lineEnd;
     for (qint64 i = 0; i < productCount; ++i) {
         const quint32 cents = random.bounded(1u, 500000u);
-        chunk += QByteArray::number(codeOf(i)) + ";Produto de teste número " + QByteArray::number(i) + ";"
-                 + QByteArray::number(cents / 100) + ',' + QByteArray::number(cents % 100).rightJustified(2, '0') + '\n';
+        chunk += QByteArray::number(codeOf(i)) + (shape == ExportShape::InchMark && i == 0 ? ";TV LED 42\" " : ";")
+                 + "Produto de teste número " + QByteArray::number(i) + ";" + QByteArray::number(cents / 100) + ','
+                 + QByteArray::number(cents % 100).rightJustified(2, '0') + lineEnd;
         if (chunk.size() > (1 << 20)) {
             csv.write(chunk);
             chunk.clear();
@@ -300,6 +304,31 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     }
     std::sort(figures.imports.begin(), figures.imports.end(),
               [](const ImportSize &a, const ImportSize &b) { return a.products < b.products; });
+    // The million again in other shapes, in turns with the plain one.
+    const QString shaped = folder + QStringLiteral("/outros.csv"), shapedCatalog = folder + QStringLiteral("/outros.db");
+    for (const ExportShape shape : {ExportShape::InchMark, ExportShape::CrOnly}) {
+        if (!writeExport(shaped, productCount, shape)) {
+            figures.error = QStringLiteral("could not write %1").arg(shaped);
+            return figures;
+        }
+        const auto [run, plain] = inTurns(
+            [&] {
+                QFile::remove(shapedCatalog);
+                return measuredOnOneProcessor(importer, {QStringLiteral("importar"), shaped, shapedCatalog});
+            },
+            [&] {
+                QFile::remove(figures.catalogPath);
+                return measuredOnOneProcessor(importer, {QStringLiteral("importar"), figures.csvPath, figures.catalogPath});
+            },
+            &ProgramRun::cpuSeconds);
+        if (run.seconds < 0 || plain.seconds < 0) {
+            figures.error = QStringLiteral("an import of a shaped export failed");
+            return figures;
+        }
+        figures.shapes.push_back({shape, run, plain});
+    }
+    QFile::remove(shaped);
+    QFile::remove(shapedCatalog);
 
     ProductCatalog catalog(figures.catalogPath);
     figures.error = catalog.open();

@@ -24,12 +24,24 @@ struct ImportSize
     ProgramRun floor;
 };
 
+enum class ExportShape { Plain, InchMark, CrOnly };
+
+// The million-product export in another shape, imported in turns with the
+// plain one.
+struct ShapedImport
+{
+    ExportShape shape = ExportShape::Plain;
+    ProgramRun import;
+    ProgramRun plain;
+};
+
 // The catalogue on generated exports of 100,000, a million and five million
 // products: imports against sqlite3's own; lookups in the million.
 struct CatalogueFigures
 {
     qint64 products = 0; // of the catalogue the lookups use
     std::vector<ImportSize> imports;
+    std::vector<ShapedImport> shapes;
     double lookupP50Us = 0;
     double lookupP99Us = 0;
     double rawLookupP50Us = 0; // the floor: a prepared sqlite3 lookup of one spelling, through SQLite's C API

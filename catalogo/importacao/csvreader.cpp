@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -72,9 +73,7 @@ int CsvEncoding::markBytes() const
 CsvDecoder::CsvDecoder(const CsvEncoding &encoding)
     : m_kind(encoding.kind()),
       m_skip(encoding.markBytes()),
-      m_decoder(m_kind == CsvEncoding::Kind::Utf16LE   ? QStringConverter::Utf16LE
-                : m_kind == CsvEncoding::Kind::Utf16BE ? QStringConverter::Utf16BE
-                                                       : QStringConverter::Utf8)
+      m_decoder(QStringConverter::Utf8)
 {
 }
 
@@ -87,11 +86,32 @@ void CsvDecoder::decodeInto(QByteArrayView block, QString &text)
         text += fromWindows1252(block);
         return;
     }
+    if (m_kind != CsvEncoding::Kind::Utf8) {
+        appendUtf16(block, text);
+        return;
+    }
     // Into the text's own room: a block at a time, no text made for it.
     const qsizetype kept = text.size();
     text.resize(kept + m_decoder.requiredSpace(block.size()));
     const QChar *end = m_decoder.appendToBuffer(text.data() + kept, block);
     text.resize(end - text.constData());
+}
+
+// UTF-16's code units as they are, a byte cut off by the block kept for the
+// next: a lone half of a surrogate pair (half an emoji) stays where it was
+// written, for its own line to be refused, where a decoder would put
+// something in the text after it.
+void CsvDecoder::appendUtf16(QByteArrayView block, QString &text)
+{
+    const bool bigEndian = m_kind == CsvEncoding::Kind::Utf16BE;
+    for (const char byte : block) {
+        if (!m_oddByte) {
+            m_oddByte = static_cast<unsigned char>(byte);
+            continue;
+        }
+        const unsigned first = *std::exchange(m_oddByte, std::nullopt), second = static_cast<unsigned char>(byte);
+        text += QChar(static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first));
+    }
 }
 
 QString decodeCsvText(const QByteArray &bytes)
@@ -104,19 +124,34 @@ QString decodeCsvText(const QByteArray &bytes)
     return text;
 }
 
-qsizetype endOfWholeRecords(QStringView text, bool &quoted)
+qsizetype RecordEnds::in(QStringView text)
 {
-    // Most exports quote nothing: their last line break ends the last whole record.
-    if (!quoted && !text.contains(u'"'))
-        return text.lastIndexOf(u'\n') + 1;
-    qsizetype end = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] == u'"')
-            quoted = !quoted;
-        else if (text[at] == u'\n' && !quoted)
-            end = at + 1;
+    for (; m_scanned < text.size(); ++m_scanned) {
+        const QChar c = text[m_scanned];
+        const bool lineEnd = c == u'\n' || c == u'\r';
+        if (m_state == State::Quoted) {
+            if (c == u'"')
+                m_state = State::QuoteInQuoted;
+            continue;
+        }
+        if (m_state == State::QuoteInQuoted && c == u'"') { // a doubled quote
+            m_state = State::Quoted;
+            continue;
+        }
+        if (c == u'\r' && m_scanned + 1 == text.size())
+            break; // a CR alone, or the first of CRLF: told by what comes next
+        if (lineEnd) {
+            m_state = State::FieldStart;
+            m_end = m_scanned + (c == u'\r' && text[m_scanned + 1] == u'\n' ? 2 : 1);
+            m_scanned = m_end - 1;
+        } else if (c == m_separator)
+            m_state = State::FieldStart;
+        else if (m_state == State::FieldStart)
+            m_state = c == u'"' ? State::Quoted : State::Unquoted;
+        else
+            m_state = State::Unquoted; // a quote inside a field, or text after a closing one
     }
-    return end;
+    return m_end;
 }
 
 QChar detectSeparator(QStringView text)

@@ -6,6 +6,7 @@
 #include <QVarLengthArray>
 
 #include <functional>
+#include <optional>
 
 // Reads what store systems export as CSV: UTF-8 (with or without a byte order
 // mark), UTF-16 with its byte order mark, or else Windows-1252; ';', a tab or
@@ -58,9 +59,12 @@ public:
     void decodeInto(QByteArrayView block, QString &text);
 
 private:
+    void appendUtf16(QByteArrayView block, QString &text);
+
     CsvEncoding::Kind m_kind;
     int m_skip;
-    QStringDecoder m_decoder;
+    QStringDecoder m_decoder; // UTF-8's
+    std::optional<unsigned> m_oddByte; // UTF-16's first byte of a code unit cut by the block
 };
 
 // The text of a whole file, as above.
@@ -74,7 +78,26 @@ QChar detectSeparator(QStringView text);
 int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
                    int firstLine = 1);
 
-// Where the text's last whole record ends: just past its last line break
-// outside quotes, or 0. `quoted` says whether the text starts inside quotes
-// and is left as it is at the end of the text.
-qsizetype endOfWholeRecords(QStringView text, bool &quoted);
+// Where the whole records end in a text read a block at a time, by the same
+// rules as readCsvRecords: a quote opens a quoted field only where a field
+// starts (elsewhere, as in TV 42", it is text); a line ends at LF, CRLF or a
+// CR alone. Each character is looked at once, however the blocks fall.
+class RecordEnds
+{
+public:
+    explicit RecordEnds(QChar separator) : m_separator(separator) {}
+
+    // Just past the last whole record in `text`: what was given before, less
+    // what was taken, and more after it. 0 when none ends in it yet.
+    qsizetype in(QStringView text);
+    // The first `count` characters were taken from the text.
+    void taken(qsizetype count) { m_scanned -= count; m_end -= count; }
+
+private:
+    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
+
+    QChar m_separator;
+    State m_state = State::FieldStart;
+    qsizetype m_scanned = 0; // where the next look starts
+    qsizetype m_end = 0;     // just past the last record end found
+};

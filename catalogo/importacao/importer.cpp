@@ -121,6 +121,18 @@ bool simplifiedLongerThan(QStringView text, qsizetype columns)
     return (inBlank && length > 0 ? length - 1 : length) > columns;
 }
 
+// The first half of a UTF-16 surrogate pair without its other half.
+std::optional<QChar> loneSurrogateIn(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return text[i];
+    }
+    return std::nullopt;
+}
+
 QStringView fieldAt(const CsvRecord &record, int column)
 {
     return column >= 0 ? record.fields[column].trimmed() : QStringView();
@@ -202,6 +214,12 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     for (const QStringView field : record.fields) {
         if (field.contains(NotUtf8)) {
             problem.reason = tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
+            return std::nullopt;
+        }
+        if (const std::optional<QChar> half = loneSurrogateIn(field)) {
+            problem.reason = tr("um caractere pela metade (U+%1, metade de um par UTF-16, como de um emoji) em \"%2\"")
+                                 .arg(half->unicode(), 4, 16, QLatin1Char('0'))
+                                 .arg(field.toString().remove(*half));
             return std::nullopt;
         }
     }
@@ -443,17 +461,20 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     CsvDecoder decoder(encoding);
     QString pending; // decoded text from the end of the last whole record on
     std::optional<QChar> separator;
+    std::optional<RecordEnds> ends;
     int line = 1;
     const qint64 total = std::max<qint64>(1, file.size());
     while (report.error.isEmpty() && readBlock()) {
         decoder.decodeInto(block, pending);
-        if (!separator && (pending.contains(u'\n') || file.atEnd()))
+        if (!separator && (pending.contains(u'\n') || pending.contains(u'\r') || file.atEnd())) {
             separator = detectSeparator(pending);
-        bool quoted = false;
-        const qsizetype whole = separator ? endOfWholeRecords(pending, quoted) : 0;
+            ends.emplace(*separator);
+        }
+        const qsizetype whole = ends ? ends->in(pending) : 0;
         if (whole > 0) {
             line = readCsvRecords(QStringView(pending).first(whole), *separator, visit, line);
             pending.remove(0, whole);
+            ends->taken(whole);
         }
         if (progress)
             progress(file.pos(), total);

@@ -50,6 +50,9 @@ private slots:
     void lineBreakInsideQuotesIsALineError();
     void utf8ExportWithStrayBytesIsReadAsUtf8();
     void exportReadInBlocks();
+    void recordEndsFoundOnceByTheReadersRules_data();
+    void recordEndsFoundOnceByTheReadersRules();
+    void halfACharacterInUtf16IsRefusedByItsLine();
     void leftoversOfKilledImportsAreRemoved();
     void catalogueBehindALinkIsReplacedThroughIt();
     void newCatalogueKeepsOwnerGroupAndMode();
@@ -702,6 +705,63 @@ void TestImportador::exportReadInBlocks()
     const Lookup acai = reader.find(QStringLiteral("77"));
     QCOMPARE(acai.description, QStringLiteral("Açaí"));
     QCOMPARE(reader.find(QStringLiteral("1000002")).priceCents, qint64(100));
+}
+
+// Where the whole records end as the blocks come: a quote inside a field is
+// text (it opens no quoted field), a CR alone ends a line, and a CRLF or a
+// doubled quote cut by a block is told by what follows.
+void TestImportador::recordEndsFoundOnceByTheReadersRules_data()
+{
+    QTest::addColumn<QStringList>("blocks");
+    QTest::addColumn<QList<qsizetype>>("ends"); // after each block, in the whole text
+    QTest::newRow("an inch mark") << QStringList{"1;TV LED 42\";10,00\n2;Ra", "dio;5,00\n"}
+                                  << QList<qsizetype>{19, 32};
+    QTest::newRow("CR alone") << QStringList{"1;TV;10,00\r2;Ra", "dio;5,00\r3"} << QList<qsizetype>{11, 24};
+    QTest::newRow("CRLF cut by the block") << QStringList{"1;TV;10,00\r", "\n2;Radio;5,00\r\n"}
+                                           << QList<qsizetype>{0, 26};
+    QTest::newRow("a line break in quotes") << QStringList{"1;\"TV\n42\";10,00\n2;\"Ra", "dio\";5,00\n"}
+                                            << QList<qsizetype>{16, 31};
+    QTest::newRow("a doubled quote cut by the block") << QStringList{"1;\"TV 42\"", "\"\n\";10,00\n"}
+                                                      << QList<qsizetype>{0, 19};
+}
+
+void TestImportador::recordEndsFoundOnceByTheReadersRules()
+{
+    QFETCH(QStringList, blocks);
+    QFETCH(QList<qsizetype>, ends);
+    RecordEnds finder(u';');
+    QString pending;
+    qsizetype taken = 0;
+    QList<qsizetype> found;
+    for (const QString &block : blocks) {
+        pending += block;
+        const qsizetype end = finder.in(pending);
+        found << taken + end;
+        pending.remove(0, end);
+        finder.taken(end);
+        taken += end;
+    }
+    QCOMPARE(found, ends);
+}
+
+// Half of a surrogate pair in a UTF-16 export: its line is refused, naming
+// it, and the lines after it are read as written.
+void TestImportador::halfACharacterInUtf16IsRefusedByItsLine()
+{
+    const QString text = QStringLiteral("codigo;descricao;preco\n1;Cafe ") + QChar(0xD83D)
+                         + QStringLiteral(";10,00\n2;Arroz;5,00\n3;Pao ") + QChar(0xD83D) + QChar(0xDE00)
+                         + QStringLiteral(";7,00\n");
+    QFile file(folder.filePath(QStringLiteral("metade.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    file.close();
+    const QString catalog = folder.filePath(QStringLiteral("metade.db"));
+    const Run run = tool({QStringLiteral("importar"), file.fileName(), catalog, QStringLiteral("--ignorar-erros")});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(QStringLiteral("linha 2: um caractere pela metade (U+d83d")), qPrintable(run.err));
+    ProductCatalog reader(catalog);
+    QCOMPARE(reader.find(QStringLiteral("2")).description, QStringLiteral("Arroz"));
+    QCOMPARE(reader.find(QStringLiteral("3")).description, QStringLiteral("Pao ") + QChar(0xD83D) + QChar(0xDE00));
 }
 
 void TestImportador::leftoversOfKilledImportsAreRemoved()
