@@ -158,6 +158,8 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     }
     warnOfOptionalColumns(checked);
     warnOfLongDescriptions(checked);
+    if (!checked.note.isEmpty())
+        say(stderr, checked.note);
     say(stdout, tr("%1, %2, em %3 s.")
                     .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),
                          counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),

@@ -238,6 +238,7 @@ bool PgConnection::failStatement(PGresult *result)
 {
     const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
     const QByteArray sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    m_sqlState = sqlState;
     PQclear(result);
     if (sqlState == "42P01")
         return fail(Failure::Statement,
@@ -255,6 +256,7 @@ bool PgConnection::failStatement(PGresult *result)
 bool PgConnection::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
 {
     rows.clear();
+    m_sqlState.clear();
     if (!isOpen())
         return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
     QList<QByteArray> texts;

@@ -44,6 +44,8 @@ public:
     bool beginCopy(const QString &copy);
     bool putCopy(const QByteArray &chunk);
     bool endCopy();
+    // The SQLSTATE of the last statement refused, or empty.
+    QByteArray sqlState() const { return m_sqlState; }
 
 private:
     bool wait(bool forWriting, const QDeadlineTimer &deadline);
@@ -55,4 +57,5 @@ private:
     PgParams m_params;
     const std::atomic<bool> *m_leaving;
     PGconn *m_conn = nullptr;
+    QByteArray m_sqlState;
 };

@@ -39,9 +39,13 @@ public:
     virtual bool commit() = 0;
 
     QString error() const { return m_error; }
+    // What a person should know of a write that went well (it waited), or empty.
+    QString note() const { return m_note; }
 
 protected:
     explicit CatalogWriter(std::vector<TableColumn> columns) : m_columns(std::move(columns)) {}
+
+    void noteThat(const QString &note) { m_note = note; }
 
     bool fail(const QString &error)
     {
@@ -62,6 +66,7 @@ protected:
     std::vector<TableColumn> m_columns;
 
 private:
+    QString m_note;
     QString m_error;
     std::size_t m_rows = 0;
 };

@@ -494,8 +494,10 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     sortByLine(report.problems);
     report.imported = writer->rows();
     if ((report.problems.empty() || keepGoodRows) && report.imported > 0) {
-        if (writer->commit())
+        if (writer->commit()) {
             report.written = true;
+            report.note = writer->note();
+        }
         else
             report.error = writer->error();
     }

@@ -116,6 +116,7 @@ struct ImportReport
     std::size_t imported = 0; // good rows, each code once
     bool written = false;     // the new catalogue is in place
     QString error;            // writing failed: the catalogue is as it was
+    QString note = {};        // what the writing of it should tell (it waited for a reader)
 };
 
 // How much of an export is read at once. Small enough for the text decoded

@@ -1,6 +1,10 @@
 #include "catalogo/importacao/postgrescatalogwriter.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +15,12 @@ QString tr(const char *text)
 
 const QString staging = QStringLiteral("produtos_importacao");
 constexpr int connectMs = 10000;
+// Each statement, and the end of the rows sent: a server silent for longer
+// has gone (building the key of five million products takes seconds).
+constexpr int statementMs = 10 * 60 * 1000;
+constexpr int swapLockMs = 200;
+constexpr int swapRetryMs = 1000;
+constexpr qint64 swapGiveUpMs = 10 * 60 * 1000;
 // Rows are sent in chunks smaller than a socket's buffer: the send returns at
 // once, and the server reads one chunk while the next is checked. (Chunks of
 // 256 KB had each send wait for the server, which then waited for the next:
@@ -70,7 +80,7 @@ PostgresCatalogWriter::~PostgresCatalogWriter()
 bool PostgresCatalogWriter::run(const QString &statement)
 {
     CatalogRows none;
-    return m_db.run(statement, {}, none, -1);
+    return m_db.run(statement, {}, none, statementMs);
 }
 
 bool PostgresCatalogWriter::failHere()
@@ -117,38 +127,55 @@ bool PostgresCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
     if (!m_db.run(QStringLiteral("SELECT linha, %1 FROM %2 WHERE codigo IN "
                                  "(SELECT codigo FROM %2 GROUP BY codigo HAVING count(*) > 1) ORDER BY codigo, linha")
                       .arg(readBackColumns(), staging),
-                  {}, rows, -1))
+                  {}, rows, statementMs))
         return false;
     for (const int line : laterRepeats(rows, problems)) {
         CatalogRows none;
-        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(staging), {QString::number(line)}, none, -1))
+        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(staging), {QString::number(line)}, none, statementMs))
             return false;
     }
     return true;
 }
 
+// The swap waits a moment at most for the old table's readers (an analyst's
+// open transaction, a pg_dump): while it waits, every lookup waits behind it.
+// It lets them go, and tries again a second later, for ten minutes at most.
 bool PostgresCatalogWriter::commit()
 {
     CatalogRows readers;
-    if (!m_db.run(QStringLiteral("SELECT DISTINCT quote_ident(grantee) FROM information_schema.role_table_grants "
+    if (!m_db.run(QStringLiteral("SELECT DISTINCT CASE WHEN grantee = 'PUBLIC' THEN grantee ELSE quote_ident(grantee) "
+                                 "END FROM information_schema.role_table_grants "
                                  "WHERE table_name = 'produtos' AND table_schema = current_schema() "
                                  "AND privilege_type = 'SELECT' AND grantee <> current_user"),
-                  {}, readers, -1))
+                  {}, readers, statementMs))
         return failHere();
-    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
+    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(swapLockMs),
+                     QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
                      QStringLiteral("DROP TABLE IF EXISTS produtos"),
                      QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
                      QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
     for (const QVariantList &reader : std::as_const(readers))
         swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader.value(0).toString());
     swap << QStringLiteral("COMMIT");
-    for (const QString &statement : std::as_const(swap)) {
-        if (!run(statement)) {
-            failHere();
-            run(QStringLiteral("ROLLBACK"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!runAll(swap)) {
+        const bool heldByAReader = m_db.sqlState() == "55P03";
+        failHere();
+        run(QStringLiteral("ROLLBACK"));
+        if (!heldByAReader || waited.elapsed() > swapGiveUpMs)
             return false;
-        }
+        QThread::msleep(swapRetryMs);
     }
+    if (waited.elapsed() >= swapRetryMs)
+        noteThat(tr("A troca do catálogo esperou %1 s que uma leitura da tabela produtos (uma transação aberta) "
+                    "terminasse; as lojas consultaram enquanto isso.")
+                     .arg(waited.elapsed() / 1000));
     m_committed = true;
     return true;
+}
+
+bool PostgresCatalogWriter::runAll(const QStringList &statements)
+{
+    return std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) { return run(statement); });
 }

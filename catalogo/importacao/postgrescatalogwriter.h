@@ -23,6 +23,7 @@ public:
 
 private:
     bool run(const QString &statement);
+    bool runAll(const QStringList &statements);
     bool failHere();
     bool removeRepeats(std::vector<RowProblem> &problems);
 

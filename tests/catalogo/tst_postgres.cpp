@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +31,8 @@ private slots:
     void lookupsFoundAndNotFound();
     void badRowsLeaveTheTableAsItWas();
     void replaceIsAtomicWhileLookupsRun();
+    void aReaderHoldingTheTableDelaysTheImportNotTheStores();
+    void everyonesRightToReadIsCarriedOver();
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void missingTableIsReportedAtStart();
@@ -176,6 +179,54 @@ void TestPostgres::replaceIsAtomicWhileLookupsRun()
     QCOMPARE(status, 0);
     QVERIFY2(old > 0 && fresh > 0 && other == 0,
              qPrintable(QStringLiteral("old %1, new %2, other %3").arg(old).arg(fresh).arg(other)));
+}
+
+// An analyst's transaction reading the table while an import swaps it in:
+// the import waits for it, the stores' lookups do not.
+void TestPostgres::aReaderHoldingTheTableDelaysTheImportNotTheStores()
+{
+    PgConnection analyst(paramsFor("postgres"));
+    QVERIFY2(analyst.open(5000), qPrintable(analyst.error()));
+    CatalogRows rows;
+    QVERIFY(analyst.run(QStringLiteral("BEGIN"), {}, rows, 5000));
+    QVERIFY(analyst.run(QStringLiteral("SELECT count(*) FROM produtos"), {}, rows, 5000));
+
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("importar"), QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"),
+                                              url(QStringLiteral("postgres"))});
+    ProductCatalog store(url(QStringLiteral("leitor")));
+    QCOMPARE(store.open(), QString());
+    QElapsedTimer clock;
+    clock.start();
+    int answered = 0;
+    while (clock.elapsed() < 4000) {
+        const Lookup lookup = store.find(QStringLiteral("42"));
+        QVERIFY2(lookup.result == Lookup::Result::Found, qPrintable(lookup.error));
+        ++answered;
+        QTest::qWait(50);
+    }
+    QCOMPARE(tool.state(), QProcess::Running); // still waiting for the analyst
+    QVERIFY(analyst.run(QStringLiteral("COMMIT"), {}, rows, 5000));
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("A troca do catálogo esperou")), qPrintable(said));
+    QVERIFY(answered > 20);
+}
+
+// A catalogue every role may read (GRANT ... TO PUBLIC) stays so after an import.
+void TestPostgres::everyonesRightToReadIsCarriedOver()
+{
+    PgConnection admin(paramsFor("postgres"));
+    QVERIFY2(admin.open(5000), qPrintable(admin.error()));
+    CatalogRows rows;
+    QVERIFY(admin.run(QStringLiteral("GRANT SELECT ON produtos TO PUBLIC"), {}, rows, 5000));
+    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
+    QVERIFY(admin.run(QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE table_name = "
+                                     "'produtos' AND grantee = 'PUBLIC' AND privilege_type = 'SELECT'"),
+                      {}, rows, 5000));
+    QCOMPARE(rows.value(0).value(0).toInt(), 1);
+    QVERIFY(admin.run(QStringLiteral("REVOKE SELECT ON produtos FROM PUBLIC"), {}, rows, 5000));
 }
 
 void TestPostgres::passwordInTheUrlIsRefusedAndNeverShown()
