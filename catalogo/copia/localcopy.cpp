@@ -1,5 +1,6 @@
 #include "catalogo/copia/localcopy.h"
 
+#include "catalogo/copia/copyplace.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
@@ -37,9 +38,20 @@ QString LocalCopy::folderProblem(const QString &file)
             .arg(QDir::toNativeSeparators(folder.filePath()));
     if (!folder.isWritable())
         return tr("A cópia local não pode ser gravada na pasta %1: este usuário não tem direito de gravar nela. "
-                  "Dê a ele esse direito (no Linux, ponha-o no grupo dono da pasta, com gravação para o grupo) "
-                  "ou dê outra pasta em copia-local.")
+                  "Faça dele o dono da pasta (no Linux, com chown), ou dê outra pasta em copia-local.")
             .arg(QDir::toNativeSeparators(folder.filePath()));
+    if (const QString why = othersMayWriteIn(folder.canonicalFilePath()); !why.isEmpty())
+        return tr("A cópia local não vai na pasta %1: %2, e poderiam pôr ali, no lugar da cópia, um link para um "
+                  "arquivo que o programa sobrescreveria. Dê em copia-local uma pasta só deste usuário.")
+            .arg(QDir::toNativeSeparators(folder.filePath()), why);
+    const QFileInfo copy(file);
+    if (copy.isSymLink())
+        return tr("%1 é um link: a cópia local não segue links. Dê em copia-local o caminho do próprio arquivo.")
+            .arg(QDir::toNativeSeparators(file));
+    if (copy.exists() && (!copy.isFile() || !CopyStamp::of(file).checked.isValid()))
+        return tr("%1 já existe e não é uma cópia local feita pelo Lumicador (não há %2 ao lado): dê outro arquivo "
+                  "em copia-local, ou apague este se ele não for de nada.")
+            .arg(QDir::toNativeSeparators(file), QFileInfo(file).fileName() + QStringLiteral(".versao"));
     return {};
 }
 

@@ -22,8 +22,9 @@ public:
     // now; otherwise why not (the copy is then as it was).
     QString refresh();
 
-    // Why a copy could not be kept at `file` (its folder missing, or closed
-    // to this user), with how to mend it; empty when it can.
+    // Why a copy could not be kept at `file`, with how to mend it: its folder
+    // missing, closed to this user, or open to others; a link there; a file
+    // there that is no copy this program made. Empty when it can.
     static QString folderProblem(const QString &file);
 
 private:

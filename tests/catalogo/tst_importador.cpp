@@ -1,4 +1,6 @@
 #include "catalogfile.h"
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/copia/localcopy.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "base/lockedfile.h"
@@ -50,6 +52,8 @@ private slots:
     void lineBreakInsideQuotesIsALineError();
     void utf8ExportWithStrayBytesIsReadAsUtf8();
     void exportReadInBlocks();
+    void localCopyGoesOnlyWhereNobodyElseCanPutAFile_data();
+    void localCopyGoesOnlyWhereNobodyElseCanPutAFile();
     void recordEndsFoundOnceByTheReadersRules_data();
     void recordEndsFoundOnceByTheReadersRules();
     void halfACharacterInUtf16IsRefusedByItsLine();
@@ -762,6 +766,40 @@ void TestImportador::halfACharacterInUtf16IsRefusedByItsLine()
     ProductCatalog reader(catalog);
     QCOMPARE(reader.find(QStringLiteral("2")).description, QStringLiteral("Arroz"));
     QCOMPARE(reader.find(QStringLiteral("3")).description, QStringLiteral("Pao ") + QChar(0xD83D) + QChar(0xDE00));
+}
+
+// The local copy is written over whenever the server's catalogue changes:
+// only in a folder nobody else can write, never through a link, and never
+// over a file that is not a copy the program made.
+void TestImportador::localCopyGoesOnlyWhereNobodyElseCanPutAFile_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("problem"); // empty: the copy may go there
+    QTest::newRow("a new copy") << "new" << "";
+    QTest::newRow("a copy the program made") << "copy" << "";
+    QTest::newRow("a folder others can write") << "open folder" << "outros usuários podem gravar nela";
+    QTest::newRow("a link in the copy's place") << "link" << "é um link";
+    QTest::newRow("a file that is no copy") << "other file" << "não é uma cópia local feita pelo Lumicador";
+}
+
+void TestImportador::localCopyGoesOnlyWhereNobodyElseCanPutAFile()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, problem);
+    QTemporaryDir work;
+    const QString file = work.filePath(QStringLiteral("copia.db"));
+    if (place == u"copy") {
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        QVERIFY((CopyStamp{QStringLiteral("1"), QDateTime::currentDateTimeUtc()}.writeFor(file)));
+    } else if (place == u"open folder") {
+        QVERIFY(QFile::setPermissions(work.path(), QFile::permissions(work.path()) | QFile::WriteOther));
+    } else if (place == u"link") {
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("alvo")), file));
+    } else if (place == u"other file") {
+        QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    }
+    const QString found = LocalCopy::folderProblem(file);
+    QVERIFY2(problem.isEmpty() ? found.isEmpty() : found.contains(problem), qPrintable(found));
 }
 
 void TestImportador::leftoversOfKilledImportsAreRemoved()
