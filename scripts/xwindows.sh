@@ -10,13 +10,25 @@ use_scratch() {
     trap 'kill "${pids[@]}" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 }
 
-# Starts Xvfb with a screen of the size given (WIDTHxHEIGHT) and exports DISPLAY.
+# Starts Xvfb with a screen of the size given (WIDTHxHEIGHT) and exports DISPLAY,
+# once the server answers there. A server that named its display and then did
+# not answer (one of the same number was still going away) is started again.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    local attempt
+    for attempt in 1 2 3; do
+        rm -f "$work/display"
+        Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+        pids+=($!)
+        for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && return 0; sleep 0.1; done
+        fi
+        kill "${pids[-1]}" 2>/dev/null || true
+        echo "Xvfb did not answer (attempt $attempt)" >&2
+    done
+    echo "FAIL: Xvfb did not start"
+    exit 1
 }
 
 # Prints the id of the first window whose title starts with the text given,

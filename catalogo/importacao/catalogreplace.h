@@ -5,6 +5,11 @@
 // How the importer puts a new catalogue file in the place of the one in use.
 // Platform code: catalogreplace_unix.cpp, catalogreplace_win.cpp.
 
+// Why the importer may not write a catalogue given as `given` (the file
+// behind it: `target`) where it stands, or empty: as root on Linux, only in
+// folders nobody else can write.
+QString folderProblemFor(const QString &given, const QString &target);
+
 // Gives the new file at `path` the access the catalogue at `target` has (a new
 // catalogue: readable by all). Empty, or why not, for a person to read.
 QString keepAccess(const QString &path, const QString &target);

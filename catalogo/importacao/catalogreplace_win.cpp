@@ -38,6 +38,12 @@ bool flushFile(const std::wstring &path)
 
 } // namespace
 
+// A folder's access list is not looked at on Windows yet.
+QString folderProblemFor(const QString &, const QString &)
+{
+    return {};
+}
+
 // A new file takes the access rules of its folder, as the catalogue did.
 QString keepAccess(const QString &, const QString &)
 {

@@ -80,6 +80,10 @@ SqliteCatalogWriter::SqliteCatalogWriter(const QString &target, std::vector<Tabl
         fail(why);
         return;
     }
+    if (why = folderProblemFor(target, m_target); !why.isEmpty()) {
+        fail(why);
+        return;
+    }
     removeLeftovers(QFileInfo(m_target));
     m_path = newFileBeside(QFileInfo(m_target), why);
     if (m_path.isEmpty()) {

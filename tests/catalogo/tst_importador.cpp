@@ -1,6 +1,7 @@
 #include "catalogfile.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
+#include "catalogo/importacao/catalogreplace.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "base/lockedfile.h"
@@ -60,6 +61,7 @@ private slots:
     void leftoversOfKilledImportsAreRemoved();
     void catalogueBehindALinkIsReplacedThroughIt();
     void newCatalogueKeepsOwnerGroupAndMode();
+    void rootNeverHandsAnotherFileOver();
     void walCatalogueInAFolderTheReaderCannotWrite();
 
 private:
@@ -862,6 +864,37 @@ void TestImportador::newCatalogueKeepsOwnerGroupAndMode()
     QCOMPARE(info.st_uid, uid_t(65534));
     QCOMPARE(info.st_gid, gid_t(65533));
     QCOMPARE(info.st_mode & 07777, mode_t(0640));
+}
+
+// Root importing where another user can write could be made to give that
+// user any file, or to write over it: it refuses such a folder, and a link
+// put in place of the new file or of the catalogue is never followed.
+void TestImportador::rootNeverHandsAnotherFileOver()
+{
+    if (::geteuid() != 0)
+        QSKIP("the importer's refusals of this kind are root's");
+    QTemporaryDir shared;
+    QVERIFY(QFile::setPermissions(shared.path(), QFile::permissions(shared.path()) | QFile::WriteOther));
+    const QString catalog = shared.filePath(QStringLiteral("produtos.db"));
+    const Run run = tool({QStringLiteral("importar"), fixture("utf8-bom-crlf.csv"), catalog});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("outro usuário pode gravar em ") + shared.path()), qPrintable(run.err));
+    QVERIFY(!QFileInfo::exists(catalog));
+
+    QTemporaryDir own;
+    const QString secret = own.filePath(QStringLiteral("segredo"));
+    QVERIFY(QFile(secret).open(QIODevice::WriteOnly));
+    const QString target = own.filePath(QStringLiteral("produtos.db"));
+    QCOMPARE(writeCatalogFile(target, {{"42", "Antigo", 100}}), QString());
+    QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
+    const QString swapped = own.filePath(QStringLiteral(".produtos.db.abcdef.novo"));
+    QVERIFY(QFile::link(secret, swapped));
+    QVERIFY(keepAccess(swapped, target).contains(QStringLiteral("foi trocado")));
+    QVERIFY(replaceCatalogFile(swapped, target).contains(QStringLiteral("foi trocado")));
+    struct stat info{};
+    QCOMPARE(::stat(QFile::encodeName(secret).constData(), &info), 0);
+    QCOMPARE(info.st_uid, uid_t(0));
+    QVERIFY(!QFileInfo(target).isSymLink());
 }
 
 // A store's system may leave its catalogue in WAL mode, in a folder the
