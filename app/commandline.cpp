@@ -149,5 +149,6 @@ void CommandLine::applyTo(FrmLumicador &window) const
             box.setText(*text);
     }
     if (settings.catalogo)
-        window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()));
+        window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
+                           settings.copiaIdadeMaxima.value_or(QString::number(PriceLookups::CopyMaxAgeDays)).toInt());
 }

@@ -101,10 +101,10 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 FrmLumicador::~FrmLumicador() = default;
 
 void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
-                               const QString &copia)
+                               const QString &copia, int copiaIdadeMaximaDias)
 {
     fonte = fonteDada;
-    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia);
+    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias);
     estadoCatalogo.emplace(fonte);
     if (!copia.isEmpty()) {
         copiaLocal = std::make_unique<CopyKeeper>(fonte, copia);

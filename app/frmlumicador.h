@@ -47,7 +47,7 @@ public:
     // copy of it kept there answers when the server does not.
     void usaCatalogo(const QString &fonte,
                      std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
-                     const QString &copiaLocal = {});
+                     const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays);
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // Controls: the four settings, each under its label, and the two buttons.

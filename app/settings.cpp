@@ -34,6 +34,10 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo postgresql://, uma cópia SQLite dele neste computador, "
                                       "renovada quando o catálogo muda, que responde quando o servidor não responde."),
      QT_TRANSLATE_NOOP("CommandLine", "arquivo"), &Settings::copiaLocal},
+    {"copia-idade-maxima",
+     QT_TRANSLATE_NOOP("CommandLine", "Idade máxima da cópia local, em dias (7): mais velha que isso, ela não "
+                                      "responde, e o visor mostra \"Preco indisponivel\"."),
+     QT_TRANSLATE_NOOP("CommandLine", "dias"), &Settings::copiaIdadeMaxima, readDays},
 };
 
 } // namespace
@@ -73,6 +77,16 @@ QString readMessage(QString &value)
                       "escreva só texto")
                 .arg(c.unicode(), 4, 16, QLatin1Char('0'));
     }
+    return {};
+}
+
+QString readDays(QString &value)
+{
+    static const QRegularExpression form(QStringLiteral("^0*([1-9][0-9]{0,3})$"));
+    const QRegularExpressionMatch match = form.match(value.trimmed());
+    if (!match.hasMatch())
+        return tr("copia-idade-maxima é em dias, um número inteiro de 1 a 9999 como 7, não \"%1\"").arg(value);
+    value = match.captured(1);
     return {};
 }
 

@@ -11,7 +11,7 @@
 // service starts at once. Unset: as the window opens.
 struct Settings
 {
-    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo, etiqueta, copiaLocal;
+    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo, etiqueta, copiaLocal, copiaIdadeMaxima;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.
@@ -43,6 +43,8 @@ QString readTimeout(QString &value);
 // An idle message: text only, never a control character the terminal would
 // take for a command.
 QString readMessage(QString &value);
+// The local copy's largest age in days: 7, written back as 7.
+QString readDays(QString &value);
 
 std::span<const TextSetting> textSettings();
 

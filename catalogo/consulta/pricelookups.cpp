@@ -3,11 +3,14 @@
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/productcatalog.h"
 
+#include <QCoreApplication>
+
 CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
-                             const LatestAsked &latest, const std::atomic<bool> &leaving)
+                             int copyMaxAgeDays, const LatestAsked &latest, const std::atomic<bool> &leaving)
     : m_source(std::move(source)),
       m_labels(std::move(labels)),
       m_localCopy(std::move(localCopy)),
+      m_copyMaxAgeDays(copyMaxAgeDays),
       m_latest(latest),
       m_leaving(leaving)
 {
@@ -26,12 +29,23 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
     emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
 }
 
-// The local copy's answer, when it has one, as of when it was last found current.
+// The local copy's answer, when it has one, as of when it was last found
+// current; none from a copy older than its largest age (its prices may be
+// long gone), and the lookup says why.
 Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswered)
 {
     const QDateTime currentAt = CopyStamp::of(m_localCopy).checked;
     if (!currentAt.isValid())
         return unanswered;
+    if (currentAt.addDays(m_copyMaxAgeDays) < QDateTime::currentDateTimeUtc()) {
+        Lookup tooOld = unanswered;
+        tooOld.error = QCoreApplication::translate("PriceLookups",
+                                                   "%1; a cópia local, de %2, passou de %3 dias "
+                                                   "(copia-idade-maxima) e não responde")
+                           .arg(unanswered.error, currentAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                           .arg(m_copyMaxAgeDays);
+        return tooOld;
+    }
     if (!m_copy)
         m_copy = std::make_unique<ProductCatalog>(m_localCopy, &m_leaving, m_labels);
     Lookup copied = m_copy->find(typedCode);
@@ -55,12 +69,14 @@ void CatalogWorker::watch()
         describe();
 }
 
-PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy)
+PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
+                           int copyMaxAgeDays)
     : m_source(std::move(source))
 {
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
-    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), m_latest, m_leaving);
+    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), copyMaxAgeDays, m_latest,
+                                     m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);

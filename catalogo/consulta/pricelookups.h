@@ -28,8 +28,8 @@ class CatalogWorker : public QObject
     Q_OBJECT
 
 public:
-    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, const LatestAsked &latest,
-                  const std::atomic<bool> &leaving);
+    CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, int copyMaxAgeDays,
+                  const LatestAsked &latest, const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
     void find(int terminal, quint64 id, const QString &typedCode);
@@ -48,6 +48,7 @@ private:
     QString m_source;
     std::optional<ScaleLabelLayout> m_labels;
     QString m_localCopy;
+    int m_copyMaxAgeDays;
     const LatestAsked &m_latest;
     const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
@@ -68,12 +69,14 @@ public:
     static constexpr int WaitingMs = 300;
     static constexpr int GiveUpMs = 3000;
     static constexpr int Terminals = LookupTerminals;
+    static constexpr int CopyMaxAgeDays = 7;
 
     // Scale labels are read by `labels` (none: codes are looked up as typed).
     // A `localCopy` (a SQLite file kept by CopyKeeper) answers the lookups a
-    // server out of reach cannot.
+    // server out of reach cannot, while it was found current within
+    // `copyMaxAgeDays`.
     explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard(),
-                          QString localCopy = {});
+                          QString localCopy = {}, int copyMaxAgeDays = CopyMaxAgeDays);
     // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
 

@@ -2,6 +2,7 @@
 
 #include "catalogo/copia/copyplace.h"
 #include "catalogo/copia/copystamp.h"
+#include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/importacao/tablecolumns.h"
@@ -21,6 +22,7 @@ QString tr(const char *text)
 // Copying a catalogue of a million products takes a while; the leaving flag
 // still stops it at once.
 constexpr int copyDeadlineMs = 10 * 60 * 1000;
+constexpr int batchRows = 10000;
 
 } // namespace
 
@@ -75,6 +77,9 @@ QString LocalCopy::refresh()
     return now.writeFor(m_file) ? QString() : tr("não foi possível gravar a versão da cópia %1").arg(m_file);
 }
 
+// The server's rows a batch at a time through a cursor, each batch written
+// into the new file as it comes: a million products take no more memory
+// than one batch.
 QString LocalCopy::copyAll()
 {
     CatalogRows found;
@@ -85,14 +90,35 @@ QString LocalCopy::copyAll()
     QSet<QString> columns;
     for (const QVariantList &column : std::as_const(found))
         columns.insert(column.value(0).toString());
-    CatalogRows rows;
-    if (!m_db.run(QStringLiteral("SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"").arg(catalogueRowSelect(columns)),
-                  {}, rows, copyDeadlineMs))
-        return m_db.error();
-    std::vector<ProductRow> products;
-    products.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QVariantList &row : std::as_const(rows))
-        products.push_back(productFromCatalogueRow(row));
-    rows.clear();
-    return writeCatalog(products, m_file);
+    QString error;
+    const std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(m_file, tableColumns(OptionalColumns::of(columns)), error);
+    if (!writer)
+        return error;
+    CatalogRows none;
+    // The connection is kept for the next look: a copy given up on leaves no
+    // transaction open on it.
+    const auto givenUp = [this, &none](const QString &why) {
+        m_db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
+        return why;
+    };
+    if (!m_db.run(QStringLiteral("BEGIN"), {}, none, ProductCatalog::StatementDeadlineMs)
+        || !m_db.run(QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"")
+                         .arg(catalogueRowSelect(columns)),
+                     {}, none, copyDeadlineMs))
+        return givenUp(m_db.error());
+    for (;;) {
+        CatalogRows rows;
+        if (!m_db.run(QStringLiteral("FETCH %1 FROM copia").arg(batchRows), {}, rows, copyDeadlineMs))
+            return givenUp(m_db.error());
+        if (rows.isEmpty())
+            break;
+        for (const QVariantList &row : std::as_const(rows)) {
+            if (!writer->add(productFromCatalogueRow(row)))
+                return givenUp(writer->error());
+        }
+    }
+    if (!m_db.run(QStringLiteral("COMMIT"), {}, none, ProductCatalog::StatementDeadlineMs))
+        return givenUp(m_db.error());
+    std::vector<RowProblem> repeats;
+    return writer->finish(repeats) && writer->commit() ? QString() : writer->error();
 }

@@ -32,6 +32,15 @@ OptionalColumns OptionalColumns::usedBy(const std::vector<ProductRow> &rows)
             any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); })};
 }
 
+OptionalColumns OptionalColumns::of(const QSet<QString> &has)
+{
+    const auto all = [&has](std::initializer_list<const char *> names) {
+        return std::all_of(names.begin(), names.end(), [&has](const char *name) { return has.contains(QLatin1String(name)); });
+    };
+    return {all({"descricao_reduzida"}), all({"preco_promocional_centavos", "promocao_inicio", "promocao_fim"}),
+            all({"unidade", "conteudo_milesimos"})};
+}
+
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
 {
     std::vector<TableColumn> columns{

@@ -26,6 +26,8 @@ struct OptionalColumns
 
     // Those the rows use.
     static OptionalColumns usedBy(const std::vector<ProductRow> &rows);
+    // Those a catalogue table with these columns has.
+    static OptionalColumns of(const QSet<QString> &has);
 };
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional);

@@ -136,6 +136,8 @@ void TestCommandLine::settingsFiles_data()
     QTest::newRow("a control character in a message")
         << QByteArray("mensagem1 = Oi\x1b[2J\n") << "linha 1: a mensagem tem um caractere de controle (U+001b)" << ""
         << false;
+    QTest::newRow("a copy's largest age in words") << QByteArray("copia-idade-maxima = sete\n")
+                                                   << "linha 1: copia-idade-maxima é em dias" << "" << false;
     QTest::newRow("larger than a settings file is") << QByteArray(SettingsFile::MaxBytes + 1, '#')
                                                     << "tem mais de 64 KB" << "" << false;
 }

@@ -1,5 +1,6 @@
 #include "catalogfile.h"
 #include "catalogo/consulta/catalogstatus.h"
+#include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
@@ -34,6 +35,8 @@ private slots:
     void statusTexts_data();
     void statusTexts();
     void copyNotRenewedIsShown();
+    void localCopyAnswersWithinItsLargestAge_data();
+    void localCopyAnswersWithinItsLargestAge();
     void longDescriptionsInParts_data();
     void longDescriptionsInParts();
     void shortDescriptionShownWhereSet();
@@ -274,6 +277,40 @@ void TestCatalogo::copyNotRenewedIsShown()
                                            "consulta ainda. Cópia local não renovada: disco cheio"));
     QVERIFY(status.copyRefreshed({}));
     QVERIFY(!status.warning());
+}
+
+// With the server out of reach, the local copy answers while it was found
+// current within its largest age; older, its prices may be long gone.
+void TestCatalogo::localCopyAnswersWithinItsLargestAge_data()
+{
+    QTest::addColumn<int>("ageDays");
+    QTest::addColumn<int>("largestAgeDays");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("a day old") << 1 << 7 << true;
+    QTest::newRow("older than its largest age") << 8 << 7 << false;
+    QTest::newRow("a largest age of a month") << 8 << 30 << true;
+}
+
+void TestCatalogo::localCopyAnswersWithinItsLargestAge()
+{
+    QFETCH(int, ageDays);
+    QFETCH(int, largestAgeDays);
+    QFETCH(bool, answers);
+    const QString copy = folder.filePath(QStringLiteral("copia-%1.db").arg(QTest::currentDataTag()));
+    QCOMPARE(writeCatalogFile(copy, {{"42", "Café", 1290}}), QString());
+    QVERIFY((CopyStamp{QStringLiteral("1"), QDateTime::currentDateTimeUtc().addDays(-ageDays)}.writeFor(copy)));
+    LatestAsked latest{};
+    latest[0] = 1;
+    const std::atomic<bool> leaving = false;
+    CatalogWorker worker(QStringLiteral("postgresql://loja@127.0.0.1:1/lumicador"), ScaleLabelLayout::standard(), copy,
+                         largestAgeDays, latest, leaving);
+    QSignalSpy found(&worker, &CatalogWorker::found);
+    worker.find(0, 1, QStringLiteral("42"));
+    QCOMPARE(found.size(), 1);
+    const Lookup lookup = found.first().at(3).value<Lookup>();
+    QCOMPARE(lookup.result, answers ? Lookup::Result::Found : Lookup::Result::Unavailable);
+    QVERIFY2(answers || lookup.error.contains(QStringLiteral("passou de %1 dias (copia-idade-maxima)").arg(largestAgeDays)),
+             qPrintable(lookup.error));
 }
 
 void TestCatalogo::longDescriptionsInParts_data()
