@@ -307,6 +307,7 @@ bool PgConnection::beginCopy(const QString &copy)
         return fail(Failure::Unreachable, tr("a conexão caiu"));
     if (PQresultStatus(started) == PGRES_COPY_IN) {
         PQclear(started);
+        PQsetnonblocking(m_conn, 1);
         return succeed();
     }
     failStatement(started);
@@ -315,25 +316,57 @@ bool PgConnection::beginCopy(const QString &copy)
     return false;
 }
 
-bool PgConnection::putCopy(const QByteArray &chunk)
+// What was queued goes out within the deadline: the connection sends without
+// blocking during COPY, so a server that takes nothing more is given up.
+bool PgConnection::flushWithin(const QDeadlineTimer &deadline, int deadlineMs)
 {
-    if (PQputCopyData(m_conn, chunk.constData(), static_cast<int>(chunk.size())) == 1)
-        return true;
-    return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    for (;;) {
+        const int left = PQflush(m_conn);
+        if (left == 0)
+            return true;
+        if (left < 0)
+            return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (!wait(true, deadline)) {
+            close();
+            return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+        }
+    }
 }
 
-bool PgConnection::endCopy()
+bool PgConnection::putCopy(const QByteArray &chunk, int deadlineMs)
 {
-    if (PQputCopyEnd(m_conn, nullptr) != 1)
-        return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
-    const QDeadlineTimer noLimit(QDeadlineTimer::Forever);
+    const QDeadlineTimer deadline(deadlineMs);
+    for (;;) {
+        const int queued = PQputCopyData(m_conn, chunk.constData(), static_cast<int>(chunk.size()));
+        if (queued < 0)
+            return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (queued == 1)
+            return flushWithin(deadline, deadlineMs);
+        if (!flushWithin(deadline, deadlineMs)) // no room: what is queued goes first
+            return false;
+    }
+}
+
+bool PgConnection::endCopy(int deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    for (;;) {
+        const int queued = PQputCopyEnd(m_conn, nullptr);
+        if (queued < 0)
+            return fail(Failure::Unreachable, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+        if (!flushWithin(deadline, deadlineMs))
+            return false;
+        if (queued == 1)
+            break;
+    }
+    PQsetnonblocking(m_conn, 0);
     QString error;
-    while (PGresult *result = resultWithin(noLimit)) {
+    while (PGresult *result = resultWithin(deadline)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK && error.isEmpty())
             error = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
         PQclear(result);
     }
     if (!m_conn)
-        return fail(Failure::Unreachable, tr("a conexão caiu"));
+        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
     return error.isEmpty() ? succeed() : fail(Failure::Statement, error);
 }

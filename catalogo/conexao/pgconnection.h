@@ -41,13 +41,17 @@ public:
 
     // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.
     // No deadline: a large import takes its time.
+    // COPY FROM STDIN: rows sent a chunk at a time, each taken by the server
+    // within `deadlineMs` (or the connection is given up), and its end
+    // answered within `deadlineMs`.
     bool beginCopy(const QString &copy);
-    bool putCopy(const QByteArray &chunk);
-    bool endCopy();
+    bool putCopy(const QByteArray &chunk, int deadlineMs);
+    bool endCopy(int deadlineMs);
     // The SQLSTATE of the last statement refused, or empty.
     QByteArray sqlState() const { return m_sqlState; }
 
 private:
+    bool flushWithin(const QDeadlineTimer &deadline, int deadlineMs);
     bool wait(bool forWriting, const QDeadlineTimer &deadline);
     PGresult *resultWithin(const QDeadlineTimer &deadline);
     bool failConnecting(const QByteArray &libpqMessage);

@@ -38,12 +38,12 @@ bool PgConnection::beginCopy(const QString &)
     return open(0);
 }
 
-bool PgConnection::putCopy(const QByteArray &)
+bool PgConnection::putCopy(const QByteArray &, int)
 {
     return open(0);
 }
 
-bool PgConnection::endCopy()
+bool PgConnection::endCopy(int)
 {
     return open(0);
 }

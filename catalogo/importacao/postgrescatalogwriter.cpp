@@ -18,6 +18,9 @@ constexpr int connectMs = 10000;
 // Each statement, and the end of the rows sent: a server silent for longer
 // has gone (building the key of five million products takes seconds).
 constexpr int statementMs = 10 * 60 * 1000;
+// A chunk of rows the server does not take within this long: it has gone
+// silent (a healthy one takes each in milliseconds).
+constexpr int copySendMs = 30000;
 constexpr int swapLockMs = 200;
 constexpr int swapRetryMs = 1000;
 constexpr qint64 swapGiveUpMs = 10 * 60 * 1000;
@@ -72,7 +75,7 @@ PostgresCatalogWriter::~PostgresCatalogWriter()
     if (m_committed || !m_db.isOpen())
         return;
     if (m_loading)
-        m_db.endCopy();
+        m_db.endCopy(copySendMs);
     run(QStringLiteral("ROLLBACK"));
     run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
 }
@@ -98,7 +101,7 @@ bool PostgresCatalogWriter::write(const ProductRow &row, int line)
     m_chunk += '\n';
     if (m_chunk.size() < chunkBytes)
         return true;
-    const bool sent = m_db.putCopy(m_chunk);
+    const bool sent = m_db.putCopy(m_chunk, copySendMs);
     m_chunk.resize(0); // keeps its room: freeing it each time had the heap grown and shrunk again
     return sent || failHere();
 }
@@ -106,7 +109,7 @@ bool PostgresCatalogWriter::write(const ProductRow &row, int line)
 bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
 {
     m_loading = false;
-    if ((!m_chunk.isEmpty() && !m_db.putCopy(m_chunk)) || !m_db.endCopy())
+    if ((!m_chunk.isEmpty() && !m_db.putCopy(m_chunk, copySendMs)) || !m_db.endCopy(statementMs))
         return failHere();
     // Most exports have each code once: the key is built in one sort, and only
     // when it finds a code twice are the repeats looked for.

@@ -34,6 +34,13 @@ public:
     }
 
     void goSilent() { m_silent = true; }
+    // Silent, and reads nothing more either: what a client sends piles up
+    // until its socket takes no more, as with a server that hangs.
+    void goDeaf()
+    {
+        m_deaf = true;
+        m_silent = true;
+    }
     bool listening() const { return m_listening; }
 
 private:
@@ -53,10 +60,14 @@ private:
             return; // kept open, never read
         auto *server = new QLocalSocket(client);
         server->connectToServer(m_serverName);
+        client->setReadBufferSize(64 * 1024); // unread, it stops taking from the socket
         const auto forward = [this](QLocalSocket *from, QLocalSocket *to) {
             QObject::connect(from, &QLocalSocket::readyRead, from, [this, from, to] {
+                if (m_deaf)
+                    return;
+                const QByteArray bytes = from->readAll();
                 if (!m_silent)
-                    to->write(from->readAll());
+                    to->write(bytes);
             });
         };
         forward(client, server);
@@ -66,6 +77,7 @@ private:
     QString m_socketName;
     QString m_serverName;
     std::atomic<bool> m_silent;
+    std::atomic<bool> m_deaf = false;
     std::atomic<bool> m_listening = false;
     QThread m_thread;
     QLocalServer m_server;

@@ -40,6 +40,7 @@ private slots:
     void localCopyAnswersWhileTheServerIsOut();
     void silentServerNeverHoldsTheWindow();
     void silentMidLookupIsGivenUpAndLeftAtOnce();
+    void serverHangingMidCopyEndsTheImport();
     void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
 
 private:
@@ -420,6 +421,35 @@ void TestPostgres::silentMidLookupIsGivenUpAndLeftAtOnce()
 // The server shut down while the terminals serve: the next query says the price
 // is unavailable, within 3 s, and the passes go on; once it is back, the next
 // query finds the price.
+// A server that stops taking the rows in the middle of an import: the
+// import ends with the reason, rather than waiting forever (and every later
+// import behind it).
+void TestPostgres::serverHangingMidCopyEndsTheImport()
+{
+    QByteArray many;
+    for (int i = 100000; i < 700000; ++i)
+        many += QByteArray::number(i) + ";Produto de enchimento número " + QByteArray::number(i) + ";1,00\n";
+    const QString csv = writeCsv(work.filePath(QStringLiteral("muitos.csv")), many);
+    QTemporaryDir folder;
+    SilentProxy proxy(folder.path(), 5432, socketFolder);
+    QVERIFY(proxy.listening());
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL),
+               {QStringLiteral("importar"), csv, url(QStringLiteral("postgres"), QStringLiteral("lumicador"), folder.path())});
+    QVERIFY(tool.waitForStarted());
+    QTest::qWait(500); // the rows are on their way by now
+    proxy.goDeaf();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY2(tool.waitForFinished(60000), "the import still waits");
+    QCOMPARE(tool.exitCode(), 2);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("não respondeu em 30,0 s")), qPrintable(said.right(600)));
+    ProductCatalog catalog(url(QStringLiteral("leitor")));
+    QCOMPARE(catalog.open(), QString());
+    QCOMPARE(catalog.find(QStringLiteral("42")).result, Lookup::Result::Found); // the catalogue as it was
+}
+
 void TestPostgres::serverStoppedAndStartedAgainWhileServing()
 {
     StartedWindow started(Recorder::besideTests(), url(QStringLiteral("leitor")));
