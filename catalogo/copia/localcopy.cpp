@@ -22,7 +22,7 @@ QString tr(const char *text)
 // Copying a catalogue of a million products takes a while; the leaving flag
 // still stops it at once.
 constexpr int copyDeadlineMs = 10 * 60 * 1000;
-constexpr int batchRows = 10000;
+constexpr int batchRows = 1000;
 
 } // namespace
 
