@@ -123,10 +123,10 @@ SettingsFile SettingsFile::read(const QString &path)
     };
     if (const QFileInfo info(path); info.exists() && !info.isFile())
         return refused(tr("não é um arquivo comum"));
-    const SettingsFilePlace place = settingsFilePlace(path);
-    if (!place.problem.isEmpty())
+    const TrustedPath place = settingsFilePlace(path);
+    if (!place.reason.isEmpty())
         return refused(tr("%1 (só o usuário do programa e o root podem alterá-lo: use chown e chmod go-w)")
-                           .arg(place.problem));
+                           .arg(place.reason));
     QFile file(place.path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(file.errorString());

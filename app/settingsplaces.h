@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/trustedpath.h"
+
 #include <QStringList>
 
 // Where the settings files are looked for when the command line names none:
@@ -10,14 +12,9 @@
 // settingsplaces_win.cpp.
 QStringList settingsPlaces();
 
-// Where a settings file may be read from, or, empty, why not: on Linux, only
-// a file nobody but this program's user and root can change or put there
-// (its folders and any link on the way checked as a driver's are), since it
-// chooses the catalogue and the server the store's password goes to. On
-// Windows its folders' access lists are not looked at yet: the path as given.
-struct SettingsFilePlace
-{
-    QString path;
-    QString problem;
-};
-SettingsFilePlace settingsFilePlace(const QString &path);
+// Where a settings file may be read from, or why not: on Linux, only a file
+// nobody but this program's user and root can change or put there (checked
+// as a driver's path is), since it chooses the catalogue and the server the
+// store's password goes to. On Windows its folders' access lists are not
+// looked at yet: the path as given.
+TrustedPath settingsFilePlace(const QString &path);

@@ -1,7 +1,5 @@
 #include "settingsplaces.h"
 
-#include "link/trustedpath.h"
-
 #include <QDir>
 
 QStringList settingsPlaces()
@@ -13,8 +11,7 @@ QStringList settingsPlaces()
             userFolder + QStringLiteral("/lumicador/lumicador.conf")};
 }
 
-SettingsFilePlace settingsFilePlace(const QString &path)
+TrustedPath settingsFilePlace(const QString &path)
 {
-    const TrustedPath trusted = TrustedPath::check(path);
-    return {trusted.path, trusted.reason};
+    return TrustedPath::check(path);
 }

@@ -21,7 +21,7 @@ QStringList settingsPlaces()
     return places;
 }
 
-SettingsFilePlace settingsFilePlace(const QString &path)
+TrustedPath settingsFilePlace(const QString &path)
 {
     return {path, {}};
 }

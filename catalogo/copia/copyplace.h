@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Why another user could put something in the place of a store's local copy
-// in `folder` (a link to a file of theirs or of root's, a file of their own),
-// or empty when nobody but this program's user and root can. Platform code:
-// copyplace_unix.cpp, copyplace_win.cpp.
+// Why another user could put something in the place of a file the program
+// writes in `folder` (a store's local copy, a catalogue root imports): a link
+// to a file of theirs or of root's, a file of their own. Empty when nobody
+// but this program's user and root can. Platform code: copyplace_unix.cpp,
+// copyplace_win.cpp.
 QString othersMayWriteIn(const QString &folder);

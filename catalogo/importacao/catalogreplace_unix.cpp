@@ -1,5 +1,7 @@
 #include "catalogo/importacao/catalogreplace.h"
 
+#include "catalogo/copia/copyplace.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -47,9 +49,7 @@ QString folderProblemFor(const QString &given, const QString &target)
         return {};
     for (const QString &file : {given, target}) {
         const QString folder = QFileInfo(file).absolutePath();
-        struct stat info{};
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0
-            && (info.st_uid != 0 || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0))
+        if (!othersMayWriteIn(folder).isEmpty())
             return tr("como root, o catálogo só é gravado numa pasta que só o root pode alterar, e outro usuário "
                       "pode gravar em %1: importe como o usuário dono dela (sudo -u), ou deixe-a só para o root "
                       "(chown root e chmod go-w)")
