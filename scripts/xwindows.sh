@@ -31,6 +31,35 @@ start_xvfb() {
     exit 1
 }
 
+# Starts openbox on $DISPLAY and waits until it has named itself the window
+# manager; its output goes to $work/openbox.log for wait_framed to show.
+start_openbox() {
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    openbox_pid=$!
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && { sleep 1; return 0; }
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "FAIL: openbox did not start; it said:"; cat "$work/openbox.log"
+    exit 1
+}
+
+# Waits, up to a minute, until the window manager has framed the window with
+# the id given; fails saying whether openbox is still running and what it said.
+wait_framed() {
+    for _ in $(seq 600); do
+        xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && { sleep 0.5; return 0; }
+        kill -0 "$openbox_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$openbox_pid" 2>/dev/null && echo "FAIL: openbox runs but never framed the window" \
+        || echo "FAIL: openbox ended before it framed the window"
+    cat "$work/openbox.log"
+    exit 1
+}
+
 # Prints the id of the first window whose title starts with the text given,
 # waiting up to ten seconds for it; prints nothing if it never comes.
 find_window() {

@@ -9,21 +9,14 @@ source "$(dirname "$0")/../../scripts/xwindows.sh"
 use_scratch
 
 start_xvfb 1024x768
-openbox >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep window >/dev/null && break; sleep 0.1; done
-sleep 1 # openbox names itself a little before it frames new windows
+start_openbox
 
 mkdir -m 700 "$work/run"
 XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$program" &
 pids+=($!)
 window=$(find_window "Lumicador de Pre")
-for _ in $(seq 100); do
-    [ -n "$window" ] && xprop -id "$window" _NET_FRAME_EXTENTS | grep '=' >/dev/null && break
-    sleep 0.1
-done
 [ -n "$window" ] || { echo "FAIL: the window did not open"; exit 1; }
-sleep 0.5 # let a move after framing land
+wait_framed "$window"
 
 read -r fx fy fw fh left top < <(frame_rect "$window")
 screen=$(xwininfo -root | awk '/-geometry/ {print $2}')

@@ -14,19 +14,20 @@ source "$here/../../scripts/xwindows.sh"
 run_case() (
     use_scratch
     start_xvfb "$1"
-    if [ "$2" = openbox ]; then
-        openbox >/dev/null 2>&1 & pids+=($!)
-        for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-        sleep 1
-    fi
+    [ "$2" = openbox ] && start_openbox
     mkdir -m 700 "$work/run"
     export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
     "$simulator" >/dev/null 2>&1 & pids+=($!)
     "$control" >/dev/null 2>&1 & pids+=($!)
     "$here/../../scripts/place-simulator"
     sleep 0.5
-    read -r cx cy cw ch _ < <(frame_rect "$(find_window "Lumicador de Pre")")
-    read -r sx sy sw sh _ < <(frame_rect "$(find_window "Simulador de terminais")")
+    local control_window simulator_window
+    control_window=$(find_window "Lumicador de Pre")
+    simulator_window=$(find_window "Simulador de terminais")
+    [ -n "$control_window" ] || { echo "the control window did not open"; return 1; }
+    [ -n "$simulator_window" ] || { echo "the simulator's window did not open"; return 1; }
+    read -r cx cy cw ch _ < <(frame_rect "$control_window")
+    read -r sx sy sw sh _ < <(frame_rect "$simulator_window")
     local kept=$3
     [ "$kept" = all ] && kept=$ch
     # The simulator must lie clear of the control window's top rows.
