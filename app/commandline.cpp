@@ -148,6 +148,11 @@ void CommandLine::applyTo(FrmLumicador &window) const
         if (text)
             box.setText(*text);
     }
+    // Set up to serve a store: the terminals say when they are not served,
+    // and a start at login that fails is tried again.
+    if (settings.catalogo || !settingsFilesRead.isEmpty())
+        window.ForaDeServico = settings.foraDeServico.value_or(QStringLiteral("Fora de servico"));
+    window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
                            settings.copiaIdadeMaxima.value_or(QString::number(PriceLookups::CopyMaxAgeDays)).toInt());

@@ -8,7 +8,6 @@
 #include "catalogo/copia/localcopy.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 
 namespace {
 
@@ -92,6 +91,12 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
         TTelas[t].setTimerType(Qt::PreciseTimer);
         connect(&TTelas[t], &QTimer::timeout, this, [this, t] { TTelas_Timer(t); });
     }
+    TNovaTentativa.setSingleShot(true);
+    TNovaTentativa.setInterval(NovaTentativaMs);
+    connect(&TNovaTentativa, &QTimer::timeout, this, [this] {
+        if (!running() && BtIniciar.isEnabled())
+            BtIniciar.click();
+    });
     connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
     connect(&BtSair, &QPushButton::clicked, this, &FrmLumicador::BtSair_Click);
 
@@ -181,6 +186,11 @@ void FrmLumicador::BtIniciar_Click()
 
 void FrmLumicador::comecaServico()
 {
+    TNovaTentativa.stop();
+    if (!inicioRecusadoAviso.isEmpty()) {
+        inicioRecusadoAviso.clear();
+        mostraEstado();
+    }
     TParalela.start();
     TMensagem.start();
     BtIniciar.setText(QStringLiteral("Termina"));
@@ -200,18 +210,24 @@ void FrmLumicador::BtSair_Click()
 void FrmLumicador::closeEvent(QCloseEvent *event)
 {
     inicioPendente.reset();
+    TNovaTentativa.stop();
     if (running())
         emit servicoTerminado();
     paraServico();
+    BtIniciar.setText(QStringLiteral("Inicia")); // a second close finds the service stopped
     QWidget::closeEvent(event);
 }
 
+// The displays are told the service stopped while the port is still ours.
 void FrmLumicador::paraServico()
 {
+    const bool served = running();
     TParalela.stop();
     TMensagem.stop();
     for (QTimer &timer : TTelas)
         timer.stop();
+    if (served)
+        escreveForaDeServico();
     portLock.release();
 }
 
@@ -244,6 +260,7 @@ bool FrmLumicador::Ginicia()
     }
     if (const QString problem = copiaLocal ? LocalCopy::folderProblem(copiaLocal->file()) : QString();
         !problem.isEmpty()) {
+        foraDeServicoSemInicio(*port, *timeout);
         showStartError(problem);
         return false;
     }
@@ -273,6 +290,7 @@ void FrmLumicador::catalogoVerificado(const CatalogCheck &checked)
 bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck &checked)
 {
     if (!checked.problem.isEmpty() && !checked.mayGetBetter) {
+        foraDeServicoSemInicio(port, timeout);
         showStartError(checked.problem);
         return false;
     }
@@ -282,6 +300,7 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
     }
 
     driver.configLpt(port, timeout);
+    limpaForaDeServico();
     if (checked.mayGetBetter) {
         if (estadoCatalogo->goDown(QDateTime::currentDateTime(), checked.problem) == CatalogStatus::Change::WentDown)
             emit catalogoIndisponivel(checked.problem);
@@ -304,24 +323,4 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
         Estado[t] = 0;
     }
     return true;
-}
-
-// Window-modal and without a nested event loop: the service never runs inside it.
-void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &message)
-{
-    auto *box = new QMessageBox(icon, windowTitle().trimmed(), message, QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void FrmLumicador::showStartError(const QString &message)
-{
-    emit inicioRecusado(message);
-    showStartMessage(QMessageBox::Critical, message + tr("\n\nO serviço não foi iniciado."));
-}
-
-// Something in the settings worth mending that does not keep the service from running.
-void FrmLumicador::showStartWarning(const QString &message)
-{
-    showStartMessage(QMessageBox::Warning, message + tr("\n\nO serviço foi iniciado."));
 }

@@ -50,6 +50,17 @@ public:
                      const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays);
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
+    // What both displays show while the service is stopped: written when the
+    // service ends ("Termina", "Sair", the system's stop) and when a start is
+    // refused, cleared at the next start (service/foradeservico.cpp). Empty:
+    // the displays are left as the service left them.
+    QString ForaDeServico;
+    // A refused start is tried again every 30 s, the reason in the status line
+    // instead of a dialog nobody at a kiosk would answer (app/startrefusal.cpp).
+    bool TentaDeNovo = false;
+    QTimer TNovaTentativa;
+    static constexpr int NovaTentativaMs = 30'000;
+
     // Controls: the four settings, each under its label, and the two buttons.
     QLabel Label1;
     QLineEdit VPorta;
@@ -130,15 +141,23 @@ protected:
 private:
     // app/frmlumicador.cpp
     void placeControls();
-    void showStartMessage(QMessageBox::Icon icon, const QString &message);
-    void showStartError(const QString &message);
-    void showStartWarning(const QString &message);
     bool concluiInicio(qint16 port, qint16 timeout, const CatalogCheck &checked);
     void catalogoVerificado(const CatalogCheck &checked);
     void comecaServico();
     bool running() const;
     void paraServico();
     void placeStatusLine();
+
+    // app/startrefusal.cpp
+    void showStartMessage(QMessageBox::Icon icon, const QString &message);
+    void showStartError(const QString &message);
+    void showStartWarning(const QString &message);
+    void agendaNovaTentativa(const QString &message);
+
+    // service/foradeservico.cpp
+    void escreveForaDeServico();
+    void foraDeServicoSemInicio(qint16 port, qint16 timeout);
+    void limpaForaDeServico();
 
     // app/statusline.cpp
     void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
@@ -168,4 +187,5 @@ private:
     std::optional<CatalogStatus> estadoCatalogo; // with a catalogue
     QString fonte; // the catalogue as given
     std::optional<std::pair<qint16, qint16>> inicioPendente; // port and timeout while a server is checked
+    QString inicioRecusadoAviso; // the status line's text while a refused start waits to be tried again
 };

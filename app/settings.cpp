@@ -21,6 +21,11 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem1, readMessage},
     {"mensagem2", QT_TRANSLATE_NOOP("CommandLine", "Texto inicial da Mensagem 2."),
      QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::mensagem2, readMessage},
+    {"fora-de-servico",
+     QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo ou um arquivo de configurações, o que os visores mostram "
+                                      "com o serviço parado (\"Fora de servico\"; vazio: deixa o visor como "
+                                      "está)."),
+     QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::foraDeServico, readMessage},
     {"catalogo",
      QT_TRANSLATE_NOOP("CommandLine", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
                                       "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),

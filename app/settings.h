@@ -11,7 +11,8 @@
 // service starts at once. Unset: as the window opens.
 struct Settings
 {
-    std::optional<QString> porta, timeout, mensagem1, mensagem2, catalogo, etiqueta, copiaLocal, copiaIdadeMaxima;
+    std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta, copiaLocal,
+        copiaIdadeMaxima;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.

@@ -1,5 +1,5 @@
-// The catalogue's status line (placed with the other controls, in
-// app/frmlumicador.cpp): what it says, and its colour.
+// The status line (placed with the other controls, in app/frmlumicador.cpp):
+// how the catalogue is doing, or why the service waits to start; and its colour.
 
 #include "frmlumicador.h"
 
@@ -72,13 +72,15 @@ void FrmLumicador::copiaRenovada(const QString &problema)
     mostraEstado();
 }
 
+// A refused start waiting to be tried again comes first; then the catalogue.
 void FrmLumicador::mostraEstado()
 {
-    const QString text = estadoCatalogo->text();
+    const bool refused = !inicioRecusadoAviso.isEmpty();
+    const QString text = refused ? inicioRecusadoAviso : estadoCatalogo ? estadoCatalogo->text() : QString();
     LblCatalogo.setText(fittedIn(LblCatalogo, text));
     LblCatalogo.setToolTip(text);
     QPalette palette = LblCatalogo.palette();
     palette.setColor(QPalette::WindowText,
-                     estadoCatalogo->warning() ? warningColour : this->palette().color(QPalette::WindowText));
+                     refused || (estadoCatalogo && estadoCatalogo->warning()) ? warningColour : this->palette().color(QPalette::WindowText));
     LblCatalogo.setPalette(palette);
 }

@@ -25,6 +25,8 @@ private slots:
     void settingsFilesOthersCouldWriteAreRefused_data();
     void settingsFilesOthersCouldWriteAreRefused();
     void settingsWinInOrder();
+    void aStoresSetupTellsTheTerminalsWhenStopped_data();
+    void aStoresSetupTellsTheTerminalsWhenStopped();
     void portAndTimeoutAsTechniciansWriteThem_data();
     void portAndTimeoutAsTechniciansWriteThem();
     void localCopyIsOfAServersCatalogue_data();
@@ -214,6 +216,45 @@ void TestCommandLine::settingsFiles()
     line.applyTo(window);
     QCOMPARE(window.VMsg1.text(), mensagem1);
     QCOMPARE(line.iniciar(), iniciar);
+}
+
+// Set up for a store (a catalogue, or a settings file), the displays say when
+// the service is stopped, and a start at login that fails is tried again;
+// plain, nothing changes.
+void TestCommandLine::aStoresSetupTellsTheTerminalsWhenStopped_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("settingsFile"); // none when empty
+    QTest::addColumn<QString>("foraDeServico");
+    QTest::addColumn<bool>("tentaDeNovo");
+    QTest::newRow("plain") << QStringList() << QByteArray() << "" << false;
+    QTest::newRow("plain, started at login") << QStringList{"--iniciar"} << QByteArray() << "" << true;
+    QTest::newRow("a catalogue") << QStringList{"--catalogo", "/tmp/p.db"} << QByteArray() << "Fora de servico"
+                                 << false;
+    QTest::newRow("a settings file") << QStringList() << QByteArray("iniciar = sim\n") << "Fora de servico" << true;
+    QTest::newRow("a message of its own") << QStringList{"--fora-de-servico", "Use o caixa 2"}
+                                          << QByteArray("porta = 378\n") << "Use o caixa 2" << false;
+    QTest::newRow("none wanted") << QStringList() << QByteArray("fora-de-servico =\n") << "" << false;
+    QTest::newRow("as a service") << QStringList{"--servico"} << QByteArray("porta = 378\n") << "Fora de servico"
+                                  << false;
+}
+
+void TestCommandLine::aStoresSetupTellsTheTerminalsWhenStopped()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, settingsFile);
+    QFETCH(QString, foraDeServico);
+    QFETCH(bool, tentaDeNovo);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("lumicador.conf"));
+    if (!settingsFile.isEmpty())
+        writeFile(path, settingsFile);
+    const CommandLine line = CommandLine::load(QStringList{QStringLiteral("lumicador")} + options, {path});
+    QVERIFY2(line.run, qPrintable(line.error));
+    FrmLumicador window;
+    line.applyTo(window);
+    QCOMPARE(window.ForaDeServico, foraDeServico);
+    QCOMPARE(window.TentaDeNovo, tentaDeNovo);
 }
 
 // In a settings file and on the command line alike: a port is hexadecimal

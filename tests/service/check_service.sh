@@ -4,7 +4,8 @@
 # settings from the user's settings file, no terminal) on the recording
 # driver: it serves a lookup and logs it, is killed (SIGKILL) and, started
 # again as Restart=on-failure does, takes the port over and serves again;
-# asked to stop (SIGTERM, SIGINT), it ends cleanly and logs it. A
+# asked to stop (SIGTERM, SIGINT), it ends cleanly, logs it, and leaves the
+# displays saying it is out of service. A
 # start it cannot make ends it with a failure, so that systemd tries again.
 # Usage: check_service.sh UNIT PROGRAM CATALOG_TOOL RECORDING_DRIVER
 set -euo pipefail
@@ -74,6 +75,11 @@ status=0
 wait "${pids[-1]}" 2>/dev/null || status=$?
 check "asked to stop (SIGTERM), it ends cleanly" test "$status" -eq 0
 check "and its journal says the service ended, as at \"Sair\"" grep -q 'serviço terminado$' "$work/second.err"
+# "Fora de servico" on both displays, the last thing written.
+out_of_service='44 46 6F 72 61 20 64 65 20 73 65 72 76 69 63 6F)'
+check "and both displays say it is out of service" \
+    test "$(tail -n 4 "$work/calls.txt" | tr '\n' '|')" \
+    = "Dll_Clear(0)|Dll_Acesso(FE 30 30 $out_of_service|Dll_Clear(1)|Dll_Acesso(FE 30 31 $out_of_service|"
 
 lookups=$(grep -cF -- "$lookup" "$log")
 serve "$work/third.err"
