@@ -126,6 +126,7 @@ void CommandLine::readSettingsFiles(const QStringList &places)
         }
         fromFiles = file.settings.over(fromFiles);
         settingsFilesRead << place;
+        settingsFromFiles = settingsFromFiles || !file.settings.isEmpty();
     }
     settings = settings.over(fromFiles);
 }
@@ -148,10 +149,9 @@ void CommandLine::applyTo(FrmLumicador &window) const
         if (text)
             box.setText(*text);
     }
-    // Set up to serve a store: the terminals say when they are not served,
-    // and a start at login that fails is tried again.
-    if (settings.catalogo || !settingsFilesRead.isEmpty())
+    if (forAStore())
         window.ForaDeServico = settings.foraDeServico.value_or(QStringLiteral("Fora de servico"));
+    // A start at login that fails is tried again.
     window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),

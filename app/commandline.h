@@ -25,6 +25,7 @@ struct CommandLine
     Settings settings;              // from the command line, then from the settings files
     std::optional<QString> config;  // --config: the one settings file to read
     QStringList settingsFilesRead;
+    bool settingsFromFiles = false; // a file read set something (one all comments sets nothing)
     bool servico = false;           // run as a service: no window, start at once
 
     static CommandLine parse(const QStringList &arguments);
@@ -34,6 +35,9 @@ struct CommandLine
     static CommandLine load(const QStringList &arguments, const QStringList &places);
 
     bool iniciar() const { return servico || settings.iniciar.value_or(false); }
+    // Set up to serve a store: with a catalogue, or from a settings file. The
+    // program then keeps a log, and the terminals say when they are not served.
+    bool forAStore() const { return settings.catalogo || settingsFromFiles; }
 
     // How scale labels are read: the layout set, the usual one, or none.
     std::optional<ScaleLabelLayout> labels;

@@ -57,10 +57,8 @@ int main(int argc, char *argv[])
     auto *window = new FrmLumicador;
     window->setAttribute(Qt::WA_DeleteOnClose);
     line.applyTo(*window);
-    // A log is kept where the program was set up to serve: with a catalogue,
-    // or from a settings file.
     std::unique_ptr<EventLog> log;
-    if (line.settings.catalogo || !line.settingsFilesRead.isEmpty()) {
+    if (line.forAStore()) {
         log = EventLog::atLogPlace();
         logServiceEvents(*window, *log);
     }

@@ -107,6 +107,15 @@ Settings Settings::over(const Settings &under) const
     return merged;
 }
 
+bool Settings::isEmpty() const
+{
+    for (const TextSetting &setting : texts) {
+        if (this->*setting.member)
+            return false;
+    }
+    return !iniciar;
+}
+
 std::span<const TextSetting> textSettings()
 {
     return texts;

@@ -17,6 +17,7 @@ struct Settings
 
     // This one, with what it leaves unset taken from `under`.
     Settings over(const Settings &under) const;
+    bool isEmpty() const;
 };
 
 // A setting that holds a text: its name (the option's and the settings file's

@@ -28,7 +28,14 @@ set(CPACK_COMPONENT_LUMICADOR_DESCRIPTION
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SVG support (for the window icon) is a plugin, loaded at run time: no
 # binary links it. SQLite and libpq are linked, and found by shlibdeps.
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")
+# adduser: the package makes the group that shares /var/lib/lumicador.
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "adduser, libqt6svg6, qt6-translations-l10n")
+# The group and the shared folder's owner and mode; the example settings in
+# /etc kept as a conffile.
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/debian/postinst ${PROJECT_SOURCE_DIR}/packaging/debian/postrm
+    ${PROJECT_SOURCE_DIR}/packaging/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_NAME lumicador-simulador)
 set(CPACK_DEBIAN_SIMULADOR_PACKAGE_DEPENDS "libqt6svg6, qt6-translations-l10n")

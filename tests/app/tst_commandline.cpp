@@ -235,6 +235,8 @@ void TestCommandLine::aStoresSetupTellsTheTerminalsWhenStopped_data()
     QTest::newRow("a message of its own") << QStringList{"--fora-de-servico", "Use o caixa 2"}
                                           << QByteArray("porta = 378\n") << "Use o caixa 2" << false;
     QTest::newRow("none wanted") << QStringList() << QByteArray("fora-de-servico =\n") << "" << false;
+    QTest::newRow("a settings file all comments")
+        << QStringList() << QByteArray("# porta = 378\n#iniciar = sim\n\n") << "" << false;
     QTest::newRow("as a service") << QStringList{"--servico"} << QByteArray("porta = 378\n") << "Fora de servico"
                                   << false;
 }

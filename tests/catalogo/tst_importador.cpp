@@ -771,8 +771,9 @@ void TestImportador::halfACharacterInUtf16IsRefusedByItsLine()
 }
 
 // The local copy is written over whenever the server's catalogue changes:
-// only in a folder nobody else can write, never through a link, and never
-// over a file that is not a copy the program made.
+// only in a folder nobody else can write (or a group of the store's users
+// shares with the sticky bit, so none takes another's files), never through a
+// link, and never over a file that is not a copy the program made.
 void TestImportador::localCopyGoesOnlyWhereNobodyElseCanPutAFile_data()
 {
     QTest::addColumn<QString>("place");
@@ -780,6 +781,9 @@ void TestImportador::localCopyGoesOnlyWhereNobodyElseCanPutAFile_data()
     QTest::newRow("a new copy") << "new" << "";
     QTest::newRow("a copy the program made") << "copy" << "";
     QTest::newRow("a folder others can write") << "open folder" << "outros usuários podem gravar nela";
+    QTest::newRow("a folder its group can write") << "2775" << "outros usuários podem gravar nela";
+    QTest::newRow("a folder the store's group shares, sticky") << "3775" << "";
+    QTest::newRow("a sticky folder anyone can write") << "1777" << "outros usuários podem gravar nela";
     QTest::newRow("a link in the copy's place") << "link" << "é um link";
     QTest::newRow("a file that is no copy") << "other file" << "não é uma cópia local feita pelo Lumicador";
 }
@@ -795,6 +799,8 @@ void TestImportador::localCopyGoesOnlyWhereNobodyElseCanPutAFile()
         QVERIFY((CopyStamp{QStringLiteral("1"), QDateTime::currentDateTimeUtc()}.writeFor(file)));
     } else if (place == u"open folder") {
         QVERIFY(QFile::setPermissions(work.path(), QFile::permissions(work.path()) | QFile::WriteOther));
+    } else if (place.front().isDigit()) {
+        QCOMPARE(::chmod(QFile::encodeName(work.path()).constData(), place.toUInt(nullptr, 8)), 0);
     } else if (place == u"link") {
         QVERIFY(QFile::link(work.filePath(QStringLiteral("alvo")), file));
     } else if (place == u"other file") {

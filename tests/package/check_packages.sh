@@ -72,6 +72,45 @@ check "desktop entries and icons" test -f "$both/usr/share/applications/lumicado
     -a -f "$both/usr/share/applications/lumicador-simulador.desktop" \
     -a -f "$both/usr/share/icons/hicolor/scalable/apps/lumicador.svg"
 
+# What the package prepares: the system's settings file, kept as a conffile
+# and setting nothing until a technician does; the README; the store's folder,
+# given to the group lumicador with the sticky bit by the postinst.
+check "an example settings file in /etc, a conffile" grep -qx /etc/lumicador/lumicador.conf \
+    <(dpkg-deb -I "$program" conffiles)
+check "that sets nothing: every setting in it commented out" \
+    test -z "$(grep -vE '^(#|$)' "$alone/etc/lumicador/lumicador.conf")" \
+    -a "$(grep -c '^#porta = 378$' "$alone/etc/lumicador/lumicador.conf")" -eq 1
+check "the README beside the chain recipe" test -f "$alone/usr/share/doc/lumicador/README.md" \
+    -a -f "$alone/usr/share/doc/lumicador/examples/lumicador-rede.sql"
+check "the store's folder" test -d "$alone/var/lib/lumicador"
+# The maintainer scripts run against recorders of the system tools they call,
+# so the machine running the tests is left as it is.
+mkdir "$work/control" "$work/tools"
+dpkg-deb -e "$program" "$work/control"
+for tool in addgroup dpkg-statoverride rmdir; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s"\n[ "$1" != --list ] || [ -e "%s" ]\n' \
+        "$tool" "$work/called" "$work/overridden" >"$work/tools/$tool"
+    chmod +x "$work/tools/$tool"
+done
+run_script() { PATH="$work/tools:$PATH" "$work/control/$1" "$2"; }
+prepared() {
+    run_script postinst configure || return 1
+    grep -qx 'addgroup --system --quiet lumicador' "$work/called" \
+        && grep -qx 'dpkg-statoverride --update --add root lumicador 3775 /var/lib/lumicador' "$work/called"
+}
+check "postinst makes the group and gives it the folder (root, lumicador, 3775)" prepared
+kept_as_set() { # an owner and mode a technician set stay as they are
+    : >"$work/called"; touch "$work/overridden"
+    run_script postinst configure && ! grep -q -- '--add' "$work/called"
+}
+check "postinst run again leaves an owner and mode already set" kept_as_set
+forgotten() {
+    : >"$work/called"
+    run_script postrm purge 2>/dev/null || true
+    grep -qx 'dpkg-statoverride --remove /var/lib/lumicador' "$work/called"
+}
+check "purged, the folder's owner and mode are forgotten" forgotten
+
 found=$("$both/usr/bin/installed_driver_probe" || true)
 # The stand-in's folder is a fixed absolute path, looked for second.
 standin=$(sed -n '2s/^candidate: //p' <<<"$found")
