@@ -114,7 +114,9 @@ void TestUlmexLpt::libraryPlantedBesideACopiedProgramIsNeverLoaded()
     QVERIFY2(candidates.filter(root.path()).size() == 1, qPrintable(candidates.join(u' ')));
     QVERIFY(QDir::isAbsolutePath(candidates[1]));
 
-    UlmexLpt driver(candidates.mid(0, 2)); // the system's own search path left out
+    // The program's own folder alone: the fixed places are the system's, where
+    // an installed stand-in may be.
+    UlmexLpt driver({candidates.first()});
     QVERIFY(!driver.load());
     for (const QString &path : planted)
         QVERIFY2(!isMapped(path), qPrintable(path));

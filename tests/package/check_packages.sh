@@ -121,10 +121,16 @@ found=$("$alone/usr/bin/installed_driver_probe" || true)
 check "program alone, no driver: the places searched are named" \
     grep -q "$alone/usr/bin/libUlmexLpt.so" <<<"$found"
 
-mkdir "$work/system"; cp "$recording" "$work/system/libUlmexLpt.so"
-found=$(LD_LIBRARY_PATH="$work/system" "$alone/usr/bin/installed_driver_probe" || true)
-check "program alone: a driver in the system's library path is found" \
-    grep -qE "^loaded: (lib)?UlmexLpt(\.so)?$" <<<"$found"
+# Only where no stand-in is installed on this machine: one is found first.
+if [ -e "$standin" ]; then
+    echo "SKIP: program alone: a driver in the system's library path is found" \
+        "($standin, installed on this machine, is found before it)"
+else
+    mkdir "$work/system"; cp "$recording" "$work/system/libUlmexLpt.so"
+    found=$(LD_LIBRARY_PATH="$work/system" "$alone/usr/bin/installed_driver_probe" || true)
+    check "program alone: a driver in the system's library path is found" \
+        grep -qE "^loaded: (lib)?UlmexLpt(\.so)?$" <<<"$found"
+fi
 
 status=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$both/usr/bin/lumicador" >"$work/run.log" 2>&1 || status=$?
