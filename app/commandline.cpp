@@ -45,7 +45,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption servico(QStringLiteral("servico"),
                                      tr("Atende sem janela, como serviço do sistema: inicia logo, e termina com "
                                         "código 1 se o serviço não puder ser iniciado."));
-    parser.addOptions({iniciar, config, servico});
+    const QCommandLineOption verificar(QStringLiteral("verificar"),
+                                       tr("Verifica a instalação como o serviço a usaria (configurações, driver, "
+                                          "porta, catálogo, cópia local, registro, início no login), sem iniciar o "
+                                          "serviço nem abrir janela, e mostra o que corrigir. Termina com código 0 "
+                                          "quando está tudo certo, 1 quando não."));
+    parser.addOptions({iniciar, config, servico, verificar});
 
     CommandLine line;
     if (!parser.parse(arguments)) {
@@ -79,6 +84,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     if (parser.isSet(config))
         line.config = parser.value(config);
     line.servico = parser.isSet(servico);
+    line.verificar = parser.isSet(verificar);
     return line;
 }
 
@@ -114,6 +120,7 @@ void CommandLine::readLabelLayout()
 
 void CommandLine::readSettingsFiles(const QStringList &places)
 {
+    placesLookedAt = places;
     Settings fromFiles;
     for (const QString &place : places) {
         if (!config && !QFileInfo::exists(place))

@@ -24,9 +24,11 @@ struct CommandLine
 
     Settings settings;              // from the command line, then from the settings files
     std::optional<QString> config;  // --config: the one settings file to read
+    QStringList placesLookedAt; // where settings files were looked for
     QStringList settingsFilesRead;
     bool settingsFromFiles = false; // a file read set something (one all comments sets nothing)
     bool servico = false;           // run as a service: no window, start at once
+    bool verificar = false;         // check the setup, print a checklist, and end
 
     static CommandLine parse(const QStringList &arguments);
 

@@ -5,12 +5,15 @@
 #include "frmlumicador.h"
 #include "registro/eventlog.h"
 #include "servicelog.h"
+#include "setupcheck.h"
 #include "settingsplaces.h"
+#include "link/ulmexlpt.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -36,13 +39,27 @@ int endWithout(const CommandLine &line, int &argc, char **argv)
     return line.exitCode;
 }
 
+// The setup checked as the service would use it; 0 when all is well.
+int verify(const CommandLine &line)
+{
+    const QList<SetupLine> lines = checkSetup(line, UlmexLpt::defaultCandidates());
+    std::fputs(qPrintable(checklist(lines)), stdout);
+    return std::all_of(lines.begin(), lines.end(), [](const SetupLine &checked) { return checked.ok; }) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     CommandLine line;
-    withConsoleApplication(argc, argv, name,
-                           [&] { line = CommandLine::load(QCoreApplication::arguments(), settingsPlaces()); });
+    int verified = -1;
+    withConsoleApplication(argc, argv, name, [&] {
+        line = CommandLine::load(QCoreApplication::arguments(), settingsPlaces());
+        if (line.verificar && (line.run || line.errorInSettingsFile))
+            verified = verify(line);
+    });
+    if (verified >= 0)
+        return verified;
     if (!line.run)
         return endWithout(line, argc, argv);
     // As a service, nothing is drawn: the window exists, unseen.

@@ -32,6 +32,7 @@ public:
     bool isLoaded() const { return m_ready || m_bridge; }
     QString errorString() const { return m_error; }
     QString fileName() const { return m_library.fileName(); } // the file loaded, without links
+    bool throughBridge() const { return m_bridge != nullptr; }
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const

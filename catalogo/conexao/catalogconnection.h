@@ -29,6 +29,9 @@ public:
     virtual bool isOpen() const = 0;
     // Runs one statement; false, with failure() and error(), when it fails.
     virtual bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) = 0;
+    // How an open connection travels, for a person: "TLS (TLSv1.3)", "sem TLS";
+    // empty for a file.
+    virtual QString transport() const { return {}; }
 
     Failure failure() const { return m_failure; }
     // What failed and what to do, for the operator.

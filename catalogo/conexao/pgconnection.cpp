@@ -203,6 +203,15 @@ bool PgConnection::isOpen() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
+QString PgConnection::transport() const
+{
+    if (!isOpen())
+        return {};
+    if (!PQsslInUse(m_conn))
+        return QCoreApplication::translate("PgConnection", "sem TLS");
+    return QStringLiteral("TLS (%1)").arg(QString::fromUtf8(PQsslAttribute(m_conn, "protocol")));
+}
+
 // Waits for the socket within the deadline, a slice at a time; false when the
 // deadline passed or the program is leaving.
 bool PgConnection::wait(bool forWriting, const QDeadlineTimer &deadline)

@@ -37,6 +37,7 @@ public:
     bool open(int deadlineMs) override;
     void close() override;
     bool isOpen() const override;
+    QString transport() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
 
     // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.

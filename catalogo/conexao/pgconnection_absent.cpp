@@ -28,6 +28,11 @@ bool PgConnection::isOpen() const
     return false;
 }
 
+QString PgConnection::transport() const
+{
+    return {};
+}
+
 bool PgConnection::run(const QString &, const QStringList &, CatalogRows &, int)
 {
     return open(0);

@@ -396,6 +396,15 @@ CatalogSummary ProductCatalog::summary()
     return summary;
 }
 
+std::optional<ProductCatalog::ServerFacts> ProductCatalog::serverFacts()
+{
+    CatalogRows rows;
+    if (m_source.kind == CatalogSource::Kind::SQLite || !ready().isEmpty()
+        || !run(QString::fromLatin1(MayWriteQuery), {}, rows, StatementDeadlineMs) || rows.isEmpty())
+        return std::nullopt;
+    return ServerFacts{m_db->transport(), rows.first().value(0).toBool()};
+}
+
 QString ProductCatalog::version()
 {
     if (m_source.kind == CatalogSource::Kind::SQLite) {

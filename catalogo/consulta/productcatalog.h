@@ -82,6 +82,19 @@ public:
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
     CatalogSummary summary();
+    // For a server: how the connection travels, and whether this login may
+    // change the catalogue (a store's should only read it). None for a file,
+    // or when the server cannot say now.
+    struct ServerFacts
+    {
+        QString transport;
+        bool mayWrite = false;
+    };
+    std::optional<ServerFacts> serverFacts();
+    static constexpr const char *MayWriteQuery =
+        "SELECT (has_table_privilege('produtos', 'INSERT') OR has_table_privilege('produtos', 'UPDATE') "
+        "OR has_table_privilege('produtos', 'DELETE') OR has_table_privilege('produtos', 'TRUNCATE'))::int";
+
     // What changes with each new catalogue: a file's identity, a server
     // table's (ServerVersionQuery). Empty when it cannot be read now.
     QString version();

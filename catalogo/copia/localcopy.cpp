@@ -40,7 +40,8 @@ QString LocalCopy::folderProblem(const QString &file)
             .arg(QDir::toNativeSeparators(folder.filePath()));
     if (!folder.isWritable())
         return tr("A cópia local não pode ser gravada na pasta %1: este usuário não tem direito de gravar nela. "
-                  "Faça dele o dono da pasta (no Linux, com chown), ou dê outra pasta em copia-local.")
+                  "Ponha-o no grupo da pasta (no Linux, para /var/lib/lumicador: sudo adduser USUÁRIO lumicador, "
+                  "e entre de novo), ou dê outra pasta em copia-local.")
             .arg(QDir::toNativeSeparators(folder.filePath()));
     if (const QString why = othersMayWriteIn(folder.canonicalFilePath()); !why.isEmpty())
         return tr("A cópia local não vai na pasta %1: %2, e poderiam pôr ali, no lugar da cópia, um link para um "

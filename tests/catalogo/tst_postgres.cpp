@@ -33,6 +33,8 @@ private slots:
     void replaceIsAtomicWhileLookupsRun();
     void aReaderHoldingTheTableDelaysTheImportNotTheStores();
     void everyonesRightToReadIsCarriedOver();
+    void aLoginThatMayChangeTheCatalogueIsTold_data();
+    void aLoginThatMayChangeTheCatalogueIsTold();
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void missingTableIsReportedAtStart();
@@ -228,6 +230,29 @@ void TestPostgres::everyonesRightToReadIsCarriedOver()
                       {}, rows, 5000));
     QCOMPARE(rows.value(0).value(0).toInt(), 1);
     QVERIFY(admin.run(QStringLiteral("REVOKE SELECT ON produtos FROM PUBLIC"), {}, rows, 5000));
+}
+
+// What the setup check says of a server: a store's login only reads; the
+// owner's could change every store's prices.
+void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("mayWrite");
+    QTest::newRow("the stores' login") << "leitor" << false;
+    QTest::newRow("the catalogue's owner") << "postgres" << true;
+}
+
+void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, mayWrite);
+    ProductCatalog catalog(url(user));
+    QCOMPARE(catalog.open(), QString());
+    const std::optional<ProductCatalog::ServerFacts> facts = catalog.serverFacts();
+    QVERIFY(facts);
+    QCOMPARE(facts->mayWrite, mayWrite);
+    QCOMPARE(facts->transport, QStringLiteral("sem TLS")); // the cluster's socket
+    QVERIFY(!ProductCatalog(QString::fromLatin1(CSV_FIXTURES) + QStringLiteral("/x.db")).serverFacts());
 }
 
 void TestPostgres::passwordInTheUrlIsRefusedAndNeverShown()

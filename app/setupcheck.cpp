@@ -1,0 +1,162 @@
+#include "setupcheck.h"
+
+#include "commandline.h"
+#include "startatlogin.h"
+#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/consulta/productcatalog.h"
+#include "catalogo/copia/copystamp.h"
+#include "catalogo/copia/localcopy.h"
+#include "link/portlock.h"
+#include "link/ulmexlpt.h"
+#include "registro/logplace.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SetupCheck", text);
+}
+
+QString when(const QDateTime &at)
+{
+    return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+SetupLine settingsFiles(const CommandLine &line, const QStringList &places)
+{
+    const QString subject = tr("configurações");
+    if (line.errorInSettingsFile)
+        return {false, subject, line.error};
+    if (line.settingsFilesRead.isEmpty())
+        return {true, subject,
+                tr("nenhum arquivo (procurados: %1); valem as opções e os valores da janela")
+                    .arg(QDir::toNativeSeparators(places.join(QStringLiteral(", "))))};
+    const QString files = QDir::toNativeSeparators(line.settingsFilesRead.join(QStringLiteral(", depois ")));
+    return {true, subject,
+            line.settingsFilesRead.size() == 1 ? tr("lidas de %1").arg(files)
+                                               : tr("lidas de %1 (o último vale sobre os anteriores)").arg(files)};
+}
+
+SetupLine driver(const QStringList &candidates)
+{
+    UlmexLpt library(candidates);
+    if (!library.load())
+        return {false, tr("driver"), library.errorString()};
+    const QString width = library.throughBridge() ? tr("32 bits, pela ponte lumicador-ponte")
+                                                   : tr("%1 bits").arg(QSysInfo::WordSize);
+    return {true, tr("driver"), QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(library.fileName()), width)};
+}
+
+SetupLine port(const Settings &settings)
+{
+    const QString number = settings.porta.value_or(QStringLiteral("378"));
+    const QString subject = tr("porta %1").arg(number.toUpper());
+    PortLock lock;
+    if (const QString taken = lock.take(static_cast<quint16>(number.toUInt(nullptr, 16))); !taken.isEmpty())
+        return {false, subject, taken};
+    lock.release();
+    return {true, subject, tr("livre")};
+}
+
+// The catalogue, read as at "Inicia"; a server's connection and rights too.
+QList<SetupLine> catalogue(const CommandLine &line)
+{
+    const QString subject = tr("catálogo");
+    if (!line.settings.catalogo)
+        return {{true, subject, tr("nenhum: o visor mostra o código e \"Preco Item\"")}};
+    ProductCatalog catalog(*line.settings.catalogo, nullptr, line.labels);
+    const CatalogCheck checked = catalog.check();
+    if (!checked.problem.isEmpty())
+        return {{false, subject, checked.problem}};
+    const CatalogSummary summary = catalog.summary();
+    QString said = tr("%1 produtos").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(summary.products));
+    if (summary.updated.isValid())
+        said += tr(", importado em %1").arg(when(summary.updated));
+    if (!checked.warning.isEmpty())
+        said += QStringLiteral("; ") + checked.warning;
+    QList<SetupLine> lines{{true, subject, said}};
+    if (const std::optional<ProductCatalog::ServerFacts> facts = catalog.serverFacts()) {
+        lines.append(facts->mayWrite
+                         ? SetupLine{false, tr("servidor"),
+                                     tr("%1; este login pode alterar o catálogo: dê às lojas um login que só lê "
+                                        "(GRANT SELECT ON produtos), como no roteiro da rede")
+                                         .arg(facts->transport)}
+                         : SetupLine{true, tr("servidor"), tr("%1; este login só lê o catálogo").arg(facts->transport)});
+    }
+    return lines;
+}
+
+QList<SetupLine> localCopy(const Settings &settings)
+{
+    if (!settings.copiaLocal)
+        return {};
+    const QString subject = tr("cópia local");
+    const QString &file = *settings.copiaLocal;
+    if (const QString problem = LocalCopy::folderProblem(file); !problem.isEmpty())
+        return {{false, subject, problem}};
+    const QDateTime checked = CopyStamp::of(file).checked;
+    if (!checked.isValid())
+        return {{true, subject, tr("%1 ainda não foi feita; é feita ao iniciar").arg(QDir::toNativeSeparators(file))}};
+    const int maxDays = settings.copiaIdadeMaxima.value_or(QString::number(PriceLookups::CopyMaxAgeDays)).toInt();
+    if (checked.daysTo(QDateTime::currentDateTimeUtc()) > maxDays)
+        return {{false, subject,
+                 tr("%1 é de %2, mais velha que %3 dias: não responde; inicie com o servidor ao alcance para "
+                    "renová-la")
+                     .arg(QDir::toNativeSeparators(file), when(checked))
+                     .arg(maxDays)}};
+    return {{true, subject, tr("%1, de %2").arg(QDir::toNativeSeparators(file), when(checked))}};
+}
+
+SetupLine logFolder()
+{
+    const QString subject = tr("registro");
+    const LogPlace place = LogPlace::find();
+    if (place.toStandardError)
+        return {true, subject, tr("no journal do systemd")};
+    QDir().mkpath(place.folder);
+    const QFileInfo folder(place.folder);
+    if (!folder.isDir() || !folder.isWritable())
+        return {false, subject,
+                tr("este usuário não pode gravar em %1: faça dele o dono da pasta")
+                    .arg(QDir::toNativeSeparators(place.folder))};
+    return {true, subject, QDir::toNativeSeparators(place.folder)};
+}
+
+SetupLine startAtLogin()
+{
+    const StartAtLogin found = StartAtLogin::find();
+    if (found.how.isEmpty())
+        return {false, tr("início"), tr("nada inicia o Lumicador no login: %1").arg(StartAtLogin::hint())};
+    return {true, tr("início"), found.how};
+}
+
+} // namespace
+
+QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCandidates)
+{
+    QList<SetupLine> lines{settingsFiles(line, line.placesLookedAt), driver(driverCandidates), port(line.settings)};
+    lines += catalogue(line);
+    lines += localCopy(line.settings);
+    lines << logFolder() << startAtLogin();
+    return lines;
+}
+
+QString checklist(const QList<SetupLine> &lines)
+{
+    QString text;
+    qsizetype wrong = 0;
+    for (const SetupLine &line : lines) {
+        text += (line.ok ? QStringLiteral("ok    ") : QStringLiteral("ERRO  ")) + line.subject + QStringLiteral(": ")
+                + line.said + u'\n';
+        wrong += line.ok ? 0 : 1;
+    }
+    return text
+           + (wrong == 0 ? tr("Tudo certo.\n")
+                         : tr("%1 problema(s): corrija as linhas ERRO e verifique de novo.\n").arg(wrong));
+}
