@@ -1,11 +1,24 @@
 -- A chain's catalogue on one PostgreSQL server (15 or later), run once by a
--- superuser:
---   psql -h SERVIDOR -U postgres -d postgres -v ON_ERROR_STOP=1 \
---        -v senha_matriz="..." -v senha_loja="..." -f lumicador-rede.sql
+-- superuser with psql 15 or later:
+--   psql -h SERVIDOR -U postgres -d postgres -v ON_ERROR_STOP=1 -f lumicador-rede.sql
+-- The two roles' passwords are asked for, or read from the environment
+-- (LUMICADOR_SENHA_MATRIZ, LUMICADOR_SENHA_LOJA); never from the command line,
+-- where every user of the machine sees them in the process list.
 -- Makes the database lumicador, the head office's role matriz (which owns
 -- the schema catalogo, where the importer writes) and the stores' role loja
 -- (which may only read it, now and after every import). Both log in with a
 -- password (scram-sha-256) kept in their ~/.pgpass, never in a URL.
+
+\getenv senha_matriz LUMICADOR_SENHA_MATRIZ
+\if :{?senha_matriz}
+\else
+\prompt 'Senha do papel matriz (a matriz importa com ela): ' senha_matriz
+\endif
+\getenv senha_loja LUMICADOR_SENHA_LOJA
+\if :{?senha_loja}
+\else
+\prompt 'Senha do papel loja (as lojas leem com ela): ' senha_loja
+\endif
 
 CREATE ROLE matriz LOGIN PASSWORD :'senha_matriz';
 CREATE ROLE loja LOGIN PASSWORD :'senha_loja';

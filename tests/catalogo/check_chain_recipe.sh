@@ -35,7 +35,7 @@ superuser -d postgres -c "ALTER SYSTEM SET ssl = on" -c "SELECT pg_reload_conf()
 # The recipe itself, on a server without the test cluster's own database.
 superuser -d postgres -c "DROP DATABASE lumicador"
 matriz_pw=$(openssl rand -hex 12) loja_pw=$(openssl rand -hex 12)
-superuser -d postgres -v senha_matriz="$matriz_pw" -v senha_loja="$loja_pw" -f "$recipe" >/dev/null
+LUMICADOR_SENHA_MATRIZ="$matriz_pw" LUMICADOR_SENHA_LOJA="$loja_pw" superuser -d postgres -f "$recipe" >/dev/null
 # .pgpass lines: host:port:database:user:password, the file in mode 0600.
 printf 'localhost:%s:lumicador:matriz:%s\n' "$port" "$matriz_pw" >"$work/matriz.pgpass"
 printf 'localhost:%s:*:loja:%s\n' "$port" "$loja_pw" >"$work/loja.pgpass"
