@@ -64,6 +64,19 @@ SetupLine port(const Settings &settings)
     return {true, subject, tr("livre")};
 }
 
+// A server's route, its connection, and what the login may do.
+SetupLine server(const ProductCatalog::ServerFacts &facts)
+{
+    const QString route = facts.throughPooler ? tr("por um pooler (porta %1)").arg(facts.port)
+                                              : tr("direto ao servidor (porta %1)").arg(facts.port);
+    if (facts.mayWrite)
+        return {false, tr("servidor"),
+                tr("%1, %2; este login pode alterar o catálogo: dê às lojas um login que só lê "
+                   "(GRANT SELECT ON produtos), como no roteiro da rede")
+                    .arg(route, facts.transport)};
+    return {true, tr("servidor"), tr("%1, %2; este login só lê o catálogo").arg(route, facts.transport)};
+}
+
 // The catalogue, read as at "Inicia"; a server's connection and rights too.
 QList<SetupLine> catalogue(const CommandLine &line)
 {
@@ -81,14 +94,8 @@ QList<SetupLine> catalogue(const CommandLine &line)
     if (!checked.warning.isEmpty())
         said += QStringLiteral("; ") + checked.warning;
     QList<SetupLine> lines{{true, subject, said}};
-    if (const std::optional<ProductCatalog::ServerFacts> facts = catalog.serverFacts()) {
-        lines.append(facts->mayWrite
-                         ? SetupLine{false, tr("servidor"),
-                                     tr("%1; este login pode alterar o catálogo: dê às lojas um login que só lê "
-                                        "(GRANT SELECT ON produtos), como no roteiro da rede")
-                                         .arg(facts->transport)}
-                         : SetupLine{true, tr("servidor"), tr("%1; este login só lê o catálogo").arg(facts->transport)});
-    }
+    if (const std::optional<ProductCatalog::ServerFacts> facts = catalog.serverFacts())
+        lines.append(server(*facts));
     return lines;
 }
 

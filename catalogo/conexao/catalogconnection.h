@@ -32,6 +32,11 @@ public:
     // How an open connection travels, for a person: "TLS (TLSv1.3)", "sem TLS";
     // empty for a file.
     virtual QString transport() const { return {}; }
+    // The port the connection went to (a server's or a pooler's), and the
+    // server process the connection's start named (a pooler names one of its
+    // own); 0 for a file.
+    virtual int port() const { return 0; }
+    virtual int backendPid() const { return 0; }
 
     Failure failure() const { return m_failure; }
     // What failed and what to do, for the operator.

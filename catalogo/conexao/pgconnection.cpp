@@ -212,6 +212,16 @@ QString PgConnection::transport() const
     return QStringLiteral("TLS (%1)").arg(QString::fromUtf8(PQsslAttribute(m_conn, "protocol")));
 }
 
+int PgConnection::port() const
+{
+    return isOpen() ? QByteArray(PQport(m_conn)).toInt() : 0;
+}
+
+int PgConnection::backendPid() const
+{
+    return isOpen() ? PQbackendPID(m_conn) : 0;
+}
+
 // Waits for the socket within the deadline, a slice at a time; false when the
 // deadline passed or the program is leaving.
 bool PgConnection::wait(bool forWriting, const QDeadlineTimer &deadline)

@@ -38,6 +38,8 @@ public:
     void close() override;
     bool isOpen() const override;
     QString transport() const override;
+    int port() const override;
+    int backendPid() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
 
     // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.

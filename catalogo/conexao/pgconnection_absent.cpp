@@ -33,6 +33,16 @@ QString PgConnection::transport() const
     return {};
 }
 
+int PgConnection::port() const
+{
+    return 0;
+}
+
+int PgConnection::backendPid() const
+{
+    return 0;
+}
+
 bool PgConnection::run(const QString &, const QStringList &, CatalogRows &, int)
 {
     return open(0);

@@ -400,9 +400,10 @@ std::optional<ProductCatalog::ServerFacts> ProductCatalog::serverFacts()
 {
     CatalogRows rows;
     if (m_source.kind == CatalogSource::Kind::SQLite || !ready().isEmpty()
-        || !run(QString::fromLatin1(MayWriteQuery), {}, rows, StatementDeadlineMs) || rows.isEmpty())
+        || !run(QString::fromLatin1(ServerFactsQuery), {}, rows, StatementDeadlineMs) || rows.isEmpty())
         return std::nullopt;
-    return ServerFacts{m_db->transport(), rows.first().value(0).toBool()};
+    return ServerFacts{m_db->transport(), rows.first().value(0).toBool(),
+                       rows.first().value(1).toInt() != m_db->backendPid(), m_db->port()};
 }
 
 QString ProductCatalog::version()

@@ -85,15 +85,20 @@ public:
     // For a server: how the connection travels, and whether this login may
     // change the catalogue (a store's should only read it). None for a file,
     // or when the server cannot say now.
+    // The route: through a pooler when the server process that answers is
+    // not the one the connection's start named (PgBouncer names its own).
     struct ServerFacts
     {
         QString transport;
         bool mayWrite = false;
+        bool throughPooler = false;
+        int port = 0; // connected to
     };
     std::optional<ServerFacts> serverFacts();
-    static constexpr const char *MayWriteQuery =
+    static constexpr const char *ServerFactsQuery =
         "SELECT (has_table_privilege('produtos', 'INSERT') OR has_table_privilege('produtos', 'UPDATE') "
-        "OR has_table_privilege('produtos', 'DELETE') OR has_table_privilege('produtos', 'TRUNCATE'))::int";
+        "OR has_table_privilege('produtos', 'DELETE') OR has_table_privilege('produtos', 'TRUNCATE'))::int, "
+        "pg_backend_pid()";
 
     // What changes with each new catalogue: a file's identity, a server
     // table's (ServerVersionQuery). Empty when it cannot be read now.

@@ -252,6 +252,7 @@ void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold()
     QVERIFY(facts);
     QCOMPARE(facts->mayWrite, mayWrite);
     QCOMPARE(facts->transport, QStringLiteral("sem TLS")); // the cluster's socket
+    QCOMPARE(facts->throughPooler, qgetenv("LUMICADOR_PG_ROUTE") == "pgbouncer");
     QVERIFY(!ProductCatalog(QString::fromLatin1(CSV_FIXTURES) + QStringLiteral("/x.db")).serverFacts());
 }
 
