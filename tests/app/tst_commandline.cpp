@@ -1,3 +1,4 @@
+#include "settingsfiles.h"
 #include "app/commandline.h"
 #include "app/frmlumicador.h"
 #include "app/settingsfile.h"
@@ -39,16 +40,6 @@ private slots:
     void answersNeedNoDisplay();
 };
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(contents);
-}
-
-} // namespace
 
 void TestCommandLine::initTestCase()
 {

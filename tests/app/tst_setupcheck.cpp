@@ -3,6 +3,7 @@
 #include "catalogo/catalogfile.h"
 #include "link/portlock.h"
 #include "recorder/recorder.h"
+#include "settingsfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,19 +29,10 @@ private slots:
 
 private:
     QList<SetupLine> check(const QByteArray &settings, const QStringList &driver = {Recorder::besideTests()});
-    void writeFile(const QString &path, const QByteArray &contents);
 
     std::unique_ptr<QTemporaryDir> home;
     QString catalog;
 };
-
-void TestSetupCheck::writeFile(const QString &path, const QByteArray &contents)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents);
-}
 
 // A store set up by the book: a settings file naming a catalogue, an
 // autostart entry, a log folder of the user's.
