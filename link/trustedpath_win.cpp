@@ -10,6 +10,7 @@
 #include <sddl.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -23,6 +24,38 @@ QString tr(const char *text)
 constexpr ACCESS_MASK addRights = FILE_WRITE_DATA | FILE_APPEND_DATA;
 constexpr ACCESS_MASK changeRights = addRights | FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE
                                      | GENERIC_ALL;
+
+// What an entry that allows grants, and to whom; none for one that denies or
+// audits. Callback entries begin as plain ones (their condition comes after
+// the SID, and may hold); object entries carry one or two GUIDs before it.
+struct Grant
+{
+    ACCESS_MASK mask = 0;
+    PSID sid = nullptr;
+};
+
+std::optional<Grant> grantOf(ACE_HEADER *header)
+{
+    switch (header->AceType) {
+    case ACCESS_ALLOWED_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_ACE_TYPE: {
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
+        return Grant{ace->Mask, &ace->SidStart};
+    }
+    case ACCESS_ALLOWED_OBJECT_ACE_TYPE:
+    case ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE: {
+        auto *ace = reinterpret_cast<ACCESS_ALLOWED_OBJECT_ACE *>(header);
+        auto *sid = reinterpret_cast<BYTE *>(&ace->ObjectType);
+        if ((ace->Flags & ACE_OBJECT_TYPE_PRESENT) != 0)
+            sid += sizeof(GUID);
+        if ((ace->Flags & ACE_INHERITED_OBJECT_TYPE_PRESENT) != 0)
+            sid += sizeof(GUID);
+        return Grant{ace->Mask, sid};
+    }
+    default:
+        return std::nullopt;
+    }
+}
 
 QString sidText(PSID sid)
 {
@@ -110,13 +143,12 @@ QString othersWhoMayChange(const void *securityDescriptor, bool strict)
         return tr("todos (sem regras de acesso)");
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER *header = nullptr;
-        if (!::GetAce(dacl, i, reinterpret_cast<void **>(&header)) || header->AceType != ACCESS_ALLOWED_ACE_TYPE
-            || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
+        if (!::GetAce(dacl, i, reinterpret_cast<void **>(&header)) || (header->AceFlags & INHERIT_ONLY_ACE) != 0)
             continue;
-        auto *allowed = reinterpret_cast<ACCESS_ALLOWED_ACE *>(header);
-        PSID sid = &allowed->SidStart;
-        if ((allowed->Mask & rights) != 0 && !isTrusted(sid, userSid) && !others.contains(accountName(sid)))
-            others << accountName(sid);
+        const std::optional<Grant> grant = grantOf(header);
+        if (grant && (grant->mask & rights) != 0 && !isTrusted(grant->sid, userSid)
+            && !others.contains(accountName(grant->sid)))
+            others << accountName(grant->sid);
     }
     return others.join(QStringLiteral(", "));
 }

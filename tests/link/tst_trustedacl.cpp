@@ -15,6 +15,8 @@ class TestTrustedAcl : public QObject
 private slots:
     void othersWhoMayChange_data();
     void othersWhoMayChange();
+    void everyKindOfAllowingEntryCounts_data();
+    void everyKindOfAllowingEntryCounts();
 };
 
 void TestTrustedAcl::othersWhoMayChange_data()
@@ -52,6 +54,74 @@ void TestTrustedAcl::othersWhoMayChange()
                                                                     SDDL_REVISION_1, &descriptor, nullptr));
     const QString others = ::othersWhoMayChange(descriptor, strict);
     ::LocalFree(descriptor);
+    if (named.isEmpty())
+        QCOMPARE(others, QString());
+    else
+        QVERIFY2(others.contains(named), qPrintable(others));
+}
+
+// Entries SDDL cannot always spell, written byte by byte: a callback entry
+// (its condition after the SID) or an object entry (GUIDs before the SID)
+// that gives Everyone full access is as open as a plain one.
+void TestTrustedAcl::everyKindOfAllowingEntryCounts_data()
+{
+    QTest::addColumn<int>("aceType");
+    QTest::addColumn<int>("objectFlags");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("plain") << int(ACCESS_ALLOWED_ACE_TYPE) << 0 << "S-1-1-0";
+    QTest::newRow("callback") << int(ACCESS_ALLOWED_CALLBACK_ACE_TYPE) << 0 << "S-1-1-0";
+    QTest::newRow("object, no GUID") << int(ACCESS_ALLOWED_OBJECT_ACE_TYPE) << 0 << "S-1-1-0";
+    QTest::newRow("object, both GUIDs") << int(ACCESS_ALLOWED_OBJECT_ACE_TYPE)
+                                        << int(ACE_OBJECT_TYPE_PRESENT | ACE_INHERITED_OBJECT_TYPE_PRESENT)
+                                        << "S-1-1-0";
+    QTest::newRow("callback object, one GUID") << int(ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE)
+                                               << int(ACE_OBJECT_TYPE_PRESENT) << "S-1-1-0";
+    QTest::newRow("denying") << int(ACCESS_DENIED_ACE_TYPE) << 0 << "";
+}
+
+void TestTrustedAcl::everyKindOfAllowingEntryCounts()
+{
+    QFETCH(int, aceType);
+    QFETCH(int, objectFlags);
+    QFETCH(QString, named);
+    PSID everyone = nullptr;
+    PSID administrators = nullptr;
+    QVERIFY(::ConvertStringSidToSidW(L"S-1-1-0", &everyone));
+    QVERIFY(::ConvertStringSidToSidW(L"S-1-5-32-544", &administrators));
+    const bool object = aceType == ACCESS_ALLOWED_OBJECT_ACE_TYPE || aceType == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+    const bool callback =
+        aceType == ACCESS_ALLOWED_CALLBACK_ACE_TYPE || aceType == ACCESS_ALLOWED_CALLBACK_OBJECT_ACE_TYPE;
+
+    QByteArray ace(sizeof(ACE_HEADER), '\0');
+    const ACCESS_MASK mask = FILE_ALL_ACCESS;
+    ace.append(reinterpret_cast<const char *>(&mask), sizeof mask);
+    if (object) {
+        const DWORD flags = static_cast<DWORD>(objectFlags);
+        ace.append(reinterpret_cast<const char *>(&flags), sizeof flags);
+        for (DWORD bit : {DWORD(ACE_OBJECT_TYPE_PRESENT), DWORD(ACE_INHERITED_OBJECT_TYPE_PRESENT)}) {
+            if ((flags & bit) != 0)
+                ace.append(QByteArray(sizeof(GUID), '\x5A'));
+        }
+    }
+    ace.append(static_cast<const char *>(everyone), static_cast<qsizetype>(::GetLengthSid(everyone)));
+    if (callback)
+        ace.append("artx", 4); // the condition's bytes, never read
+    auto *header = reinterpret_cast<ACE_HEADER *>(ace.data());
+    header->AceType = static_cast<BYTE>(aceType);
+    header->AceSize = static_cast<WORD>(ace.size());
+
+    QByteArray aclBytes(static_cast<qsizetype>(sizeof(ACL) + ace.size()), '\0');
+    auto *acl = reinterpret_cast<PACL>(aclBytes.data());
+    QVERIFY(::InitializeAcl(acl, static_cast<DWORD>(aclBytes.size()), ACL_REVISION_DS));
+    QVERIFY(::AddAce(acl, ACL_REVISION_DS, MAXDWORD, ace.data(), static_cast<DWORD>(ace.size())));
+    SECURITY_DESCRIPTOR descriptor;
+    QVERIFY(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    QVERIFY(::SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
+    QVERIFY(::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+
+    const QString others = ::othersWhoMayChange(&descriptor, true);
+    ::LocalFree(everyone);
+    ::LocalFree(administrators);
     if (named.isEmpty())
         QCOMPARE(others, QString());
     else
