@@ -162,5 +162,10 @@ void CommandLine::applyTo(FrmLumicador &window) const
     window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
-                           settings.copiaIdadeMaxima.value_or(QString::number(PriceLookups::CopyMaxAgeDays)).toInt());
+                           copyMaxAgeDays());
+}
+
+int CommandLine::copyMaxAgeDays() const
+{
+    return settings.copiaIdadeMaxima ? settings.copiaIdadeMaxima->toInt() : PriceLookups::CopyMaxAgeDays;
 }

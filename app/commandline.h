@@ -40,6 +40,8 @@ struct CommandLine
     // Set up to serve a store: with a catalogue, or from a settings file. The
     // program then keeps a log, and the terminals say when they are not served.
     bool forAStore() const { return settings.catalogo || settingsFromFiles; }
+    // How old the local copy may be, as set or by default.
+    int copyMaxAgeDays() const;
 
     // How scale labels are read: the layout set, the usual one, or none.
     std::optional<ScaleLabelLayout> labels;

@@ -2,7 +2,6 @@
 
 #include "commandline.h"
 #include "startatlogin.h"
-#include "catalogo/consulta/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
@@ -99,19 +98,20 @@ QList<SetupLine> catalogue(const CommandLine &line)
     return lines;
 }
 
-QList<SetupLine> localCopy(const Settings &settings)
+QList<SetupLine> localCopy(const CommandLine &line)
 {
-    if (!settings.copiaLocal)
+    if (!line.settings.copiaLocal)
         return {};
     const QString subject = tr("cópia local");
-    const QString &file = *settings.copiaLocal;
+    const QString &file = *line.settings.copiaLocal;
     if (const QString problem = LocalCopy::folderProblem(file); !problem.isEmpty())
         return {{false, subject, problem}};
-    const QDateTime checked = CopyStamp::of(file).checked;
+    const CopyStamp stamp = CopyStamp::of(file);
+    const QDateTime checked = stamp.checked;
     if (!checked.isValid())
         return {{true, subject, tr("%1 ainda não foi feita; é feita ao iniciar").arg(QDir::toNativeSeparators(file))}};
-    const int maxDays = settings.copiaIdadeMaxima.value_or(QString::number(PriceLookups::CopyMaxAgeDays)).toInt();
-    if (checked.daysTo(QDateTime::currentDateTimeUtc()) > maxDays)
+    const int maxDays = line.copyMaxAgeDays();
+    if (stamp.olderThan(maxDays))
         return {{false, subject,
                  tr("%1 é de %2, mais velha que %3 dias: não responde; inicie com o servidor ao alcance para "
                     "renová-la")
@@ -149,7 +149,7 @@ QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCa
 {
     QList<SetupLine> lines{settingsFiles(line, line.placesLookedAt), driver(driverCandidates), port(line.settings)};
     lines += catalogue(line);
-    lines += localCopy(line.settings);
+    lines += localCopy(line);
     lines << logFolder() << startAtLogin();
     return lines;
 }

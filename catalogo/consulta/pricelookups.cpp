@@ -34,10 +34,11 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
 // long gone), and the lookup says why.
 Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswered)
 {
-    const QDateTime currentAt = CopyStamp::of(m_localCopy).checked;
+    const CopyStamp stamp = CopyStamp::of(m_localCopy);
+    const QDateTime currentAt = stamp.checked;
     if (!currentAt.isValid())
         return unanswered;
-    if (currentAt.addDays(m_copyMaxAgeDays) < QDateTime::currentDateTimeUtc()) {
+    if (stamp.olderThan(m_copyMaxAgeDays)) {
         Lookup tooOld = unanswered;
         tooOld.error = QCoreApplication::translate("PriceLookups",
                                                    "%1; a cópia local, de %2, passou de %3 dias "

@@ -15,4 +15,6 @@ struct CopyStamp
     static CopyStamp of(const QString &copyFile);
     // Writes it beside the copy, whole or not at all.
     bool writeFor(const QString &copyFile) const;
+    // Last found current more than `maxDays` ago: its prices may be long gone.
+    bool olderThan(int maxDays) const { return checked.addDays(maxDays) < QDateTime::currentDateTimeUtc(); }
 };
