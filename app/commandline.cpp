@@ -97,6 +97,8 @@ CommandLine CommandLine::load(const QStringList &arguments, const QStringList &p
         line.readLabelLayout();
     if (line.run)
         line.checkLocalCopy();
+    if (line.run)
+        line.checkNetworkReport();
     return line;
 }
 
@@ -107,6 +109,18 @@ void CommandLine::checkLocalCopy()
         || (settings.catalogo && CatalogSource::parse(*settings.catalogo).kind == CatalogSource::Kind::PostgreSQL))
         return;
     refuse(tr("copia-local: a cópia local é de um catálogo num servidor (--catalogo postgresql://...).") + seeHelp());
+    errorInSettingsFile = !settingsFilesRead.isEmpty();
+}
+
+// A store reports to its catalogue's server, under its code.
+void CommandLine::checkNetworkReport()
+{
+    if (!networkReport()
+        || (settings.loja && settings.catalogo
+            && CatalogSource::parse(*settings.catalogo).kind == CatalogSource::Kind::PostgreSQL))
+        return;
+    refuse(tr("relatorio-rede: o relatório vai ao servidor do catálogo, com o código da loja "
+              "(--catalogo postgresql://... e --loja).") + seeHelp());
     errorInSettingsFile = !settingsFilesRead.isEmpty();
 }
 
@@ -162,7 +176,7 @@ void CommandLine::applyTo(FrmLumicador &window) const
     window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
-                           copyMaxAgeDays());
+                           copyMaxAgeDays(), settings.loja.value_or(QString()));
 }
 
 int CommandLine::copyMaxAgeDays() const

@@ -40,6 +40,8 @@ struct CommandLine
     // Set up to serve a store: with a catalogue, or from a settings file. The
     // program then keeps a log, and the terminals say when they are not served.
     bool forAStore() const { return settings.catalogo || settingsFromFiles; }
+    // Whether the store reports its lookups to the head office's server.
+    bool networkReport() const { return settings.relatorioRede.value_or(QString()) == u"sim"; }
     // How old the local copy may be, as set or by default.
     int copyMaxAgeDays() const;
 
@@ -53,5 +55,6 @@ private:
     void readSettingsFiles(const QStringList &places);
     void readLabelLayout();
     void checkLocalCopy();
+    void checkNetworkReport();
     void refuse(const QString &why);
 };

@@ -91,6 +91,8 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
         TTelas[t].setTimerType(Qt::PreciseTimer);
         connect(&TTelas[t], &QTimer::timeout, this, [this, t] { TTelas_Timer(t); });
     }
+    for (QLineEdit *message : {&VMsg1, &VMsg2})
+        connect(message, &QLineEdit::textEdited, this, [this] { mensagensEditadas = true; });
     TNovaTentativa.setSingleShot(true);
     TNovaTentativa.setInterval(NovaTentativaMs);
     connect(&TNovaTentativa, &QTimer::timeout, this, [this] {
@@ -106,13 +108,13 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 FrmLumicador::~FrmLumicador() = default;
 
 void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
-                               const QString &copia, int copiaIdadeMaximaDias)
+                               const QString &copia, int copiaIdadeMaximaDias, const QString &loja)
 {
     fonte = fonteDada;
-    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias);
+    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias, loja);
     estadoCatalogo.emplace(fonte);
     if (!copia.isEmpty()) {
-        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia);
+        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia, CopyKeeper::CheckIntervalMs, loja);
         connect(copiaLocal.get(), &CopyKeeper::refreshed, this, &FrmLumicador::copiaRenovada);
     }
     connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
@@ -193,10 +195,19 @@ void FrmLumicador::comecaServico()
     }
     TParalela.start();
     TMensagem.start();
+    mensagensEditadas = false;
     BtIniciar.setText(QStringLiteral("Termina"));
     if (catalogo)
         catalogo->describe();
     emit servicoIniciado();
+}
+
+void FrmLumicador::mensagensDaRede(const std::optional<IdleMessages> &mensagens)
+{
+    if (!mensagens || mensagensEditadas)
+        return;
+    VMsg1.setText(mensagens->first);
+    VMsg2.setText(mensagens->second);
 }
 
 void FrmLumicador::BtSair_Click()

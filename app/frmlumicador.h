@@ -45,9 +45,12 @@ public:
     // catalogue is doing, in a status line under the controls (app/statusline.cpp).
     // With a `copiaLocal` (a SQLite file) beside a catalogue on a server, a
     // copy of it kept there answers when the server does not.
+    // A `loja` (the store's code) sees its own prices and idle messages where
+    // the catalogue has them.
     void usaCatalogo(const QString &fonte,
                      std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
-                     const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays);
+                     const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays,
+                     const QString &loja = {});
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // What both displays show while the service is stopped: written when the
@@ -158,6 +161,11 @@ private:
     void escreveForaDeServico();
     void foraDeServicoSemInicio(qint16 port, qint16 timeout);
     void limpaForaDeServico();
+
+    // The head office's idle messages, unless the operator edited them since
+    // the service started: app/frmlumicador.cpp.
+    void mensagensDaRede(const std::optional<IdleMessages> &mensagens);
+    bool mensagensEditadas = false;
 
     // app/statusline.cpp
     void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);

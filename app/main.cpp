@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "frmlumicador.h"
 #include "registro/eventlog.h"
+#include "networkreport.h"
 #include "servicelog.h"
 #include "setupcheck.h"
 #include "settingsplaces.h"
@@ -79,6 +80,9 @@ int main(int argc, char *argv[])
         log = EventLog::atLogPlace();
         logServiceEvents(*window, *log);
     }
+    std::unique_ptr<NetworkReporter> report;
+    if (line.networkReport())
+        report = reportToTheHeadOffice(*window, *line.settings.catalogo, *line.settings.loja);
     if (line.servico) {
         // Nobody would see the error: the service manager is told instead,
         // and starts the program again later.

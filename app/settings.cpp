@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "catalogo/consulta/storeprices.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -43,6 +45,14 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Idade máxima da cópia local, em dias (7): mais velha que isso, ela não "
                                       "responde, e o visor mostra \"Preco indisponivel\"."),
      QT_TRANSLATE_NOOP("CommandLine", "dias"), &Settings::copiaIdadeMaxima, readDays},
+    {"loja",
+     QT_TRANSLATE_NOOP("CommandLine", "Código desta loja na rede (letras, dígitos, - e _): com ele, os preços e as "
+                                      "mensagens que o catálogo tem para a loja valem no lugar dos da rede."),
+     QT_TRANSLATE_NOOP("CommandLine", "código"), &Settings::loja, readStore},
+    {"relatorio-rede",
+     QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo postgresql:// e o código da loja, manda ao servidor, "
+                                      "uma vez por minuto, as contagens de consultas e os códigos não cadastrados."),
+     QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::relatorioRede, readYesNo},
 };
 
 } // namespace
@@ -93,6 +103,25 @@ QString readDays(QString &value)
         return tr("copia-idade-maxima é em dias, um número inteiro de 1 a 9999 como 7, não \"%1\"").arg(value);
     value = match.captured(1);
     return {};
+}
+
+QString readStore(QString &value)
+{
+    value = value.trimmed();
+    if (StorePrices::isStoreCode(value))
+        return {};
+    return tr("loja é o código da loja na rede, de 1 a 20 letras, dígitos, - ou _ (como 12 ou SP-03), não \"%1\"")
+        .arg(value);
+}
+
+QString readYesNo(QString &value)
+{
+    const QString word = value.trimmed().toLower();
+    if (word == u"sim" || word == u"não" || word == u"nao") {
+        value = word == u"sim" ? word : QStringLiteral("nao");
+        return {};
+    }
+    return tr("é sim ou não, não \"%1\"").arg(value);
 }
 
 Settings Settings::over(const Settings &under) const

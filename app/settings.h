@@ -12,7 +12,7 @@
 struct Settings
 {
     std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta, copiaLocal,
-        copiaIdadeMaxima;
+        copiaIdadeMaxima, loja, relatorioRede;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.
@@ -47,6 +47,10 @@ QString readTimeout(QString &value);
 QString readMessage(QString &value);
 // The local copy's largest age in days: 7, written back as 7.
 QString readDays(QString &value);
+// A store's code: 1 to 20 letters, digits, - or _.
+QString readStore(QString &value);
+// sim or não (nao), written back as sim or nao.
+QString readYesNo(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -61,6 +61,7 @@ void FrmLumicador::anunciaMudanca(CatalogStatus::Change mudanca)
 
 void FrmLumicador::catalogoDescrito(const CatalogSummary &summary)
 {
+    mensagensDaRede(summary.messages);
     anunciaMudanca(estadoCatalogo->describe(QDateTime::currentDateTime(), summary));
 }
 

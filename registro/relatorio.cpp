@@ -10,17 +10,25 @@ namespace {
 
 const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
 
-QString foundShare(const DayReport &day)
-{
-    return brazil.toString(day.lookups == 0 ? 0.0 : 100.0 * day.found / day.lookups, 'f', 1);
-}
-
 QString counted(int count, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
 }
 
 } // namespace
+
+QString foundShare(const DayReport &day)
+{
+    return brazil.toString(day.lookups == 0 ? 0.0 : 100.0 * day.found / day.lookups, 'f', 1);
+}
+
+QString dayFigures(const DayReport &day)
+{
+    return QStringLiteral("%1, %2% encontradas, %3, %4")
+        .arg(counted(day.lookups, "consulta", "consultas"), foundShare(day),
+             counted(day.notFound, "não cadastrada", "não cadastradas"),
+             counted(day.unavailable, "indisponível", "indisponíveis"));
+}
 
 void LookupReport::read(const QString &line)
 {
@@ -66,11 +74,7 @@ QString reportText(const QList<DayReport> &days)
         return QStringLiteral("Nenhuma consulta no registro.\n");
     QString text;
     for (const DayReport &day : days) {
-        text += QStringLiteral("%1: %2, %3% encontradas, %4, %5.\n")
-                    .arg(day.day.toString(QStringLiteral("dd/MM/yyyy")),
-                         counted(day.lookups, "consulta", "consultas"), foundShare(day),
-                         counted(day.notFound, "não cadastrada", "não cadastradas"),
-                         counted(day.unavailable, "indisponível", "indisponíveis"));
+        text += QStringLiteral("%1: %2.\n").arg(day.day.toString(QStringLiteral("dd/MM/yyyy")), dayFigures(day));
         if (!day.missing.isEmpty())
             text += QStringLiteral("  Códigos não cadastrados, os mais procurados primeiro:\n");
         for (const auto &[code, times] : day.missing)

@@ -37,6 +37,11 @@ private:
     QMap<QDate, Day> m_days;
 };
 
+// A day's figures for a person: "120 consultas, 85,0% encontradas, 3 não
+// cadastradas, 0 indisponíveis"; and the share found alone ("85,0").
+QString dayFigures(const DayReport &day);
+QString foundShare(const DayReport &day);
+
 // For a person: a paragraph a day.
 QString reportText(const QList<DayReport> &days);
 // For a spreadsheet: a row for each code not found, a day's figures on each of

@@ -1,21 +1,25 @@
 // lumicador-catalogo: imports a store system's product export into the
 // catalogue the terminals read (a SQLite file or a PostgreSQL URL), and looks
 // a code up as a terminal would.
-//   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros]
-//   lumicador-catalogo consultar CATALOGO CODIGO
+//   lumicador-catalogo importar PRODUTOS.csv CATALOGO [--ignorar-erros] [--loja LOJA]
+//   lumicador-catalogo consultar CATALOGO CODIGO [--loja LOJA]
 //   lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]
+//   lumicador-catalogo relatorio --rede CATALOGO [--desde DATA] [--csv] [--silencio MINUTOS]
 // Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found,
 // 4 imported with rows left out (--ignorar-erros).
 
 #include "base/qttranslations.h"
 #include "catalogo/conexao/catalogsource.h"
+#include "catalogo/conexao/pgconnection.h"
 #include "catalogo/importacao/csvreader.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/consulta/storeprices.h"
 #include "registro/eventlog.h"
 #include "registro/logplace.h"
 #include "registro/relatorio.h"
+#include "rede/chainreport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -126,7 +130,7 @@ QString swappedArguments(const QString &csvPath, const QString &catalogPath)
     return {};
 }
 
-int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors)
+int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors, const QString &store)
 {
     if (const QString swapped = swappedArguments(csvPath, catalogPath); !swapped.isEmpty()) {
         say(stderr, swapped);
@@ -134,7 +138,8 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     }
     ProgressBar progress;
     const ImportReport checked = importCatalog(csvPath, catalogPath, ignoreErrors,
-                                               [&progress](qint64 n, qint64 total) { progress.update(n, total); });
+                                               [&progress](qint64 n, qint64 total) { progress.update(n, total); },
+                                               store);
     progress.finish();
     if (!checked.unreadable.isEmpty()) {
         say(stderr, checked.unreadable);
@@ -157,24 +162,29 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         return badRows;
     }
     warnOfOptionalColumns(checked);
-    warnOfLongDescriptions(checked);
+    if (store.isEmpty()) // a store's prices keep the chain's descriptions
+        warnOfLongDescriptions(checked);
     if (!checked.note.isEmpty())
         say(stderr, checked.note);
+    const QString imported = store.isEmpty()
+        ? counted(checked.imported, tr("produto importado"), tr("produtos importados"))
+        : counted(checked.imported, tr("preço importado"), tr("preços importados")) + tr(" para a loja %1").arg(store);
     say(stdout, tr("%1, %2, em %3 s.")
-                    .arg(counted(checked.imported, tr("produto importado"), tr("produtos importados")),
+                    .arg(imported,
                          counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
                          QString::number(progress.seconds(), 'f', 1)));
     return checked.problems.empty() ? done : rowsLeftOut;
 }
 
-int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout)
+int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout,
+           const QString &store)
 {
     std::optional<ScaleLabelLayout> labels;
     if (QString problem; !ScaleLabelLayout::fromSetting(layout, labels, problem)) {
         say(stderr, tr("--etiqueta: %1.").arg(problem));
         return usageOrFile;
     }
-    ProductCatalog catalog(catalogPath, nullptr, labels);
+    ProductCatalog catalog(catalogPath, nullptr, labels, store);
     if (const QString problem = catalog.open(); !problem.isEmpty()) {
         say(stderr, problem);
         return usageOrFile;
@@ -210,16 +220,53 @@ QStringList logFiles()
     return files;
 }
 
-int report(QStringList files, const QString &since, bool csv)
+std::optional<QDate> sinceDay(const QString &since)
 {
     const QDate from = dayFromText(since);
     if (!since.isEmpty() && !from.isValid()) {
         say(stderr, tr("Data inválida: \"%1\". Escreva-a como 31/12/2026 ou 2026-12-31.").arg(since));
+        return std::nullopt;
+    }
+    return from;
+}
+
+// What the stores reported to the head office's server.
+int chainReport(const QString &server, const QString &since, bool csv, const QString &silence)
+{
+    const std::optional<QDate> from = sinceDay(since);
+    if (!from)
+        return usageOrFile;
+    bool minutesRead = false;
+    const qint64 minutes = silence.toLongLong(&minutesRead);
+    if (!minutesRead || minutes < 1) {
+        say(stderr, tr("--silencio é em minutos, um número inteiro como 60, não \"%1\".").arg(silence));
         return usageOrFile;
     }
+    const CatalogSource source = CatalogSource::parse(server);
+    QString error = source.kind == CatalogSource::Kind::PostgreSQL
+        ? source.error
+        : tr("--rede é o servidor da rede, postgresql://[usuário@]servidor[:porta]/banco, não \"%1\"").arg(server);
+    PgConnection db(source.params);
+    if (error.isEmpty() && !db.open(ProductCatalog::ConnectDeadlineMs))
+        error = db.error();
+    const ChainReport report = error.isEmpty() ? ChainReport::read(db, *from, error) : ChainReport{};
+    if (!error.isEmpty()) {
+        say(stderr, tr("Os relatórios das lojas não puderam ser lidos: %1").arg(error));
+        return usageOrFile;
+    }
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    std::fputs((csv ? report.csv(now, minutes * 60) : report.text(now, minutes * 60)).toLocal8Bit().constData(), stdout);
+    return done;
+}
+
+int report(QStringList files, const QString &since, bool csv)
+{
+    const std::optional<QDate> from = sinceDay(since);
+    if (!from)
+        return usageOrFile;
     if (files.isEmpty())
         files = logFiles();
-    LookupReport lookups(from);
+    LookupReport lookups(*from);
     for (const QString &path : files) {
         QFile file(path == u"-" ? QString() : path);
         const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
@@ -253,7 +300,8 @@ int main(int argc, char *argv[])
            "                                      de uma linha em branco, cada tela seguinte)\n"
            "  relatorio [REGISTRO...]             resume, por dia, as consultas registradas pelo Lumicador\n"
            "                                      (por padrão, os arquivos da pasta de registro; - lê da\n"
-           "                                      entrada, como a saída de journalctl -o cat)\n\n"
+           "                                      entrada, como a saída de journalctl -o cat)\n"
+           "  relatorio --rede CATALOGO           o mesmo das lojas todas, pelo que mandaram ao servidor\n\n"
            "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
            "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
            "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
@@ -270,7 +318,21 @@ int main(int argc, char *argv[])
                                     tr("consultar: formato das etiquetas de balança, como o do lumicador "
                                        "(2CCCCCCVVVVVD, o padrão; \"nenhuma\" não lê etiquetas)."),
                                     tr("formato"));
-    parser.addOptions({ignoreErrors, since, csv, layout});
+    const QCommandLineOption store(QStringLiteral("loja"),
+                                   tr("importar: a exportação é da loja com este código, e seus preços valem só "
+                                      "para ela, no lugar dos da rede (catálogo postgresql://); consultar: mostra "
+                                      "o que os terminais dessa loja mostram."),
+                                   tr("código"));
+    const QCommandLineOption chain(QStringLiteral("rede"),
+                                   tr("relatorio: o que as lojas mandaram ao servidor da rede (relatorio-rede = sim), "
+                                      "lido como a matriz: por loja, o último sinal, as consultas por dia e os "
+                                      "terminais em silêncio; os códigos não cadastrados nas lojas todas."),
+                                   tr("catálogo"));
+    const QCommandLineOption silence(QStringLiteral("silencio"),
+                                     tr("relatorio --rede: minutos sem consultas, com a loja aberta, para um terminal "
+                                        "ser dado como talvez fora de serviço (60)."),
+                                     tr("minutos"), QStringLiteral("60"));
+    parser.addOptions({ignoreErrors, since, csv, layout, store, chain, silence});
     parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar ou relatorio"));
     if (!parser.parse(app.arguments())) {
         say(stderr, parser.errorText());
@@ -281,18 +343,27 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
+    if (!parser.value(store).isEmpty() && !StorePrices::isStoreCode(parser.value(store))) {
+        say(stderr, tr("--loja: o código da loja tem de 1 a 20 letras, dígitos, - ou _ (como 12 ou SP-03), não \"%1\".")
+                        .arg(parser.value(store)));
+        return usageOrFile;
+    }
     const QStringList words = parser.positionalArguments();
     const QString command = words.value(0);
     if (command == u"importar" && words.size() == 3)
-        return import(words[1], words[2], parser.isSet(ignoreErrors));
+        return import(words[1], words[2], parser.isSet(ignoreErrors), parser.value(store));
     if (command == u"consultar" && words.size() == 3)
         return lookUp(words[1], words[2],
-                      parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt);
-    if (command == u"relatorio")
+                      parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt,
+                      parser.value(store));
+    if (command == u"relatorio" && parser.isSet(chain) && words.size() == 1)
+        return chainReport(parser.value(chain), parser.value(since), parser.isSet(csv), parser.value(silence));
+    if (command == u"relatorio" && !parser.isSet(chain))
         return report(words.mid(1), parser.value(since), parser.isSet(csv));
-    say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros]\n"
-                   "     lumicador-catalogo consultar CATALOGO.db CODIGO\n"
+    say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros] [--loja LOJA]\n"
+                   "     lumicador-catalogo consultar CATALOGO.db CODIGO [--loja LOJA]\n"
                    "     lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]\n"
+                   "     lumicador-catalogo relatorio --rede CATALOGO [--desde DATA] [--csv] [--silencio MINUTOS]\n"
                    "Veja --help."));
     return usageOrFile;
 }

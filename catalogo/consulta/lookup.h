@@ -63,6 +63,14 @@ struct TerminalLines
     bool operator==(const TerminalLines &) const = default;
 };
 
+// The two idle messages the head office set for a store.
+struct IdleMessages
+{
+    QString first, second;
+
+    bool operator==(const IdleMessages &) const = default;
+};
+
 // What the catalogue holds, for the operator: its products and when it was
 // last written (invalid when the catalogue does not say).
 struct CatalogSummary
@@ -70,6 +78,7 @@ struct CatalogSummary
     qint64 products = -1; // -1: could not be counted
     QDateTime updated;
     QString problem = {}; // why the catalogue cannot be read now; empty when it can
+    std::optional<IdleMessages> messages = std::nullopt; // none: the catalogue sets none
 };
 
 Q_DECLARE_METATYPE(Lookup)

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 
 CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
-                             int copyMaxAgeDays, const LatestAsked &latest, const std::atomic<bool> &leaving)
+                             int copyMaxAgeDays, QString store, const LatestAsked &latest,
+                             const std::atomic<bool> &leaving)
     : m_source(std::move(source)),
       m_labels(std::move(labels)),
       m_localCopy(std::move(localCopy)),
       m_copyMaxAgeDays(copyMaxAgeDays),
+      m_store(std::move(store)),
       m_latest(latest),
       m_leaving(leaving)
 {
@@ -23,7 +25,7 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
     if (m_latest.at(terminal) != id)
         return;
     if (!m_catalog)
-        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels, m_store);
     const Lookup lookup = m_catalog->find(typedCode);
     const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach() && !m_localCopy.isEmpty();
     emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
@@ -48,7 +50,7 @@ Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswere
         return tooOld;
     }
     if (!m_copy)
-        m_copy = std::make_unique<ProductCatalog>(m_localCopy, &m_leaving, m_labels);
+        m_copy = std::make_unique<ProductCatalog>(m_localCopy, &m_leaving, m_labels, m_store);
     Lookup copied = m_copy->find(typedCode);
     if (copied.result == Lookup::Result::Unavailable)
         return unanswered;
@@ -59,9 +61,11 @@ Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswere
 void CatalogWorker::describe()
 {
     if (!m_catalog)
-        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels);
+        m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels, m_store);
     m_described = m_catalog->version();
-    emit described(m_catalog->summary());
+    CatalogSummary summary = m_catalog->summary();
+    summary.messages = m_catalog->idleMessages();
+    emit described(summary);
 }
 
 void CatalogWorker::watch()
@@ -71,13 +75,13 @@ void CatalogWorker::watch()
 }
 
 PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
-                           int copyMaxAgeDays)
-    : m_source(std::move(source))
+                           int copyMaxAgeDays, QString store)
+    : m_source(std::move(source)), m_store(store)
 {
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
-    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), copyMaxAgeDays, m_latest,
-                                     m_leaving);
+    auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), copyMaxAgeDays,
+                                     std::move(store), m_latest, m_leaving);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);
@@ -103,7 +107,7 @@ PriceLookups::~PriceLookups()
 
 CatalogCheck PriceLookups::check() const
 {
-    return ProductCatalog(m_source, &m_leaving).check();
+    return ProductCatalog(m_source, &m_leaving, ScaleLabelLayout::standard(), m_store).check();
 }
 
 bool PriceLookups::checksServer() const

@@ -29,7 +29,7 @@ class CatalogWorker : public QObject
 
 public:
     CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, int copyMaxAgeDays,
-                  const LatestAsked &latest, const std::atomic<bool> &leaving);
+                  QString store, const LatestAsked &latest, const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
     void find(int terminal, quint64 id, const QString &typedCode);
@@ -49,6 +49,7 @@ private:
     std::optional<ScaleLabelLayout> m_labels;
     QString m_localCopy;
     int m_copyMaxAgeDays;
+    QString m_store;
     const LatestAsked &m_latest;
     const std::atomic<bool> &m_leaving;
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
@@ -74,9 +75,10 @@ public:
     // Scale labels are read by `labels` (none: codes are looked up as typed).
     // A `localCopy` (a SQLite file kept by CopyKeeper) answers the lookups a
     // server out of reach cannot, while it was found current within
-    // `copyMaxAgeDays`.
+    // `copyMaxAgeDays`. A `store` sees its own prices where the catalogue
+    // has them (storeprices.h).
     explicit PriceLookups(QString source, std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard(),
-                          QString localCopy = {}, int copyMaxAgeDays = CopyMaxAgeDays);
+                          QString localCopy = {}, int copyMaxAgeDays = CopyMaxAgeDays, QString store = {});
     // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
 
@@ -134,6 +136,7 @@ private:
     };
 
     QString m_source;
+    QString m_store;
     std::array<Pending, Terminals> m_pending;
     LatestAsked m_latest{};
     std::atomic<bool> m_leaving = false;

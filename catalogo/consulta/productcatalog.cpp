@@ -2,6 +2,7 @@
 
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/offer.h"
+#include "catalogo/consulta/storeprices.h"
 
 #include <QScopeGuard>
 
@@ -92,8 +93,8 @@ bool walWithoutSharedMemory(const QString &path)
 } // namespace
 
 ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
-                               std::optional<ScaleLabelLayout> labels)
-    : m_source(CatalogSource::parse(source)), m_labels(std::move(labels)), m_leaving(leaving)
+                               std::optional<ScaleLabelLayout> labels, const QString &store)
+    : m_source(CatalogSource::parse(source)), m_labels(std::move(labels)), m_store(store), m_leaving(leaving)
 {
 }
 
@@ -163,14 +164,19 @@ QString ProductCatalog::openServer()
     return {};
 }
 
+bool ProductCatalog::columnsOf(const QString &table, CatalogRows &columns)
+{
+    const QString query = m_source.kind == CatalogSource::Kind::SQLite
+        ? QStringLiteral("SELECT name, type FROM pragma_table_info(?)")
+        : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                         "WHERE table_name = ? AND table_schema = current_schema()");
+    return run(query, {table}, columns, StatementDeadlineMs);
+}
+
 QString ProductCatalog::checkTable()
 {
     CatalogRows columns;
-    const QString query = m_source.kind == CatalogSource::Kind::SQLite
-        ? QStringLiteral("SELECT name, type FROM pragma_table_info('produtos')")
-        : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                         "WHERE table_name = 'produtos' AND table_schema = current_schema()");
-    if (!run(query, {}, columns, StatementDeadlineMs)) {
+    if (!columnsOf(QStringLiteral("produtos"), columns)) {
         m_unreachable = serverTooSlow();
         if (m_source.kind == CatalogSource::Kind::SQLite && walWithoutSharedMemory(m_source.path)) {
             return tr("O catálogo %1 está no modo WAL do SQLite, que só pode ser lido com o arquivo %1-shm ao lado, "
@@ -197,7 +203,35 @@ QString ProductCatalog::checkTable()
         return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
     if (!missing.isEmpty())
         return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
-    return checkPriceColumn(priceType);
+    if (QString problem = checkPriceColumn(priceType); !problem.isEmpty())
+        return problem;
+    return checkStorePrices();
+}
+
+// A store reads its own prices where the catalogue has a table of them; a
+// table of them it cannot use is told rather than passed over, since the
+// store would show the chain's prices instead of its own.
+QString ProductCatalog::checkStorePrices()
+{
+    m_storeJoined = false;
+    CatalogRows columns;
+    if (m_store.isEmpty())
+        return {};
+    if (!columnsOf(StorePrices::table, columns)) {
+        m_unreachable = serverTooSlow();
+        return tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure());
+    }
+    if (columns.isEmpty())
+        return {};
+    QStringList missing = StorePrices::columns();
+    for (const QVariantList &column : std::as_const(columns))
+        missing.removeAll(column.value(0).toString());
+    if (!missing.isEmpty())
+        return tr("A tabela %1 do catálogo %2 não tem a coluna %3: os preços da loja %4 não podem ser lidos. "
+                  "Importe-os de novo com lumicador-catalogo importar --loja %4.")
+            .arg(StorePrices::table, m_source.shown, missing.join(QStringLiteral(", ")), m_store);
+    m_storeJoined = true;
+    return {};
 }
 
 QString ProductCatalog::checkPriceColumn(const QString &declaredType) const
@@ -276,19 +310,27 @@ bool ProductCatalog::runLookup(const QString &code, QVariantList &row)
     CatalogRows rows;
     row.clear();
     m_lastRead.start();
-    if (!run(m_exact, {code}, rows, StatementDeadlineMs))
+    if (!run(m_exact, withStore({code}), rows, StatementDeadlineMs))
         return false;
     if (rows.isEmpty() && code.size() < MaxCodeDigits) {
         const QStringList spellings = codeSpellings(code);
         QStringList parameters;
         for (int i = 0; i < MaxCodeDigits; ++i)
             parameters << spellings.value(i, spellings.first());
-        if (!run(m_spellings, parameters, rows, StatementDeadlineMs))
+        if (!run(m_spellings, withStore(parameters), rows, StatementDeadlineMs))
             return false;
     }
     if (!rows.isEmpty())
         row = rows.first();
     return true;
+}
+
+// A lookup's parameters, after the store's code where its prices are joined.
+QStringList ProductCatalog::withStore(QStringList parameters) const
+{
+    if (m_storeJoined)
+        parameters.prepend(m_store);
+    return parameters;
 }
 
 Lookup ProductCatalog::find(const QString &typedCode)
@@ -396,6 +438,20 @@ CatalogSummary ProductCatalog::summary()
     return summary;
 }
 
+std::optional<IdleMessages> ProductCatalog::idleMessages()
+{
+    CatalogRows columns, rows;
+    const bool read = ready().isEmpty() && columnsOf(QStringLiteral("mensagens"), columns) && !columns.isEmpty()
+                      && run(QStringLiteral("SELECT mensagem1, mensagem2 FROM mensagens "
+                                            "WHERE loja = ? OR loja IS NULL OR loja = '' "
+                                            "ORDER BY (loja IS NULL OR loja = '') LIMIT 1"),
+                             {m_store}, rows, StatementDeadlineMs);
+    releaseFile();
+    if (!read || rows.isEmpty())
+        return std::nullopt;
+    return IdleMessages{displayText(rows.first().value(0).toString()), displayText(rows.first().value(1).toString())};
+}
+
 std::optional<ProductCatalog::ServerFacts> ProductCatalog::serverFacts()
 {
     CatalogRows rows;
@@ -422,26 +478,31 @@ QString ProductCatalog::version()
 }
 
 // The description (its short form where there is one), the price, and the
-// optional columns of promotions and measures the table has; looked for as
-// the catalogue keeps the code, else in its every spelling with zeros in
-// front, the shortest first.
+// optional columns of promotions and measures the table has (the store's
+// price and promotion where it has its own); looked for as the catalogue
+// keeps the code, else in its every spelling with zeros in front, the
+// shortest first.
 void ProductCatalog::selectColumns()
 {
+    const auto read = [this](const QString &name) { return StorePrices::column(name, m_columns, m_storeJoined); };
     QStringList selected{m_columns.contains(QStringLiteral("descricao_reduzida"))
-                             ? QStringLiteral("COALESCE(NULLIF(descricao_reduzida, ''), descricao)")
-                             : QStringLiteral("descricao"),
-                         QStringLiteral("preco_centavos")};
+                             ? QStringLiteral("COALESCE(NULLIF(p.descricao_reduzida, ''), p.descricao)")
+                             : QStringLiteral("p.descricao"),
+                         read(QStringLiteral("preco_centavos"))};
     m_promotionAt = m_measureAt = -1;
     for (const QStringList *group : {&promotionColumns, &measureColumns}) {
-        if (!std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
+        const bool storeHasIt = m_storeJoined && group == &promotionColumns;
+        if (!storeHasIt && !std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
             continue;
         (group == &promotionColumns ? m_promotionAt : m_measureAt) = static_cast<int>(selected.size());
-        selected << *group;
+        for (const QString &column : *group)
+            selected << read(column);
     }
     const QString columns = selected.join(QStringLiteral(", "));
-    m_exact = QStringLiteral("SELECT %1 FROM produtos WHERE codigo = ?").arg(columns);
-    m_spellings = QStringLiteral("SELECT %1 FROM produtos WHERE codigo IN (%2) ORDER BY length(codigo) LIMIT 1")
-                      .arg(columns, placeholders(MaxCodeDigits));
+    const QString from = StorePrices::from(m_storeJoined);
+    m_exact = QStringLiteral("SELECT %1 FROM %2 WHERE p.codigo = ?").arg(columns, from);
+    m_spellings = QStringLiteral("SELECT %1 FROM %2 WHERE p.codigo IN (%3) ORDER BY length(p.codigo) LIMIT 1")
+                      .arg(columns, from, placeholders(MaxCodeDigits));
 }
 
 // A promotion on today, at a price below the usual one (where a store's

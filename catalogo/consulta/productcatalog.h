@@ -53,8 +53,10 @@ public:
 
     // `leaving`, when given, is set by another thread to stop what runs at once.
     // Scale labels are read by `labels`; none: every code is looked up as typed.
+    // A `store` sees its own prices where the catalogue has them (storeprices.h).
     explicit ProductCatalog(const QString &source, const std::atomic<bool> *leaving = nullptr,
-                            std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard());
+                            std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::standard(),
+                            const QString &store = {});
     ~ProductCatalog();
     ProductCatalog(const ProductCatalog &) = delete;
     ProductCatalog &operator=(const ProductCatalog &) = delete;
@@ -82,6 +84,13 @@ public:
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
     CatalogSummary summary();
+    // The idle messages the catalogue's optional table
+    //   mensagens(loja TEXT, mensagem1 TEXT, mensagem2 TEXT)
+    // sets for this store: its own row, else the row for every store (loja
+    // empty or NULL). None without the table or such a row, or when it
+    // cannot be read now.
+    std::optional<IdleMessages> idleMessages();
+
     // For a server: how the connection travels, and whether this login may
     // change the catalogue (a store's should only read it). None for a file,
     // or when the server cannot say now.
@@ -101,10 +110,13 @@ public:
         "pg_backend_pid()";
 
     // What changes with each new catalogue: a file's identity, a server
-    // table's (ServerVersionQuery). Empty when it cannot be read now.
+    // table's (ServerVersionQuery: produtos' and the stores' prices', each
+    // imported as a new table). Empty when it cannot be read now.
     QString version();
     static constexpr const char *ServerVersionQuery =
-        "SELECT c.oid::text || '.' || c.xmin::text FROM pg_class c WHERE c.oid = to_regclass('produtos')";
+        "SELECT c.oid::text || '.' || c.xmin::text || COALESCE((SELECT '.' || l.oid::text || '.' || l.xmin::text "
+        "FROM pg_class l WHERE l.oid = to_regclass('precos_loja')), '') "
+        "FROM pg_class c WHERE c.oid = to_regclass('produtos')";
 
 private:
     QString ready();
@@ -112,6 +124,9 @@ private:
     QString openServer();
     QString checkTable();
     QString checkPriceColumn(const QString &declaredType) const;
+    QString checkStorePrices();
+    bool columnsOf(const QString &table, CatalogRows &columns);
+    QStringList withStore(QStringList parameters) const;
     QString codesWrittenTwice();
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
@@ -128,6 +143,8 @@ private:
 
     CatalogSource m_source;
     std::optional<ScaleLabelLayout> m_labels;
+    QString m_store;
+    bool m_storeJoined = false; // the store's prices are read with the chain's
     const std::atomic<bool> *m_leaving;
     std::unique_ptr<CatalogConnection> m_db;
     QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // while checking: no statement runs past it

@@ -10,10 +10,11 @@ constexpr int sliceMs = 50;
 
 } // namespace
 
-CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs) : m_file(file)
+CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs, const QString &store)
+    : m_file(file)
 {
-    m_thread.reset(QThread::create([this, server, file, intervalMs] {
-        LocalCopy copy(server, file, &m_leaving);
+    m_thread.reset(QThread::create([this, server, file, intervalMs, store] {
+        LocalCopy copy(server, file, &m_leaving, store);
         while (!m_leaving) {
             const QString problem = copy.refresh();
             if (m_leaving)

@@ -17,7 +17,8 @@ class CopyKeeper : public QObject
 public:
     static constexpr int CheckIntervalMs = 60 * 1000;
 
-    CopyKeeper(const QString &server, const QString &file, int intervalMs = CheckIntervalMs);
+    // A `store`'s copy holds its own prices (see LocalCopy).
+    CopyKeeper(const QString &server, const QString &file, int intervalMs = CheckIntervalMs, const QString &store = {});
     ~CopyKeeper() override;
 
     QString file() const { return m_file; }

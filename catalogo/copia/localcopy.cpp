@@ -5,6 +5,7 @@
 #include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/consulta/storeprices.h"
 #include "catalogo/importacao/tablecolumns.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,9 @@ constexpr int batchRows = 1000;
 
 } // namespace
 
-LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving)
-    : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_db(m_server.params, leaving)
+LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving, QString store)
+    : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_store(std::move(store)),
+      m_db(m_server.params, leaving)
 {
 }
 
@@ -70,7 +72,9 @@ QString LocalCopy::refresh()
         return m_db.error();
     if (version.isEmpty() || version.first().value(0).isNull())
         return tr("o catálogo %1 não tem a tabela produtos").arg(m_server.shown);
-    const CopyStamp now{version.first().value(0).toString(), QDateTime::currentDateTimeUtc()};
+    // Another store's copy is no copy of this one's prices.
+    const QString storeVersion = m_store.isEmpty() ? QString() : QStringLiteral("@") + m_store;
+    const CopyStamp now{version.first().value(0).toString() + storeVersion, QDateTime::currentDateTimeUtc()};
     if (CopyStamp::of(m_file).version != now.version) {
         if (QString problem = copyAll(); !problem.isEmpty())
             return problem;
@@ -81,18 +85,30 @@ QString LocalCopy::refresh()
 // The server's rows a batch at a time through a cursor, each batch written
 // into the new file as it comes: a million products take no more memory
 // than one batch.
-QString LocalCopy::copyAll()
+bool LocalCopy::columnsOf(const QString &table, QSet<QString> &columns)
 {
     CatalogRows found;
     if (!m_db.run(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                                 "WHERE table_name = 'produtos' AND table_schema = current_schema()"),
-                  {}, found, ProductCatalog::StatementDeadlineMs))
-        return m_db.error();
-    QSet<QString> columns;
+                                 "WHERE table_name = ? AND table_schema = current_schema()"),
+                  {table}, found, ProductCatalog::StatementDeadlineMs))
+        return false;
     for (const QVariantList &column : std::as_const(found))
         columns.insert(column.value(0).toString());
+    return true;
+}
+
+QString LocalCopy::copyAll()
+{
+    QSet<QString> columns, storeColumns;
+    if (!columnsOf(QStringLiteral("produtos"), columns) || (!m_store.isEmpty() && !columnsOf(StorePrices::table, storeColumns)))
+        return m_db.error();
+    const QStringList &needed = StorePrices::columns();
+    const bool joined = !m_store.isEmpty()
+                        && std::all_of(needed.begin(), needed.end(), [&](const QString &c) { return storeColumns.contains(c); });
+    OptionalColumns optional = OptionalColumns::of(columns);
+    optional.promotion = optional.promotion || joined;
     QString error;
-    const std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(m_file, tableColumns(OptionalColumns::of(columns)), error);
+    const std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(m_file, tableColumns(optional), error);
     if (!writer)
         return error;
     CatalogRows none;
@@ -103,9 +119,9 @@ QString LocalCopy::copyAll()
         return why;
     };
     if (!m_db.run(QStringLiteral("BEGIN"), {}, none, ProductCatalog::StatementDeadlineMs)
-        || !m_db.run(QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT %1 FROM produtos ORDER BY codigo COLLATE \"C\"")
-                         .arg(catalogueRowSelect(columns)),
-                     {}, none, copyDeadlineMs))
+        || !m_db.run(QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY p.codigo COLLATE \"C\"")
+                         .arg(storeRowSelect(columns, joined), StorePrices::from(joined)),
+                     joined ? QStringList{m_store} : QStringList{}, none, copyDeadlineMs))
         return givenUp(m_db.error());
     for (;;) {
         CatalogRows rows;

@@ -2,6 +2,7 @@
 
 #include "catalogo/conexao/catalogsource.h"
 
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -15,8 +16,11 @@
 class LocalCopy
 {
 public:
-    // `leaving`, when given, is set by another thread to stop at once.
-    LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving = nullptr);
+    // `leaving`, when given, is set by another thread to stop at once. A
+    // `store`'s copy holds its own prices where it has them (storeprices.h),
+    // in place of the chain's.
+    LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving = nullptr,
+              QString store = {});
 
     // Brings the copy up to the server's catalogue. Empty when it is current
     // now; otherwise why not (the copy is then as it was).
@@ -29,8 +33,10 @@ public:
 
 private:
     QString copyAll();
+    bool columnsOf(const QString &table, QSet<QString> &columns);
 
     CatalogSource m_server;
     QString m_file;
+    QString m_store;
     PgConnection m_db;
 };

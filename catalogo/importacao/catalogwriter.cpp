@@ -4,19 +4,26 @@
 #include "catalogo/importacao/postgrescatalogwriter.h"
 #include "catalogo/importacao/sqlitecatalogwriter.h"
 
+#include <QCoreApplication>
+
 std::unique_ptr<CatalogWriter> CatalogWriter::to(const QString &target, const std::vector<TableColumn> &columns,
-                                                 QString &error)
+                                                 QString &error, const QString &store)
 {
     const CatalogSource source = CatalogSource::parse(target);
     if (!source.error.isEmpty()) {
         error = source.error;
         return {};
     }
+    if (!store.isEmpty() && source.kind == CatalogSource::Kind::SQLite) {
+        error = QCoreApplication::translate("Importer", "os preços de uma loja vão para o catálogo da rede num "
+                                                        "servidor (postgresql://...), não para um arquivo SQLite");
+        return {};
+    }
     std::unique_ptr<CatalogWriter> writer;
     if (source.kind == CatalogSource::Kind::SQLite)
         writer = std::make_unique<SqliteCatalogWriter>(target, columns);
     else
-        writer = std::make_unique<PostgresCatalogWriter>(source, columns);
+        writer = std::make_unique<PostgresCatalogWriter>(source, columns, store);
     error = writer->error();
     if (!error.isEmpty())
         writer.reset();

@@ -18,9 +18,10 @@ class CatalogWriter
 {
 public:
     // A writer for `target` (a SQLite file, or a PostgreSQL URL); empty, with
-    // the reason in `error`, when it cannot start.
+    // the reason in `error`, when it cannot start. With a `store`, of that
+    // store's prices (storePriceColumns) in a server's catalogue.
     static std::unique_ptr<CatalogWriter> to(const QString &target, const std::vector<TableColumn> &columns,
-                                             QString &error);
+                                             QString &error, const QString &store = {});
 
     virtual ~CatalogWriter() = default;
 

@@ -430,7 +430,8 @@ QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target,
     return {};
 }
 
-ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress)
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress,
+                           const QString &store)
 {
     ImportReport report;
     QFile file(csvPath);
@@ -453,7 +454,9 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     std::unique_ptr<CatalogWriter> writer;
     RecordChecker checker([&](ProductRow &&row) {
         if (!writer && report.error.isEmpty())
-            writer = CatalogWriter::to(target, tableColumns(checker.optionalColumns()), report.error);
+            writer = CatalogWriter::to(target,
+                                       store.isEmpty() ? tableColumns(checker.optionalColumns()) : storePriceColumns(store),
+                                       report.error, store);
         if (writer && report.error.isEmpty() && !writer->add(row))
             report.error = writer->error();
     });

@@ -124,9 +124,11 @@ struct ImportReport
 // mapped fresh for each block.
 constexpr qint64 ImportBlockBytes = 1 << 16;
 
-// Imports the export at `csvPath` as the new catalogue at `target`, reading
+// Imports the export at `csvPath` as the new catalogue at `target` (with a
+// `store`, as that store's prices in a server's catalogue), reading
 // it a block (ImportBlockBytes) at a time and writing each good row as it
 // comes, so that memory does not grow with the export. With bad rows the
 // catalogue is left as it was, unless `keepGoodRows`; with no good row at
 // all, too. Progress counts the export's bytes read.
-ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {});
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {},
+                           const QString &store = {});

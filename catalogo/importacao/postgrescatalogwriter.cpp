@@ -1,5 +1,7 @@
 #include "catalogo/importacao/postgrescatalogwriter.h"
 
+#include "catalogo/consulta/storeprices.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -13,7 +15,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("Importer", text);
 }
 
-const QString staging = QStringLiteral("produtos_importacao");
 constexpr int connectMs = 10000;
 // Each statement, and the end of the rows sent: a server silent for longer
 // has gone (building the key of five million products takes seconds).
@@ -52,22 +53,50 @@ void appendCopyValue(QByteArray &out, const QVariant &value)
 
 } // namespace
 
-PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns)
-    : CatalogWriter(std::move(columns)), m_db(server.params)
+PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns,
+                                             const QString &store)
+    : CatalogWriter(std::move(columns)),
+      m_db(server.params),
+      m_store(store),
+      m_table(store.isEmpty() ? QStringLiteral("produtos") : StorePrices::table),
+      m_staging(m_table + QStringLiteral("_importacao")),
+      m_key(store.isEmpty() ? QStringLiteral("codigo") : QStringLiteral("loja, codigo"))
 {
     if (!m_db.open(connectMs)) {
         fail(tr("o servidor de %1 não aceitou a conexão: %2").arg(server.shown, m_db.error()));
         return;
     }
     m_chunk.reserve(2 * chunkBytes);
-    QStringList declared{QStringLiteral("linha INTEGER")};
-    for (const TableColumn &column : m_columns)
+    QStringList declared{QStringLiteral("linha INTEGER")}, names;
+    for (const TableColumn &column : m_columns) {
         declared << column.name + u' ' + column.type;
-    m_loading = (run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging)) // left by an import that died
+        names << column.name;
+    }
+    m_loading = (lockStorePrices()
+                 && run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_staging)) // left by an import that died
                  && run(QStringLiteral("BEGIN"))
-                 && run(QStringLiteral("CREATE TABLE %1 (%2)").arg(staging, declared.join(QStringLiteral(", "))))
-                 && m_db.beginCopy(QStringLiteral("COPY %1 FROM STDIN").arg(staging)))
+                 && run(QStringLiteral("CREATE TABLE %1 (%2)").arg(m_staging, declared.join(QStringLiteral(", "))))
+                 && keepOtherStores(names.join(QStringLiteral(", ")))
+                 && m_db.beginCopy(QStringLiteral("COPY %1 FROM STDIN").arg(m_staging)))
                 || failHere();
+}
+
+// The stores' prices are one table, made anew at each store's import: one
+// store's import waits for another's (the lock goes with the connection).
+bool PostgresCatalogWriter::lockStorePrices()
+{
+    return m_store.isEmpty() || run(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumicador.%1'))").arg(m_table));
+}
+
+// The other stores' rows go into the new table as they are.
+bool PostgresCatalogWriter::keepOtherStores(const QString &columns)
+{
+    CatalogRows exists, none;
+    if (!m_store.isEmpty() && !m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists, statementMs))
+        return false;
+    return m_store.isEmpty() || exists.isEmpty()
+        || m_db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE loja <> ?").arg(m_staging, columns, m_table),
+                    {m_store}, none, statementMs);
 }
 
 PostgresCatalogWriter::~PostgresCatalogWriter()
@@ -77,7 +106,7 @@ PostgresCatalogWriter::~PostgresCatalogWriter()
     if (m_loading)
         m_db.endCopy(copySendMs);
     run(QStringLiteral("ROLLBACK"));
-    run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(staging));
+    run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_staging));
 }
 
 bool PostgresCatalogWriter::run(const QString &statement)
@@ -113,13 +142,13 @@ bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
         return failHere();
     // Most exports have each code once: the key is built in one sort, and only
     // when it finds a code twice are the repeats looked for.
-    const QString addKey = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (codigo)").arg(staging);
+    const QString addKey = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (%2)").arg(m_staging, m_key);
     if (!run(QStringLiteral("SAVEPOINT chave")))
         return failHere();
     if (!run(addKey)
         && (!run(QStringLiteral("ROLLBACK TO SAVEPOINT chave")) || !removeRepeats(problems) || !run(addKey)))
         return failHere();
-    if (!run(QStringLiteral("ALTER TABLE %1 DROP COLUMN linha").arg(staging)) || !run(QStringLiteral("COMMIT")))
+    if (!run(QStringLiteral("ALTER TABLE %1 DROP COLUMN linha").arg(m_staging)) || !run(QStringLiteral("COMMIT")))
         return failHere();
     return true;
 }
@@ -127,14 +156,14 @@ bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
 bool PostgresCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
 {
     CatalogRows rows;
-    if (!m_db.run(QStringLiteral("SELECT linha, %1 FROM %2 WHERE codigo IN "
-                                 "(SELECT codigo FROM %2 GROUP BY codigo HAVING count(*) > 1) ORDER BY codigo, linha")
-                      .arg(readBackColumns(), staging),
+    if (!m_db.run(QStringLiteral("SELECT linha, %1 FROM %2 WHERE (%3) IN "
+                                 "(SELECT %3 FROM %2 GROUP BY %3 HAVING count(*) > 1) ORDER BY %3, linha")
+                      .arg(readBackColumns(), m_staging, m_key),
                   {}, rows, statementMs))
         return false;
     for (const int line : laterRepeats(rows, problems)) {
         CatalogRows none;
-        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(staging), {QString::number(line)}, none, statementMs))
+        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(m_staging), {QString::number(line)}, none, statementMs))
             return false;
     }
     return true;
@@ -148,17 +177,17 @@ bool PostgresCatalogWriter::commit()
     CatalogRows readers;
     if (!m_db.run(QStringLiteral("SELECT DISTINCT CASE WHEN grantee = 'PUBLIC' THEN grantee ELSE quote_ident(grantee) "
                                  "END FROM information_schema.role_table_grants "
-                                 "WHERE table_name = 'produtos' AND table_schema = current_schema() "
+                                 "WHERE table_name IN ('produtos', ?) AND table_schema = current_schema() "
                                  "AND privilege_type = 'SELECT' AND grantee <> current_user"),
-                  {}, readers, statementMs))
+                  {m_table}, readers, statementMs))
         return failHere();
     QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(swapLockMs),
-                     QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(staging),
-                     QStringLiteral("DROP TABLE IF EXISTS produtos"),
-                     QStringLiteral("ALTER TABLE %1 RENAME TO produtos").arg(staging),
-                     QStringLiteral("ALTER TABLE produtos RENAME CONSTRAINT %1_pkey TO produtos_pkey").arg(staging)};
+                     QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(m_staging),
+                     QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table),
+                     QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_staging, m_table),
+                     QStringLiteral("ALTER TABLE %1 RENAME CONSTRAINT %2_pkey TO %1_pkey").arg(m_table, m_staging)};
     for (const QVariantList &reader : std::as_const(readers))
-        swap << QStringLiteral("GRANT SELECT ON produtos TO %1").arg(reader.value(0).toString());
+        swap << QStringLiteral("GRANT SELECT ON %1 TO %2").arg(m_table, reader.value(0).toString());
     swap << QStringLiteral("COMMIT");
     QElapsedTimer waited;
     waited.start();
@@ -171,9 +200,10 @@ bool PostgresCatalogWriter::commit()
         QThread::msleep(swapRetryMs);
     }
     if (waited.elapsed() >= swapRetryMs)
-        noteThat(tr("A troca do catálogo esperou %1 s que uma leitura da tabela produtos (uma transação aberta) "
+        noteThat(tr("A troca do catálogo esperou %1 s que uma leitura da tabela %2 (uma transação aberta) "
                     "terminasse; as lojas consultaram enquanto isso.")
-                     .arg(waited.elapsed() / 1000));
+                     .arg(waited.elapsed() / 1000)
+                     .arg(m_table));
     m_committed = true;
     return true;
 }

@@ -14,7 +14,9 @@
 class PostgresCatalogWriter final : public CatalogWriter
 {
 public:
-    PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns);
+    // With a `store`, writes that store's prices (storeprices.h) instead of
+    // the products, keeping every other store's.
+    PostgresCatalogWriter(const CatalogSource &server, std::vector<TableColumn> columns, const QString &store = {});
     ~PostgresCatalogWriter() override;
 
     bool write(const ProductRow &row, int line) override;
@@ -26,8 +28,14 @@ private:
     bool runAll(const QStringList &statements);
     bool failHere();
     bool removeRepeats(std::vector<RowProblem> &problems);
+    bool lockStorePrices();
+    bool keepOtherStores(const QString &columns);
 
     PgConnection m_db;
+    QString m_store;
+    QString m_table;   // the live table
+    QString m_staging; // the new one, beside it
+    QString m_key;     // its key's columns
     QByteArray m_chunk; // rows in COPY's text format, not sent yet
     bool m_loading = false;
     bool m_committed = false;

@@ -1,5 +1,7 @@
 #include "catalogo/importacao/tablecolumns.h"
 
+#include "catalogo/consulta/storeprices.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -70,6 +72,15 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
     return columns;
 }
 
+std::vector<TableColumn> storePriceColumns(const QString &store)
+{
+    std::vector<TableColumn> columns = tableColumns({false, true, false});
+    columns.erase(columns.begin() + 1); // the description stays the chain's
+    columns.insert(columns.begin(), {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
+                                     [store](const ProductRow &) { return QVariant(store); }});
+    return columns;
+}
+
 ProductRow productFromCatalogueRow(const QVariantList &row)
 {
     ProductRow product;
@@ -89,5 +100,13 @@ QString catalogueRowSelect(const QSet<QString> &has)
     QStringList list;
     for (const char *column : catalogueRowColumns)
         list << (has.contains(QString::fromLatin1(column)) ? QString::fromLatin1(column) : QStringLiteral("NULL"));
+    return list.join(QStringLiteral(", "));
+}
+
+QString storeRowSelect(const QSet<QString> &has, bool joined)
+{
+    QStringList list;
+    for (const char *column : catalogueRowColumns)
+        list << StorePrices::column(QString::fromLatin1(column), has, joined);
     return list.join(QStringLiteral(", "));
 }

@@ -31,6 +31,8 @@ struct OptionalColumns
 };
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional);
+// The columns of a store's prices (see StorePrices), each row the store's.
+std::vector<TableColumn> storePriceColumns(const QString &store);
 
 // A catalogue table's row read back as the importer keeps it: the columns
 // of catalogueRowSelect, in its order.
@@ -39,3 +41,6 @@ ProductRow productFromCatalogueRow(const QVariantList &row);
 // The select list for productFromCatalogueRow, given the columns the table
 // has (what it lacks reads as NULL).
 QString catalogueRowSelect(const QSet<QString> &has);
+// The same of produtos as p as a store sees it, with its own prices where
+// `joined` (see StorePrices).
+QString storeRowSelect(const QSet<QString> &has, bool joined);

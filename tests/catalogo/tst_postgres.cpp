@@ -5,6 +5,7 @@
 #include "recorder/startedwindow.h"
 #include "registro/eventos.h"
 #include "silentproxy.h"
+#include "testcluster.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -17,10 +18,8 @@
 #include <atomic>
 #include <thread>
 
-// The catalogue on a real PostgreSQL server: a throwaway cluster the test run
-// starts, reached over its Unix socket as the superuser (to import) and as the
-// reader "leitor" (to look up); straight, or through the cluster's PgBouncer
-// in transaction mode when LUMICADOR_PG_ROUTE is "pgbouncer".
+// The catalogue on a real PostgreSQL server: the tests' throwaway cluster
+// (testcluster.h), straight or through its PgBouncer.
 class TestPostgres : public QObject
 {
     Q_OBJECT
@@ -46,73 +45,35 @@ private slots:
     void serverStoppedAndStartedAgainWhileServing(); // last: it stops the server
 
 private:
-    // The catalogue's URL for `user`, on the test cluster's socket (or another folder's).
     QString url(const QString &user, const QString &database = QStringLiteral("lumicador"),
-                const QString &folder = {}) const;
-    // libpq's parameters for `user` on the test cluster's socket.
-    PgParams paramsFor(const char *user) const;
-    static int import(const QString &csv, const QString &target);
-    static QString writeCsv(const QString &path, const QByteArray &rows);
+                const QString &folder = {}) const
+    {
+        return pg.url(user, database, folder);
+    }
     static void cluster(const char *action);
 
-    QString socketFolder;
+    TestCluster pg;
     QTemporaryDir work;
 };
 
 void TestPostgres::initTestCase()
 {
-    QFile state(QStringLiteral(PG_STATE));
-    QVERIFY2(state.open(QIODevice::ReadOnly), "the test cluster is not running (the postgres fixture starts it)");
-    const QByteArray folderKey = qgetenv("LUMICADOR_PG_ROUTE") == "pgbouncer" ? "PGBOUNCER_HOST=" : "PGHOST=";
-    for (const QByteArray &line : state.readAll().split('\n')) {
-        const qsizetype equals = line.indexOf('=');
-        if (line.startsWith(folderKey))
-            socketFolder = QString::fromLocal8Bit(line.mid(equals + 1));
-        else if (line.startsWith("PGPASSFILE="))
-            qputenv("PGPASSFILE", line.mid(equals + 1));
-    }
+    pg = TestCluster::running();
+    QVERIFY2(!pg.socketFolder.isEmpty(), "the test cluster is not running (the postgres fixture starts it)");
     qputenv("XDG_RUNTIME_DIR", work.path().toLocal8Bit());
-    QVERIFY(!socketFolder.isEmpty());
-    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
+    QCOMPARE(TestCluster::import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 
     // The stores' read-only role; a later import keeps its right to read.
-    PgConnection admin(paramsFor("postgres"));
+    PgConnection admin(pg.params("postgres"));
     QVERIFY2(admin.open(5000), qPrintable(admin.error()));
     CatalogRows none;
     QVERIFY(admin.run(QStringLiteral("GRANT SELECT ON produtos TO leitor"), {}, none, 5000));
-    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
-}
-
-QString TestPostgres::url(const QString &user, const QString &database, const QString &folder) const
-{
-    return QStringLiteral("postgresql:///%1?host=%2&user=%3").arg(database, folder.isEmpty() ? socketFolder : folder, user);
-}
-
-PgParams TestPostgres::paramsFor(const char *user) const
-{
-    return {{"host", socketFolder.toUtf8()}, {"dbname", "lumicador"}, {"user", user}};
-}
-
-int TestPostgres::import(const QString &csv, const QString &target)
-{
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("importar"), csv, target});
-    tool.waitForFinished(120000);
-    return tool.exitCode();
-}
-
-QString TestPostgres::writeCsv(const QString &path, const QByteArray &rows)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(rows);
-    return path;
+    QCOMPARE(TestCluster::import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
 }
 
 void TestPostgres::cluster(const char *action)
 {
-    QCOMPARE(QProcess::execute(QStringLiteral(PG_CLUSTER), {QString::fromLatin1(action), QStringLiteral(PG_STATE)}), 0);
+    QCOMPARE(TestCluster::control(action), 0);
 }
 
 void TestPostgres::lookupsFoundAndNotFound_data()
@@ -140,7 +101,7 @@ void TestPostgres::lookupsFoundAndNotFound()
 
 void TestPostgres::badRowsLeaveTheTableAsItWas()
 {
-    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/bad-rows.csv"), url(QStringLiteral("postgres"))), 1);
+    QCOMPARE(TestCluster::import(QStringLiteral(CSV_FIXTURES "/bad-rows.csv"), url(QStringLiteral("postgres"))), 1);
     ProductCatalog catalog(url(QStringLiteral("leitor")));
     QCOMPARE(catalog.open(), QString());
     QCOMPARE(catalog.find(QStringLiteral("17")).description, QStringLiteral("Pão de queijo"));
@@ -154,7 +115,7 @@ void TestPostgres::replaceIsAtomicWhileLookupsRun()
     QByteArray many;
     for (int i = 1000; i < 21000; ++i)
         many += QByteArray::number(i) + ";Produto " + QByteArray::number(i) + ";1,00\n";
-    const QString newer = writeCsv(work.filePath(QStringLiteral("novo.csv")), many + "42;Café novo;15,00\n");
+    const QString newer = TestCluster::writeCsv(work.filePath(QStringLiteral("novo.csv")), many + "42;Café novo;15,00\n");
 
     std::atomic<bool> importing = true;
     std::atomic<int> old = 0, fresh = 0, other = 0;
@@ -175,7 +136,7 @@ void TestPostgres::replaceIsAtomicWhileLookupsRun()
         }
     });
     QTest::qWait(100);
-    const int status = import(newer, url(QStringLiteral("postgres")));
+    const int status = TestCluster::import(newer, url(QStringLiteral("postgres")));
     QTest::qWait(100);
     importing = false;
     reader.join();
@@ -188,7 +149,7 @@ void TestPostgres::replaceIsAtomicWhileLookupsRun()
 // the import waits for it, the stores' lookups do not.
 void TestPostgres::aReaderHoldingTheTableDelaysTheImportNotTheStores()
 {
-    PgConnection analyst(paramsFor("postgres"));
+    PgConnection analyst(pg.params("postgres"));
     QVERIFY2(analyst.open(5000), qPrintable(analyst.error()));
     CatalogRows rows;
     QVERIFY(analyst.run(QStringLiteral("BEGIN"), {}, rows, 5000));
@@ -220,11 +181,11 @@ void TestPostgres::aReaderHoldingTheTableDelaysTheImportNotTheStores()
 // A catalogue every role may read (GRANT ... TO PUBLIC) stays so after an import.
 void TestPostgres::everyonesRightToReadIsCarriedOver()
 {
-    PgConnection admin(paramsFor("postgres"));
+    PgConnection admin(pg.params("postgres"));
     QVERIFY2(admin.open(5000), qPrintable(admin.error()));
     CatalogRows rows;
     QVERIFY(admin.run(QStringLiteral("GRANT SELECT ON produtos TO PUBLIC"), {}, rows, 5000));
-    QCOMPARE(import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
+    QCOMPARE(TestCluster::import(QStringLiteral(CSV_FIXTURES "/utf8-bom-crlf.csv"), url(QStringLiteral("postgres"))), 0);
     QVERIFY(admin.run(QStringLiteral("SELECT count(*) FROM information_schema.role_table_grants WHERE table_name = "
                                      "'produtos' AND grantee = 'PUBLIC' AND privilege_type = 'SELECT'"),
                       {}, rows, 5000));
@@ -276,7 +237,7 @@ void TestPostgres::wrongCredentialsAreReportedAtStart()
     QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QMessageBox *>(), ProductCatalog::CheckDeadlineMs + 500);
     auto *box = window.findChild<QMessageBox *>();
     const QString message = box->text();
-    QVERIFY2(message.contains(socketFolder) && message.contains(QStringLiteral("banco lumicador"))
+    QVERIFY2(message.contains(pg.socketFolder) && message.contains(QStringLiteral("banco lumicador"))
                  && message.contains(QStringLiteral("intruso")) && message.contains(QStringLiteral("O serviço não foi iniciado.")),
              qPrintable(message));
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
@@ -294,7 +255,7 @@ void TestPostgres::missingTableIsReportedAtStart()
 // and what to do; the server's own words go to the log line only.
 void TestPostgres::serversWordsGoToTheLogOnly()
 {
-    PgParams inPostgres = paramsFor("postgres");
+    PgParams inPostgres = pg.params("postgres");
     inPostgres[1].second = "postgres";
     PgConnection admin(inPostgres);
     QVERIFY2(admin.open(5000), qPrintable(admin.error()));
@@ -331,7 +292,7 @@ void TestPostgres::localCopyAnswersWhileTheServerIsOut()
     };
     // The head office imports; the store's copy takes it at its next look.
     const auto importAndRefresh = [&](const QString &name, const QByteArray &csv) {
-        QCOMPARE(import(writeCsv(work.filePath(name), csv), url(QStringLiteral("postgres"))), 0);
+        QCOMPARE(TestCluster::import(TestCluster::writeCsv(work.filePath(name), csv), url(QStringLiteral("postgres"))), 0);
         CopyKeeper keeper(url(QStringLiteral("leitor")), copy, 200);
         QSignalSpy refreshed(&keeper, &CopyKeeper::refreshed);
         QVERIFY(refreshed.wait(10000));
@@ -418,7 +379,7 @@ void TestPostgres::silentMidLookupIsGivenUpAndLeftAtOnce()
     QTemporaryDir folder;
     const QString proxied = url(QStringLiteral("leitor"), QStringLiteral("lumicador"), folder.path());
     {
-        SilentProxy proxy(folder.path(), 5432, socketFolder);
+        SilentProxy proxy(folder.path(), 5432, pg.socketFolder);
         ProductCatalog catalog(proxied);
         QCOMPARE(catalog.open(), QString());
         QCOMPARE(catalog.find(QStringLiteral("42")).result, Lookup::Result::Found);
@@ -430,7 +391,7 @@ void TestPostgres::silentMidLookupIsGivenUpAndLeftAtOnce()
         QVERIFY2(clock.elapsed() < ProductCatalog::StatementDeadlineMs + 300, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(late.error.contains(QStringLiteral("não respondeu")), qPrintable(late.error));
     }
-    SilentProxy proxy(folder.path(), 5432, socketFolder);
+    SilentProxy proxy(folder.path(), 5432, pg.socketFolder);
     auto lookups = std::make_unique<PriceLookups>(proxied);
     QSignalSpy answered(lookups.get(), &PriceLookups::lookedUp);
     lookups->ask(0, QStringLiteral("42"));
@@ -455,9 +416,9 @@ void TestPostgres::serverHangingMidCopyEndsTheImport()
     QByteArray many;
     for (int i = 100000; i < 700000; ++i)
         many += QByteArray::number(i) + ";Produto de enchimento número " + QByteArray::number(i) + ";1,00\n";
-    const QString csv = writeCsv(work.filePath(QStringLiteral("muitos.csv")), many);
+    const QString csv = TestCluster::writeCsv(work.filePath(QStringLiteral("muitos.csv")), many);
     QTemporaryDir folder;
-    SilentProxy proxy(folder.path(), 5432, socketFolder);
+    SilentProxy proxy(folder.path(), 5432, pg.socketFolder);
     QVERIFY(proxy.listening());
     QProcess tool;
     tool.start(QStringLiteral(CATALOG_TOOL),

@@ -33,6 +33,7 @@ private slots:
     void unusableCatalogueRefusesToStart();
     void lookupRunningAtStopIsNeverShownAfterStart();
     void windowClosesAtOnceWhileALookupRuns();
+    void headOfficeMessagesShowUntilTheOperatorEdits();
 
 private:
     QStringList pass();
@@ -401,6 +402,44 @@ void TestConsulta::windowClosesAtOnceWhileALookupRuns()
     started->window.BtSair_Click();
     started.reset();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// The catalogue's messages for this store (else for every store) replace
+// the window's at each start and when the catalogue changes; an operator's
+// edit wins until the next start.
+void TestConsulta::headOfficeMessagesShowUntilTheOperatorEdits()
+{
+    started.reset();
+    QCOMPARE(runSql(catalog, {QStringLiteral("CREATE TABLE mensagens (loja TEXT, mensagem1 TEXT, mensagem2 TEXT)"),
+                              QStringLiteral("INSERT INTO mensagens VALUES (NULL, 'Bem-vindo', 'Rede Boa Compra'), "
+                                             "('12', 'Loja 12 - Centro', 'Oferta' || char(27) || 'do dia')")}),
+             QString());
+    const auto window = [this](const QString &store) {
+        auto opened = std::make_unique<FrmLumicador>(QStringList{Recorder::besideTests()});
+        opened->usaCatalogo(catalog, ScaleLabelLayout::standard(), {}, PriceLookups::CopyMaxAgeDays, store);
+        startStill(*opened);
+        return opened;
+    };
+    Recorder recorder;
+    {
+        const auto everyStore = window(QStringLiteral("7"));
+        QTRY_COMPARE(everyStore->VMsg1.text(), QStringLiteral("Bem-vindo"));
+        QCOMPARE(everyStore->VMsg2.text(), QStringLiteral("Rede Boa Compra"));
+    }
+    const auto store12 = window(QStringLiteral("12"));
+    QTRY_COMPARE(store12->VMsg1.text(), QStringLiteral("Loja 12 - Centro"));
+    QCOMPARE(store12->VMsg2.text(), QStringLiteral("Oferta do dia")); // no escape reaches the terminal
+
+    QCOMPARE(runSql(catalog, {QStringLiteral("UPDATE mensagens SET mensagem1 = 'Natal 12' WHERE loja = '12'")}), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(store12->VMsg1.text(), QStringLiteral("Natal 12"), 5000);
+    store12->VMsg1.selectAll();
+    QTest::keyClicks(&store12->VMsg1, QStringLiteral("Do operador"));
+    QCOMPARE(runSql(catalog, {QStringLiteral("UPDATE mensagens SET mensagem1 = 'Ano novo 12' WHERE loja = '12'")}), QString());
+    QTest::qWait(2 * PriceLookups::WatchFileMs + 500);
+    QCOMPARE(store12->VMsg1.text(), QStringLiteral("Do operador"));
+    store12->BtIniciar_Click(); // Termina
+    startStill(*store12);
+    QTRY_COMPARE(store12->VMsg1.text(), QStringLiteral("Ano novo 12"));
 }
 
 QTEST_MAIN(TestConsulta)

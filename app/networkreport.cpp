@@ -1,0 +1,18 @@
+#include "networkreport.h"
+
+#include "frmlumicador.h"
+#include "registro/logplace.h"
+
+#include <QDir>
+
+std::unique_ptr<NetworkReporter> reportToTheHeadOffice(FrmLumicador &window, const QString &server,
+                                                       const QString &store)
+{
+    const QString pending = QDir(LogPlace::find().folder).filePath(QStringLiteral("relatorio-rede.json"));
+    auto reporter = std::make_unique<NetworkReporter>(server, store, pending);
+    NetworkReporter *to = reporter.get();
+    QObject::connect(&window, &FrmLumicador::consultaFeita, to, &NetworkReporter::record);
+    QObject::connect(&window, &FrmLumicador::servicoIniciado, to, [to] { to->serving(true); });
+    QObject::connect(&window, &FrmLumicador::servicoTerminado, to, [to] { to->serving(false); });
+    return reporter;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "rede/networkreporter.h"
+
+#include <QString>
+
+#include <memory>
+
+class FrmLumicador;
+
+// The window's lookups and whether its service runs, reported once a minute
+// to the head office's `server` under the `store`'s code; what waits to go
+// is kept beside the log.
+std::unique_ptr<NetworkReporter> reportToTheHeadOffice(FrmLumicador &window, const QString &server,
+                                                       const QString &store);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "catalogo/conexao/catalogsource.h"
+#include "catalogo/conexao/pgconnection.h"
+#include "rede/storecounts.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+
+// Sends a store's counts to the head office: into the table relatorio_lojas
+// (packaging/postgresql/relatorio-lojas.sql) on its catalogue's server, which
+// a store's login may only add rows to. Each batch goes in one transaction,
+// under an id of its own that the table's key holds once: a batch sent again
+// (its COMMIT's answer lost) is not counted twice. Batches not known to have
+// arrived wait in a file, across restarts too, and go when the server is
+// back; while none has been tried, later counts join the last one, so an
+// outage of days keeps one batch.
+class ReportSender
+{
+public:
+    static constexpr int MaxBatches = 100; // beyond: later counts join the last batch
+    static constexpr int RowsPerStatement = 1000;
+    static inline const char *const Table = "relatorio_lojas";
+
+    ReportSender(const QString &server, QString store, QString pendingFile,
+                 const std::atomic<bool> *leaving = nullptr);
+
+    // Adds `recorded` as a batch and sends every batch waiting, oldest first.
+    // Empty when all went; otherwise why not (they wait in the file).
+    QString send(const StoreCounts &recorded);
+    // Keeps `recorded` in the file, unsent, for the next send.
+    bool keep(const StoreCounts &recorded);
+    // Batches waiting to go.
+    qsizetype waiting() const { return m_batches.size(); }
+
+private:
+    struct Batch
+    {
+        QString id;
+        StoreCounts counts;
+        bool committed = false; // its COMMIT went, with no answer: it may have arrived
+    };
+    enum class Outcome { Sent, NotSent, Unknown };
+
+    void add(const StoreCounts &recorded);
+    Outcome sendOne(const Batch &batch);
+    bool runRows(const Batch &batch);
+    void load();
+    bool save() const;
+
+    CatalogSource m_server;
+    QString m_store;
+    QString m_file;
+    PgConnection m_db;
+    QList<Batch> m_batches;
+    QString m_problem; // why the last batch did not go
+};

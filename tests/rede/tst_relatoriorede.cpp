@@ -1,0 +1,240 @@
+#include "catalogo/testcluster.h"
+#include "rede/chainreport.h"
+#include "rede/networkreporter.h"
+#include "rede/reportsender.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+// What stores report to the head office, on the tests' throwaway cluster
+// (testcluster.h), straight or through its PgBouncer: the reader "leitor"
+// logs in as a store does, reading only unless it says otherwise, and may
+// only add rows to the report's table.
+class TestRelatorioRede : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void countsArriveOnceThroughAnOutage();
+    void aBatchSentAgainIsKeptOnce();
+    void theStoresLoginCannotReadTheReports();
+    void theReporterSendsWhatTheTerminalsLookedUp();
+    void headOfficeReportOfKnownCounts();
+
+private:
+    // The sums the server holds for the store, by kind.
+    QMap<QString, qint64> arrived(const QString &store);
+    CatalogRows admin(const QString &sql);
+    static StoreCounts lookups(const QDateTime &at, int found, int notFound, int unavailable);
+
+    TestCluster pg;
+    QTemporaryDir work;
+    QString pending;
+};
+
+void TestRelatorioRede::initTestCase()
+{
+    pg = TestCluster::running();
+    QVERIFY2(!pg.socketFolder.isEmpty(), "the test cluster is not running (the postgres fixture starts it)");
+    QFile sql(QStringLiteral(REPORT_TABLE_SQL));
+    QVERIFY(sql.open(QIODevice::ReadOnly));
+    QString statements;
+    for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n')) {
+        if (!line.trimmed().startsWith(QLatin1String("--")))
+            statements += line.section(QStringLiteral(" --"), 0, 0) + u'\n';
+    }
+    admin(QStringLiteral("DROP TABLE IF EXISTS relatorio_lojas"));
+    for (const QString &statement : statements.split(u';', Qt::SkipEmptyParts)) {
+        if (!statement.trimmed().isEmpty())
+            admin(statement);
+    }
+    // As the chain's recipe sets the stores' login up.
+    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas FROM leitor"));
+    admin(QStringLiteral("GRANT INSERT ON relatorio_lojas TO leitor"));
+    admin(QStringLiteral("ALTER ROLE leitor SET default_transaction_read_only = on"));
+}
+
+void TestRelatorioRede::init()
+{
+    admin(QStringLiteral("TRUNCATE relatorio_lojas"));
+    pending = work.filePath(QStringLiteral("%1.json").arg(QTest::currentTestFunction()));
+}
+
+CatalogRows TestRelatorioRede::admin(const QString &sql)
+{
+    PgConnection db(pg.params("postgres"));
+    CatalogRows rows;
+    if (!db.open(5000) || !db.run(sql, {}, rows, 10000))
+        qWarning("%s: %s", qPrintable(sql), qPrintable(db.error()));
+    return rows;
+}
+
+QMap<QString, qint64> TestRelatorioRede::arrived(const QString &store)
+{
+    QMap<QString, qint64> sums;
+    for (const QVariantList &row : admin(QStringLiteral("SELECT tipo, sum(quantidade)::bigint FROM relatorio_lojas "
+                                                        "WHERE loja = '%1' GROUP BY tipo").arg(store)))
+        sums.insert(row.value(0).toString(), row.value(1).toLongLong());
+    return sums;
+}
+
+StoreCounts TestRelatorioRede::lookups(const QDateTime &at, int found, int notFound, int unavailable)
+{
+    StoreCounts counts;
+    for (int i = 0; i < found; ++i)
+        counts.add(1, Lookup::Result::Found, QStringLiteral("42"), at);
+    for (int i = 0; i < notFound; ++i)
+        counts.add(2, Lookup::Result::NotFound, QStringLiteral("789%1").arg(i % 2), at);
+    for (int i = 0; i < unavailable; ++i)
+        counts.add(1, Lookup::Result::Unavailable, QStringLiteral("42"), at);
+    return counts;
+}
+
+// Counts made while the server is out wait in the file, across a restart of
+// the program, and arrive once it is back: all of them, once.
+void TestRelatorioRede::countsArriveOnceThroughAnOutage()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
+        QCOMPARE(sender.send(lookups(now, 3, 2, 0)), QString());
+        QCOMPARE(sender.waiting(), 0);
+        QCOMPARE(TestCluster::control("stop"), 0);
+        QVERIFY(!sender.send(lookups(now, 1, 1, 1)).isEmpty());
+        QVERIFY(!sender.send(lookups(now, 2, 0, 0)).isEmpty());
+        QCOMPARE(sender.waiting(), 1); // never tried to the end: one batch
+    }
+    QCOMPARE(TestCluster::control("again"), 0);
+    QTest::qWait(1000); // the pooler finds the server again
+    ReportSender restarted(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
+    QCOMPARE(restarted.waiting(), 1);
+    QCOMPARE(restarted.send({}), QString());
+    QCOMPARE(restarted.waiting(), 0);
+    const QMap<QString, qint64> sums = arrived(QStringLiteral("12"));
+    QCOMPARE(sums.value(QStringLiteral("encontrados")), 6);
+    QCOMPARE(sums.value(QStringLiteral("nao_cadastrados")), 3);
+    QCOMPARE(sums.value(QStringLiteral("indisponiveis")), 1);
+    QCOMPARE(sums.value(QStringLiteral("codigo")), 3);
+}
+
+// A batch whose COMMIT went but whose answer was lost is sent again: the
+// table's key keeps it once.
+void TestRelatorioRede::aBatchSentAgainIsKeptOnce()
+{
+    const StoreCounts counts = lookups(QDateTime::currentDateTime(), 4, 1, 0);
+    {
+        ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
+        QCOMPARE(sender.send(counts), QString());
+    }
+    const QString id = admin(QStringLiteral("SELECT DISTINCT lote FROM relatorio_lojas")).value(0).value(0).toString();
+    QVERIFY(!id.isEmpty());
+    QFile file(pending);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QJsonObject batch{{QStringLiteral("id"), id}, {QStringLiteral("enviado"), true},
+                            {QStringLiteral("contagens"), counts.toJson()}};
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("lotes"), QJsonArray{batch}}}).toJson());
+    file.close();
+    ReportSender again(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
+    QCOMPARE(again.waiting(), 1);
+    QCOMPARE(again.send({}), QString());
+    QCOMPARE(arrived(QStringLiteral("7")).value(QStringLiteral("encontrados")), 4);
+}
+
+void TestRelatorioRede::theStoresLoginCannotReadTheReports()
+{
+    PgConnection store(pg.params("leitor"));
+    QVERIFY(store.open(5000));
+    CatalogRows rows;
+    QVERIFY(!store.run(QStringLiteral("SELECT count(*) FROM relatorio_lojas"), {}, rows, 5000));
+    QVERIFY2(store.error().contains(QStringLiteral("relatorio_lojas")) || store.sqlState() == "42501",
+             qPrintable(store.error()));
+}
+
+// The reporter's own thread: what the terminals looked up arrives within an
+// interval, with a heartbeat while the service runs; what it holds when it
+// ends waits in the file.
+void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
+{
+    {
+        NetworkReporter reporter(pg.url(QStringLiteral("leitor")), QStringLiteral("3"), pending, 200);
+        QSignalSpy sent(&reporter, &NetworkReporter::sent);
+        reporter.serving(true);
+        reporter.record(0, QStringLiteral("42"), Lookup{Lookup::Result::Found, QStringLiteral("Café"), 1500, {}});
+        reporter.record(1, QStringLiteral("99"), Lookup{Lookup::Result::NotFound, {}, 0, {}});
+        QVERIFY(sent.wait(5000));
+        QCOMPARE(sent.first().first().toString(), QString());
+        reporter.serving(false);
+        QTest::qWait(100);
+        reporter.record(0, QStringLiteral("42"), Lookup{Lookup::Result::Found, QStringLiteral("Café"), 1500, {}});
+    }
+    const QMap<QString, qint64> sums = arrived(QStringLiteral("3"));
+    QCOMPARE(sums.value(QStringLiteral("batimento")), 1);
+    QVERIFY(sums.value(QStringLiteral("encontrados")) >= 1);
+    QCOMPARE(sums.value(QStringLiteral("nao_cadastrados")), 1);
+    const CatalogRows terminals = admin(QStringLiteral("SELECT DISTINCT terminal FROM relatorio_lojas "
+                                                       "WHERE terminal IS NOT NULL ORDER BY 1"));
+    QCOMPARE(terminals.size(), 2);
+    QCOMPARE(terminals.value(0).value(0).toInt(), 1);
+    ReportSender after(pg.url(QStringLiteral("leitor")), QStringLiteral("3"), pending);
+    QCOMPARE(after.send({}), QString());
+    QCOMPARE(arrived(QStringLiteral("3")).value(QStringLiteral("encontrados")), 2);
+}
+
+// Two stores' reports of a known day, read as the head office reads them.
+void TestRelatorioRede::headOfficeReportOfKnownCounts()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime morning(now.date(), QTime(0, 5));
+    StoreCounts store12 = lookups(morning, 6, 2, 0);          // terminal 1 then silent; 7890 and 7891
+    store12.add(2, Lookup::Result::NotFound, QStringLiteral("7890"), now); // terminal 2 busy
+    store12.beat(now);                                        // the store serving now
+    StoreCounts store7 = lookups(now, 1, 1, 2);               // 7890 again
+    store7.beat(now);
+    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending).send(store12), QString());
+    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending).send(store7), QString());
+
+    PgConnection db(pg.params("postgres"));
+    QVERIFY(db.open(5000));
+    QString error;
+    const ChainReport report = ChainReport::read(db, now.date(), error);
+    QCOMPARE(error, QString());
+    QCOMPARE(report.stores.size(), 2);
+    const ChainReport::Store &twelve = report.stores.value(QStringLiteral("12"));
+    QCOMPARE(twelve.days.size(), 1);
+    QCOMPARE(twelve.days.first().lookups, 9);
+    QCOMPARE(twelve.days.first().found, 6);
+    QCOMPARE(twelve.days.first().notFound, 3);
+    QCOMPARE(twelve.lastHeartbeat.toSecsSinceEpoch(), now.toSecsSinceEpoch());
+    QCOMPARE(report.codes.first().code, QStringLiteral("7890"));
+    QCOMPARE(report.codes.first().times, 3);
+    QCOMPARE(report.codes.first().stores, 2);
+    const qint64 hour = 3600;
+    const bool late = morning.secsTo(now) > hour; // terminal 1 has been silent long enough
+    QCOMPARE(ChainReport::silent(twelve, twelve.terminals.value(1), now, hour), late);
+    QVERIFY(!ChainReport::silent(twelve, twelve.terminals.value(2), now, hour));
+
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
+                                              pg.url(QStringLiteral("postgres")), QStringLiteral("--csv")});
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QString csv = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(csv.contains(QStringLiteral("12;%1;9;6;66,7;3;0;").arg(now.date().toString(Qt::ISODate)))
+                 && csv.contains(QStringLiteral("\n7890;3;2\n")),
+             qPrintable(csv));
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
+                                              pg.url(QStringLiteral("leitor"))});
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 2); // a store cannot read the others' reports
+}
+
+QTEST_MAIN(TestRelatorioRede)
+#include "tst_relatoriorede.moc"
