@@ -250,29 +250,58 @@ public:
                              &parameter, nullptr, nullptr, 0));
     }
 
+    // A statement of the bench's own setting up.
+    bool run(const char *sql) const
+    {
+        PGresult *result = PQexec(m_db, sql);
+        const bool ran = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ran;
+    }
+
 private:
     PGconn *m_db = nullptr;
 };
 
+// A chain whose stores have prices of their own: 20 stores, each its own
+// price for one product in ten.
+bool addStorePrices(const RawPostgresLookup &raw)
+{
+    return raw.run("DROP TABLE IF EXISTS precos_loja")
+           && raw.run("CREATE TABLE precos_loja AS SELECT s::text AS loja, codigo, preco_centavos + s AS preco_centavos, "
+                      "NULL::bigint AS preco_promocional_centavos, NULL::text AS promocao_inicio, NULL::text AS promocao_fim "
+                      "FROM produtos, generate_series(1, 20) s WHERE right(codigo, 1) = '0'")
+           && raw.run("ALTER TABLE precos_loja ADD PRIMARY KEY (loja, codigo)") && raw.run("ANALYZE precos_loja");
+}
+
 // Lookups over the Unix socket and over TCP, beside the same query straight
-// through libpq on the socket.
+// through libpq on the socket; and a store's, with prices of its own.
 void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket, const QString &socketFolder)
 {
+    const RawPostgresLookup raw(socketFolder, "54329");
+    if (!addStorePrices(raw)) {
+        figures.error = QStringLiteral("the stores' prices could not be made");
+        return;
+    }
     ProductCatalog socket(overSocket);
     ProductCatalog tcp(QStringLiteral("postgresql://postgres@127.0.0.1:54329/lumicador"));
-    figures.error = socket.open();
-    if (figures.error.isEmpty())
-        figures.error = tcp.open();
+    ProductCatalog store(overSocket, nullptr, ScaleLabelLayout::standard(), QStringLiteral("12"));
+    for (ProductCatalog *catalog : {&socket, &tcp, &store}) {
+        if (figures.error.isEmpty())
+            figures.error = catalog->open();
+    }
     if (!figures.error.isEmpty())
         return;
-    const RawPostgresLookup raw(socketFolder, "54329");
-    const std::vector<Latency> latencies = timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw)});
+    const std::vector<Latency> latencies =
+        timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw), catalogueFind(store)});
     figures.socketP50Us = latencies[0].p50Us;
     figures.socketP99Us = latencies[0].p99Us;
     figures.tcpP50Us = latencies[1].p50Us;
     figures.tcpP99Us = latencies[1].p99Us;
     figures.rawP50Us = latencies[2].p50Us;
     figures.rawP99Us = latencies[2].p99Us;
+    figures.storeP50Us = latencies[3].p50Us;
+    figures.storeP99Us = latencies[3].p99Us;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "catalogo/consulta/storeprices.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -59,7 +60,12 @@ PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::v
       m_db(server.params),
       m_store(store),
       m_table(store.isEmpty() ? QStringLiteral("produtos") : StorePrices::table),
-      m_staging(m_table + QStringLiteral("_importacao")),
+      // A store's import of its own: stores may import at once.
+      m_staging(m_table + QStringLiteral("_importacao")
+                + (store.isEmpty() ? QString()
+                                   : u'_' + QString::fromLatin1(QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Md5)
+                                                                    .toHex()
+                                                                    .left(16)))),
       m_key(store.isEmpty() ? QStringLiteral("codigo") : QStringLiteral("loja, codigo"))
 {
     if (!m_db.open(connectMs)) {
@@ -67,36 +73,36 @@ PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::v
         return;
     }
     m_chunk.reserve(2 * chunkBytes);
-    QStringList declared{QStringLiteral("linha INTEGER")}, names;
-    for (const TableColumn &column : m_columns) {
+    QStringList declared{QStringLiteral("linha INTEGER")};
+    for (const TableColumn &column : m_columns)
         declared << column.name + u' ' + column.type;
-        names << column.name;
+    if (!m_store.isEmpty() && !StorePrices::isStoreCode(m_store)) {
+        fail(tr("\"%1\" não é um código de loja").arg(m_store));
+        return;
     }
-    m_loading = (lockStorePrices()
-                 && run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_staging)) // left by an import that died
+    m_loading = (run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_staging)) // left by an import that died
                  && run(QStringLiteral("BEGIN"))
                  && run(QStringLiteral("CREATE TABLE %1 (%2)").arg(m_staging, declared.join(QStringLiteral(", "))))
-                 && keepOtherStores(names.join(QStringLiteral(", ")))
                  && m_db.beginCopy(QStringLiteral("COPY %1 FROM STDIN").arg(m_staging)))
                 || failHere();
 }
 
-// The stores' prices are one table, made anew at each store's import: one
-// store's import waits for another's (the lock goes with the connection).
-bool PostgresCatalogWriter::lockStorePrices()
+// The stores' prices are one table, made anew at each store's import: in
+// the swap, the other stores' rows as they are then go into the new one,
+// one store's swap after another's.
+bool PostgresCatalogWriter::keepOtherStores()
 {
-    return m_store.isEmpty() || run(QStringLiteral("SELECT pg_advisory_lock(hashtext('lumicador.%1'))").arg(m_table));
-}
-
-// The other stores' rows go into the new table as they are.
-bool PostgresCatalogWriter::keepOtherStores(const QString &columns)
-{
+    if (m_store.isEmpty())
+        return true;
     CatalogRows exists, none;
-    if (!m_store.isEmpty() && !m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists, statementMs))
-        return false;
-    return m_store.isEmpty() || exists.isEmpty()
-        || m_db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE loja <> ?").arg(m_staging, columns, m_table),
-                    {m_store}, none, statementMs);
+    QStringList columns;
+    for (const TableColumn &column : m_columns)
+        columns << column.name;
+    return run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lumicador.%1'))").arg(m_table))
+        && m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists, statementMs)
+        && (exists.isEmpty()
+            || m_db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE loja <> ?").arg(m_staging, columns.join(QStringLiteral(", ")), m_table),
+                        {m_store}, none, statementMs));
 }
 
 PostgresCatalogWriter::~PostgresCatalogWriter()
@@ -181,9 +187,9 @@ bool PostgresCatalogWriter::commit()
                                  "AND privilege_type = 'SELECT' AND grantee <> current_user"),
                   {m_table}, readers, statementMs))
         return failHere();
-    QStringList swap{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(swapLockMs),
-                     QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(m_staging),
-                     QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table),
+    const QStringList begin{QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL lock_timeout = %1").arg(swapLockMs),
+                            QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(m_staging)};
+    QStringList swap{QStringLiteral("DROP TABLE IF EXISTS %1").arg(m_table),
                      QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(m_staging, m_table),
                      QStringLiteral("ALTER TABLE %1 RENAME CONSTRAINT %2_pkey TO %1_pkey").arg(m_table, m_staging)};
     for (const QVariantList &reader : std::as_const(readers))
@@ -191,7 +197,7 @@ bool PostgresCatalogWriter::commit()
     swap << QStringLiteral("COMMIT");
     QElapsedTimer waited;
     waited.start();
-    while (!runAll(swap)) {
+    while (!(runAll(begin) && keepOtherStores() && runAll(swap))) {
         const bool heldByAReader = m_db.sqlState() == "55P03";
         failHere();
         run(QStringLiteral("ROLLBACK"));

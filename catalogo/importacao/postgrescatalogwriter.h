@@ -28,8 +28,7 @@ private:
     bool runAll(const QStringList &statements);
     bool failHere();
     bool removeRepeats(std::vector<RowProblem> &problems);
-    bool lockStorePrices();
-    bool keepOtherStores(const QString &columns);
+    bool keepOtherStores();
 
     PgConnection m_db;
     QString m_store;

@@ -30,8 +30,8 @@ private slots:
     void aStoresSetupTellsTheTerminalsWhenStopped();
     void portAndTimeoutAsTechniciansWriteThem_data();
     void portAndTimeoutAsTechniciansWriteThem();
-    void localCopyIsOfAServersCatalogue_data();
-    void localCopyIsOfAServersCatalogue();
+    void settingsThatNeedAServer_data();
+    void settingsThatNeedAServer();
     void theProgramPrintsAndEnds_data();
     void theProgramPrintsAndEnds();
     void simulatorRefusesAPortItCannotRead_data();
@@ -63,6 +63,11 @@ void TestCommandLine::parses_data()
     QTest::newRow("every option") << QStringList{"--porta", "3bc", "--timeout", "250", "--mensagem1", "Bem-vindo",
                                                  "--mensagem2", "Loja 7", "--catalogo", "/tmp/p.db", "--iniciar"}
                                   << true << 0 << "";
+    QTest::newRow("a store's code") << QStringList{"--loja", "SP-03"} << true << 0 << "";
+    QTest::newRow("a store's code with a blank") << QStringList{"--loja", "12 34"} << false << 2 << "\"12 34\"";
+    QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
+    QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2
+                                                  << "sim ou não";
 }
 
 void TestCommandLine::parses()
@@ -336,24 +341,32 @@ void TestCommandLine::settingsWinInOrder()
     QVERIFY2(missing.error.contains(QStringLiteral("nenhum.conf não pode ser lido")), qPrintable(missing.error));
 }
 
-void TestCommandLine::localCopyIsOfAServersCatalogue_data()
+void TestCommandLine::settingsThatNeedAServer_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("beside a server") << QStringList{"--catalogo", "postgresql://loja@matriz/lumicador", "--copia-local",
-                                                    "/var/lib/lumicador/copia.db"}
-                                     << 0;
-    QTest::newRow("beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--copia-local", "/tmp/copia.db"} << 2;
-    QTest::newRow("without a catalogue") << QStringList{"--copia-local", "/tmp/copia.db"} << 2;
+    QTest::addColumn<QString>("refused"); // the setting named in the refusal; empty: accepted
+    const QString server = QStringLiteral("postgresql://loja@matriz/lumicador");
+    QTest::newRow("a copy beside a server") << QStringList{"--catalogo", server, "--copia-local",
+                                                           "/var/lib/lumicador/copia.db"}
+                                            << "";
+    QTest::newRow("a copy beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--copia-local", "/tmp/copia.db"}
+                                          << "copia-local";
+    QTest::newRow("a copy without a catalogue") << QStringList{"--copia-local", "/tmp/copia.db"} << "copia-local";
+    QTest::newRow("a store reporting to its server")
+        << QStringList{"--catalogo", server, "--loja", "12", "--relatorio-rede", "sim"} << "";
+    QTest::newRow("reporting without a store's code") << QStringList{"--catalogo", server, "--relatorio-rede", "sim"}
+                                                      << "relatorio-rede";
+    QTest::newRow("reporting beside a file")
+        << QStringList{"--catalogo", "/tmp/p.db", "--loja", "12", "--relatorio-rede", "sim"} << "relatorio-rede";
 }
 
-void TestCommandLine::localCopyIsOfAServersCatalogue()
+void TestCommandLine::settingsThatNeedAServer()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(int, exitCode);
+    QFETCH(QString, refused);
     const CommandLine line = CommandLine::load(QStringList{QStringLiteral("lumicador")} + arguments, {});
-    QCOMPARE(line.exitCode, exitCode);
-    QVERIFY2(exitCode == 0 || line.error.contains(QStringLiteral("copia-local")), qPrintable(line.error));
+    QCOMPARE(line.exitCode, refused.isEmpty() ? 0 : 2);
+    QVERIFY2(refused.isEmpty() || line.error.contains(refused), qPrintable(line.error));
 }
 
 void TestCommandLine::theProgramPrintsAndEnds_data()

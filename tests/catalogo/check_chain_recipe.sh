@@ -61,4 +61,25 @@ grep -q '.pgpass' "$work/nopw.out" || { cat "$work/nopw.out" >&2; fail "no passw
 PGPASSFILE=$work/loja.pgpass "$tool" consultar "postgresql://loja@localhost:$port/naoexiste?$tls" 42 >"$work/nodb.out" 2>&1 \
     && fail "a database that does not exist was read"
 grep -q 'banco de dados não existe' "$work/nodb.out" || { cat "$work/nodb.out" >&2; fail "no word that the database does not exist"; }
-echo "chain recipe: database, roles, TLS, .pgpass, imports and lookups as written"
+
+# A store's own prices: imported by the head office, read by the store.
+printf '7891000100103;Açúcar refinado 1kg;4,19\n' >"$work/loja12.csv"
+PGPASSFILE=$work/matriz.pgpass "$tool" importar "$work/loja12.csv" "$head_office" --loja 12 >"$work/store.out" 2>&1 \
+    || { cat "$work/store.out" >&2; fail "import of store 12's prices"; }
+PGPASSFILE=$work/loja.pgpass "$tool" consultar "$store" 7891000100103 --loja 12 >"$work/lookup.out" 2>&1 \
+    || { cat "$work/lookup.out" >&2; fail "lookup of store 12's price"; }
+grep -q 'R\$ 4,19' "$work/lookup.out" || { cat "$work/lookup.out" >&2; fail "store 12 does not see its own price"; }
+
+# The stores add to the report's table and cannot read it; the head office reads it.
+as_store() {
+    PGPASSFILE=$work/loja.pgpass psql "host=localhost port=$port dbname=lumicador user=loja sslmode=verify-full sslrootcert=$work/ca.crt" \
+        -q -v ON_ERROR_STOP=1 "$@"
+}
+as_store -c "BEGIN READ WRITE" \
+    -c "INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade, momento) VALUES ('12', 'a', 1, 'batimento', current_date, 1, now())" \
+    -c "COMMIT" >/dev/null || fail "a store could not report"
+as_store -c "SELECT count(*) FROM relatorio_lojas" >/dev/null 2>&1 && fail "a store could read the stores' reports"
+PGPASSFILE=$work/matriz.pgpass "$tool" relatorio --rede "$head_office" >"$work/report.out" 2>&1 \
+    || { cat "$work/report.out" >&2; fail "the head office's report"; }
+grep -q 'Loja 12, último sinal' "$work/report.out" || { cat "$work/report.out" >&2; fail "store 12 is not in the report"; }
+echo "chain recipe: database, roles, TLS, .pgpass, imports, lookups, a store's prices and reports as written"

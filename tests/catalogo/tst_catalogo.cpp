@@ -303,7 +303,7 @@ void TestCatalogo::localCopyAnswersWithinItsLargestAge()
     latest[0] = 1;
     const std::atomic<bool> leaving = false;
     CatalogWorker worker(QStringLiteral("postgresql://loja@127.0.0.1:1/lumicador"), ScaleLabelLayout::standard(), copy,
-                         largestAgeDays, latest, leaving);
+                         largestAgeDays, {}, latest, leaving);
     QSignalSpy found(&worker, &CatalogWorker::found);
     worker.find(0, 1, QStringLiteral("42"));
     QCOMPARE(found.size(), 1);

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 // A chain's stores on one catalogue, on the tests' throwaway cluster
 // (testcluster.h), straight or through its PgBouncer: each store's own
 // prices.
@@ -20,9 +23,11 @@ private slots:
     void eachStoreSeesItsOwnPrices_data();
     void eachStoreSeesItsOwnPrices();
     void aStoresImportKeepsTheOtherStores();
+    void storesImportingAtOnceKeepEachOthersPrices();
     void theToolShowsWhatAStoreShows();
     void aStoresLocalCopyKeepsItsPrices();
     void storePricesGoOnlyToAServer();
+    void eachStoreReadsItsMessages();
 
 private:
     QString importStore(const QString &store, const QByteArray &csv);
@@ -124,6 +129,27 @@ void TestPrecosLoja::aStoresImportKeepsTheOtherStores()
              QString());
 }
 
+// Stores' imports at the same time (a head office's nightly run): none loses
+// another's rows, and none leaves the next waiting.
+void TestPrecosLoja::storesImportingAtOnceKeepEachOthersPrices()
+{
+    std::vector<std::unique_ptr<QProcess>> imports;
+    for (int store = 30; store < 34; ++store) {
+        const QByteArray rows = "42;Café torrado;" + QByteArray::number(store) + ",00;;;\n";
+        const QString path = TestCluster::writeCsv(work.filePath(QStringLiteral("%1.csv").arg(store)), header.toUtf8() + rows);
+        imports.push_back(std::make_unique<QProcess>());
+        imports.back()->start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("importar"), path, pg.url(QStringLiteral("postgres")),
+                                                             QStringLiteral("--loja"), QString::number(store)});
+    }
+    for (const auto &import : imports) {
+        QVERIFY(import->waitForFinished(60000));
+        QVERIFY2(import->exitCode() == 0, import->readAllStandardError().constData());
+    }
+    for (int store = 30; store < 34; ++store)
+        QCOMPARE(find(QString::number(store), QStringLiteral("42")).priceCents, store * 100);
+    QCOMPARE(find(QStringLiteral("12"), QStringLiteral("42")).priceCents, 1350);
+}
+
 void TestPrecosLoja::theToolShowsWhatAStoreShows()
 {
     QProcess tool;
@@ -167,6 +193,29 @@ void TestPrecosLoja::storePricesGoOnlyToAServer()
     QCOMPARE(tool.exitCode(), 2);
     QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("postgresql://")));
     QVERIFY(!QFile::exists(work.filePath(QStringLiteral("catalogo.db"))));
+}
+
+// The head office's messages: a store's own row, else the row for every store.
+void TestPrecosLoja::eachStoreReadsItsMessages()
+{
+    PgConnection admin(pg.params("postgres"));
+    QVERIFY2(admin.open(5000), qPrintable(admin.error()));
+    CatalogRows none;
+    const auto messages = [this](const QString &store) {
+        ProductCatalog catalog(pg.url(QStringLiteral("leitor")), nullptr, ScaleLabelLayout::standard(), store);
+        return catalog.open().isEmpty() ? catalog.idleMessages() : std::nullopt;
+    };
+    QVERIFY(!messages(QStringLiteral("12"))); // no table: the window's own
+    for (const char *statement : {"DROP TABLE IF EXISTS mensagens", "CREATE TABLE mensagens (loja TEXT, mensagem1 TEXT, mensagem2 TEXT)",
+                                  "GRANT SELECT ON mensagens TO leitor",
+                                  "INSERT INTO mensagens VALUES ('12', 'Loja Centro', 'Ofertas da semana')"})
+        QVERIFY2(admin.run(QString::fromLatin1(statement), {}, none, 5000), qPrintable(admin.error()));
+    QCOMPARE(messages(QStringLiteral("12")), (IdleMessages{QStringLiteral("Loja Centro"), QStringLiteral("Ofertas da semana")}));
+    QVERIFY(!messages(QStringLiteral("7"))); // no row for it, none for every store
+    QVERIFY(admin.run(QStringLiteral("INSERT INTO mensagens VALUES (NULL, 'Bem-vindo', 'Rede Boa Compra')"), {}, none, 5000));
+    QCOMPARE(messages(QStringLiteral("7")), (IdleMessages{QStringLiteral("Bem-vindo"), QStringLiteral("Rede Boa Compra")}));
+    QCOMPARE(messages(QStringLiteral("12"))->first, QStringLiteral("Loja Centro"));
+    QVERIFY(admin.run(QStringLiteral("DROP TABLE mensagens"), {}, none, 5000));
 }
 
 QTEST_MAIN(TestPrecosLoja)

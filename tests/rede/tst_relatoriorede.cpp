@@ -191,12 +191,13 @@ void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
 // Two stores' reports of a known day, read as the head office reads them.
 void TestRelatorioRede::headOfficeReportOfKnownCounts()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDateTime morning(now.date(), QTime(0, 5));
-    StoreCounts store12 = lookups(morning, 6, 2, 0);          // terminal 1 then silent; 7890 and 7891
+    // Yesterday afternoon, the report's "now"; terminal 1 last looked up in the morning.
+    const QDateTime now(QDate::currentDate().addDays(-1), QTime(15, 0));
+    const QDateTime morning(now.date(), QTime(9, 0));
+    StoreCounts store12 = lookups(morning, 6, 2, 0); // terminal 1 then silent; 7890 and 7891
     store12.add(2, Lookup::Result::NotFound, QStringLiteral("7890"), now); // terminal 2 busy
-    store12.beat(now);                                        // the store serving now
-    StoreCounts store7 = lookups(now, 1, 1, 2);               // 7890 again
+    store12.beat(now); // the store serving
+    StoreCounts store7 = lookups(now, 1, 1, 2); // 7890 again
     store7.beat(now);
     QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending).send(store12), QString());
     QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending).send(store7), QString());
@@ -217,8 +218,7 @@ void TestRelatorioRede::headOfficeReportOfKnownCounts()
     QCOMPARE(report.codes.first().times, 3);
     QCOMPARE(report.codes.first().stores, 2);
     const qint64 hour = 3600;
-    const bool late = morning.secsTo(now) > hour; // terminal 1 has been silent long enough
-    QCOMPARE(ChainReport::silent(twelve, twelve.terminals.value(1), now, hour), late);
+    QVERIFY(ChainReport::silent(twelve, twelve.terminals.value(1), now, hour));
     QVERIFY(!ChainReport::silent(twelve, twelve.terminals.value(2), now, hour));
 
     QProcess tool;
