@@ -140,12 +140,22 @@ bool ReportSender::runRows(const Batch &batch)
     return true;
 }
 
+// A file that cannot be read (cut short by a power cut, say) is set aside
+// rather than written over: what it held may still be read by a person.
 void ReportSender::load()
 {
     QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("lotes")).toArray()) {
+    QJsonParseError error;
+    const QJsonDocument saved = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
+    if (error.error != QJsonParseError::NoError) {
+        QFile::remove(m_file + QStringLiteral(".ilegivel"));
+        QFile::rename(m_file, m_file + QStringLiteral(".ilegivel"));
+        return;
+    }
+    for (const QJsonValue &value : saved.object().value(QStringLiteral("lotes")).toArray()) {
         const QJsonObject batch = value.toObject();
         const QString id = batch.value(QStringLiteral("id")).toString();
         if (!id.isEmpty())
