@@ -230,11 +230,12 @@ int main(int argc, char *argv[])
                 "p99 under 2 ms | %s |\n",
                 postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
                 verdict(postgres.tcpP99Us < 2000));
-    std::printf("| lookup with a store's own prices (20 stores, one price in ten their own; median, 99th pct.) | "
-                "%.1f us, %.1f us | the chain's prices only: %.1f us, %.1f us | within 1.5 x (%.2f x), p99 under 2 ms | %s |\n",
-                postgres.storeP50Us, postgres.storeP99Us, postgres.socketP50Us, postgres.socketP99Us,
-                postgres.storeP50Us / postgres.socketP50Us,
-                verdict(postgres.storeP50Us <= 1.5 * postgres.socketP50Us && postgres.storeP99Us < 2000));
+    const double storeRatio = postgres.storeP50Us / postgres.rawStoreP50Us;
+    std::printf("| lookup with a store's own prices, one statement joining them (20 stores, one price in ten their own; "
+                "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq: %.1f us, %.1f us (the chain's "
+                "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+                postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us,
+                postgres.rawP50Us, storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));
     const double queryPasses = catalogueQueries.figures.value(QStringLiteral("passes-per-second"));
     std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
                 "at least 95 | %s |\n",

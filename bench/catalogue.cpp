@@ -226,12 +226,22 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
+// The chain's lookup, and a store's with its own prices joined (store 12).
+const char *const chainQuery = "SELECT descricao, preco_centavos FROM produtos WHERE codigo = $1";
+const char *const storeQuery =
+    "SELECT p.descricao, COALESCE(l.preco_centavos, p.preco_centavos), "
+    "CASE WHEN l.codigo IS NULL THEN NULL ELSE l.preco_promocional_centavos END, "
+    "CASE WHEN l.codigo IS NULL THEN NULL ELSE l.promocao_inicio END, "
+    "CASE WHEN l.codigo IS NULL THEN NULL ELSE l.promocao_fim END "
+    "FROM produtos p LEFT JOIN precos_loja l ON l.loja = '12' AND l.codigo = p.codigo WHERE p.codigo = $1";
+
 // The same codes straight through libpq: the lookup's query for the code as
 // the catalogue keeps it, as one unnamed statement with its parameter.
 class RawPostgresLookup
 {
 public:
-    RawPostgresLookup(const QString &socketFolder, const char *port)
+    RawPostgresLookup(const QString &socketFolder, const char *port, const char *query = chainQuery)
+        : m_query(query)
     {
         const QByteArray host = socketFolder.toLocal8Bit();
         const char *keys[] = {"host", "port", "dbname", "user", nullptr};
@@ -246,8 +256,7 @@ public:
     {
         const QByteArray text = QByteArray::number(code);
         const char *parameter = text.constData();
-        PQclear(PQexecParams(m_db, "SELECT descricao, preco_centavos FROM produtos WHERE codigo = $1", 1, nullptr,
-                             &parameter, nullptr, nullptr, 0));
+        PQclear(PQexecParams(m_db, m_query, 1, nullptr, &parameter, nullptr, nullptr, 0));
     }
 
     // A statement of the bench's own setting up.
@@ -261,6 +270,7 @@ public:
 
 private:
     PGconn *m_db = nullptr;
+    const char *m_query;
 };
 
 // A chain whose stores have prices of their own: 20 stores, each its own
@@ -279,6 +289,7 @@ bool addStorePrices(const RawPostgresLookup &raw)
 void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket, const QString &socketFolder)
 {
     const RawPostgresLookup raw(socketFolder, "54329");
+    const RawPostgresLookup rawStore(socketFolder, "54329", storeQuery);
     if (!addStorePrices(raw)) {
         figures.error = QStringLiteral("the stores' prices could not be made");
         return;
@@ -293,7 +304,7 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     if (!figures.error.isEmpty())
         return;
     const std::vector<Latency> latencies =
-        timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw), catalogueFind(store)});
+        timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw), catalogueFind(store), std::cref(rawStore)});
     figures.socketP50Us = latencies[0].p50Us;
     figures.socketP99Us = latencies[0].p99Us;
     figures.tcpP50Us = latencies[1].p50Us;
@@ -302,6 +313,8 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     figures.rawP99Us = latencies[2].p99Us;
     figures.storeP50Us = latencies[3].p50Us;
     figures.storeP99Us = latencies[3].p99Us;
+    figures.rawStoreP50Us = latencies[4].p50Us;
+    figures.rawStoreP99Us = latencies[4].p99Us;
 }
 
 } // namespace

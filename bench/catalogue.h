@@ -65,6 +65,7 @@ struct PostgresFigures
     double rawP50Us = 0, rawP99Us = 0; // the floor: the lookup's query through libpq's PQexecParams
     double tcpP50Us = 0, tcpP99Us = 0;
     double storeP50Us = 0, storeP99Us = 0; // a store's, with prices of its own, over the socket
+    double rawStoreP50Us = 0, rawStoreP99Us = 0; // the floor: its query through libpq
     int stores = 0;
     StoresFigures pooled, direct;
     QString error;
