@@ -216,9 +216,10 @@ int main(int argc, char *argv[])
                 verdict(pgLookupRatio <= 1.2 && postgres.socketP99Us < 2000));
     const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
         std::printf("| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "
-                    "%d server connections | straight to the server: %.1f us, %.1f us, %d server connections | "
+                    "%d server connections, %d unanswered | straight to the server: %.1f us, %.1f us, %d server connections | "
                     "p99 under 100 ms, none unanswered (straight: %d unanswered) | %s |\n",
-                    postgres.stores, what, p50, p99, postgres.pooled.serverConnections, directP50, directP99,
+                    postgres.stores, what, p50, p99, postgres.pooled.serverConnections, postgres.pooled.failures,
+                    directP50, directP99,
                     postgres.direct.serverConnections, postgres.direct.failures,
                     verdict(p99 < 100000 && postgres.pooled.failures == 0));
     };

@@ -24,6 +24,15 @@ struct Latencies
     std::mutex lock;
     std::vector<qint64> steady, burst;
     std::atomic<int> failures = 0;
+    QString firstFailure; // why, for the report's reader; guarded by lock
+
+    void failed(const QString &why)
+    {
+        ++failures;
+        const std::lock_guard guard(lock);
+        if (firstFailure.isEmpty())
+            firstFailure = why;
+    }
 };
 
 void percentiles(std::vector<qint64> &ns, double &p50Us, double &p99Us)
@@ -40,14 +49,14 @@ void percentiles(std::vector<qint64> &ns, double &p50Us, double &p99Us)
 void store(int index, int stores, const QString &url, const QString &code, std::latch &ready, Latencies &out)
 {
     ProductCatalog catalog(url, nullptr, std::nullopt);
-    if (!catalog.open().isEmpty())
-        ++out.failures;
+    if (const QString problem = catalog.open(); !problem.isEmpty())
+        out.failed(problem);
     ready.arrive_and_wait();
     const auto lookup = [&](std::vector<qint64> &into) {
         QElapsedTimer clock;
         clock.start();
-        if (catalog.find(code).result != Lookup::Result::Found)
-            ++out.failures;
+        if (const Lookup found = catalog.find(code); found.result != Lookup::Result::Found)
+            out.failed(found.error);
         const qint64 ns = clock.nsecsElapsed();
         const std::lock_guard guard(out.lock);
         into.push_back(ns);
@@ -107,5 +116,8 @@ StoresFigures measureStores(const QString &url, const QString &serverUrl, int st
     percentiles(latencies.burst, figures.burstP50Us, figures.burstP99Us);
     figures.serverConnections = peak;
     figures.failures = latencies.failures;
+    if (!latencies.firstFailure.isEmpty())
+        std::fprintf(stderr, "%d stores at %s: %d unanswered, the first: %s\n", stores, qPrintable(url),
+                     figures.failures, qPrintable(latencies.firstFailure));
     return figures;
 }
