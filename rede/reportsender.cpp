@@ -18,11 +18,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("ReportSender", text);
 }
 
-QString timeText(const QDateTime &when)
-{
-    return when.isValid() ? when.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
 // A batch's rows, each the values after the store and the batch's id:
 // linha, tipo, dia, terminal, codigo, quantidade, momento.
 QList<QStringList> rowsOf(const StoreCounts &counts)
@@ -31,7 +26,7 @@ QList<QStringList> rowsOf(const StoreCounts &counts)
     const auto row = [&rows](const QString &kind, const QDate &day, const QString &terminal, const QString &code,
                              qint64 count, const QDateTime &when) {
         rows << QStringList{QString::number(rows.size() + 1), kind, day.toString(Qt::ISODate), terminal, code,
-                            QString::number(count), timeText(when)};
+                            QString::number(count), reportTime(when)};
     };
     if (counts.heartbeat.isValid())
         row(QStringLiteral("batimento"), counts.heartbeat.toLocalTime().date(), {}, {}, 1, counts.heartbeat);

@@ -11,17 +11,17 @@ QDateTime latest(const QDateTime &a, const QDateTime &b)
     return !a.isValid() || (b.isValid() && b > a) ? b : a;
 }
 
-QString timeText(const QDateTime &when)
-{
-    return when.isValid() ? when.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
 QDateTime timeOf(const QJsonValue &value)
 {
     return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
 }
 
 } // namespace
+
+QString reportTime(const QDateTime &when)
+{
+    return when.isValid() ? when.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
 
 void StoreCounts::add(int terminal, Lookup::Result result, const QString &code, const QDateTime &when)
 {
@@ -77,11 +77,11 @@ QJsonObject StoreCounts::toJson() const
     QJsonArray tallies, missing;
     for (auto it = terminals.cbegin(); it != terminals.cend(); ++it)
         tallies.append(QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->found, it->notFound,
-                                  it->unavailable, timeText(it->last)});
+                                  it->unavailable, reportTime(it->last)});
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
-        missing.append(QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->times, timeText(it->last)});
+        missing.append(QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->times, reportTime(it->last)});
     return {{QStringLiteral("terminais"), tallies}, {QStringLiteral("codigos"), missing},
-            {QStringLiteral("sinal"), timeText(heartbeat)}};
+            {QStringLiteral("sinal"), reportTime(heartbeat)}};
 }
 
 StoreCounts StoreCounts::fromJson(const QJsonObject &json)

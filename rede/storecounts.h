@@ -10,6 +10,10 @@
 
 #include <utility>
 
+// A moment as the report keeps it: UTC, ISO 8601 with milliseconds; empty
+// for none.
+QString reportTime(const QDateTime &when);
+
 // What a store's terminals looked up over some time, for the head office:
 // per day and terminal, how many codes were found, not found and left
 // unavailable, and when the last came; per day, each code not found and how

@@ -223,10 +223,10 @@ QString ProductCatalog::checkStorePrices()
     }
     if (columns.isEmpty())
         return {};
-    QStringList missing = StorePrices::columns();
+    QSet<QString> has;
     for (const QVariantList &column : std::as_const(columns))
-        missing.removeAll(column.value(0).toString());
-    if (!missing.isEmpty())
+        has.insert(column.value(0).toString());
+    if (const QStringList missing = StorePrices::missingColumns(has); !missing.isEmpty())
         return tr("A tabela %1 do catálogo %2 não tem a coluna %3: os preços da loja %4 não podem ser lidos. "
                   "Importe-os de novo com lumicador-catalogo importar --loja %4.")
             .arg(StorePrices::table, m_source.shown, missing.join(QStringLiteral(", ")), m_store);

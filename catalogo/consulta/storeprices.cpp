@@ -12,6 +12,16 @@ const QStringList &columns()
     return names;
 }
 
+QStringList missingColumns(const QSet<QString> &has)
+{
+    QStringList missing;
+    for (const QString &name : columns()) {
+        if (!has.contains(name))
+            missing << name;
+    }
+    return missing;
+}
+
 QString from(bool joined)
 {
     return joined ? QStringLiteral("produtos p LEFT JOIN %1 l ON l.loja = ? AND l.codigo = p.codigo").arg(table)

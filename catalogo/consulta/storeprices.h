@@ -19,6 +19,9 @@ inline const QString table = QStringLiteral("precos_loja");
 // The columns the table must have to be read.
 const QStringList &columns();
 
+// Of the columns the table must have, those not in `has`.
+QStringList missingColumns(const QSet<QString> &has);
+
 // The FROM clause: produtos as p and, when `joined`, the store's rows as l
 // (its one parameter, placed before any in WHERE, is the store's code).
 QString from(bool joined);

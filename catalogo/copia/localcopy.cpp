@@ -102,9 +102,7 @@ QString LocalCopy::copyAll()
     QSet<QString> columns, storeColumns;
     if (!columnsOf(QStringLiteral("produtos"), columns) || (!m_store.isEmpty() && !columnsOf(StorePrices::table, storeColumns)))
         return m_db.error();
-    const QStringList &needed = StorePrices::columns();
-    const bool joined = !m_store.isEmpty()
-                        && std::all_of(needed.begin(), needed.end(), [&](const QString &c) { return storeColumns.contains(c); });
+    const bool joined = !m_store.isEmpty() && StorePrices::missingColumns(storeColumns).isEmpty();
     OptionalColumns optional = OptionalColumns::of(columns);
     optional.promotion = optional.promotion || joined;
     QString error;
