@@ -17,15 +17,15 @@ run_case() (
     [ "$2" = openbox ] && start_openbox
     mkdir -m 700 "$work/run"
     export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-    "$simulator" >/dev/null 2>&1 & pids+=($!)
-    "$control" >/dev/null 2>&1 & pids+=($!)
+    "$simulator" >"$work/simulator.log" 2>&1 & pids+=($!)
+    "$control" >"$work/control.log" 2>&1 & pids+=($!)
     "$here/../../scripts/place-simulator"
     sleep 0.5
     local control_window simulator_window
     control_window=$(find_window "Lumicador de Pre")
     simulator_window=$(find_window "Simulador de terminais")
-    [ -n "$control_window" ] || { echo "the control window did not open"; return 1; }
-    [ -n "$simulator_window" ] || { echo "the simulator's window did not open"; return 1; }
+    [ -n "$control_window" ] || { echo "the control window did not open; it said:"; cat "$work/control.log"; return 1; }
+    [ -n "$simulator_window" ] || { echo "the simulator's window did not open; it said:"; cat "$work/simulator.log"; return 1; }
     read -r cx cy cw ch _ < <(frame_rect "$control_window")
     read -r sx sy sw sh _ < <(frame_rect "$simulator_window")
     local kept=$3
