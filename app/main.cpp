@@ -1,4 +1,5 @@
 #include "base/desktopapplication.h"
+#include "base/librarysearch.h"
 #include "base/display.h"
 #include "base/stoprequest.h"
 #include "commandline.h"
@@ -52,6 +53,7 @@ int verify(const CommandLine &line)
 
 int main(int argc, char *argv[])
 {
+    restrictLibrarySearch(); // before anything is loaded by name
     CommandLine line;
     int verified = -1;
     withConsoleApplication(argc, argv, name, [&] {

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <windows.h>
 
@@ -37,6 +39,22 @@ std::shared_ptr<void> endWithThisProgram(qint64 bridgeId)
     return owned;
 }
 
+// Runs the event loop (the window keeps answering) until the bridge has said a
+// line or ended, or `ms` have passed; whether it said a line.
+bool waitForLine(QProcess &process, int ms)
+{
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (process.canReadLine())
+            loop.quit();
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!process.canReadLine() && process.state() == QProcess::Running)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return process.canReadLine();
+}
+
 } // namespace
 
 BridgeProcess::~BridgeProcess()
@@ -65,8 +83,17 @@ bool BridgeProcess::start(const QString &driverPath, QString &error)
         return false;
     }
     m_job = endWithThisProgram(m_process.processId());
-    while (!m_process.canReadLine() && m_process.state() == QProcess::Running)
-        m_process.waitForReadyRead(startWaitMs);
+    if (!waitForLine(m_process, startWaitMs)) {
+        if (m_process.state() == QProcess::Running) {
+            m_process.kill();
+            m_process.waitForFinished(startWaitMs);
+            error = QCoreApplication::translate("UlmexLpt", "%1 não ficou pronta em %2 segundos (o driver não "
+                                                            "terminou de carregar) e foi encerrada.")
+                        .arg(programName())
+                        .arg(startWaitMs / 1000);
+            return false;
+        }
+    }
     if (m_process.readLine().trimmed() != "pronto") {
         m_process.waitForFinished(startWaitMs);
         error = QString::fromUtf8(m_process.readAllStandardError()).trimmed();

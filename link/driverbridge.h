@@ -7,8 +7,8 @@
 
 // A driver library hosted by the bridge program: the same four entry points,
 // each call carried over the bridge's channel. What the library writes into a
-// frame stays in the bridge. A bridge that has ended is started again at the
-// next configuration.
+// frame stays in the bridge. Each configuration (every start of the service)
+// reaches the library: a bridge that has ended is started again then.
 class DriverBridge
 {
 public:
@@ -30,6 +30,8 @@ public:
     }
 
 private:
+    bool connect(Wire::Configuration settings);
+
     QString m_driverPath;
     std::unique_ptr<BridgeProcess> m_process;
     DriverLink m_link;

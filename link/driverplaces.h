@@ -19,10 +19,6 @@ QStringList driverCandidates(const QString &programFolder);
 // What to do when the driver is found nowhere, for a person to read.
 QString driverInstallHint();
 
-// Keeps every library loaded by bare name to the program's folder and the
-// system's: never the current directory or PATH. Once a process; idempotent.
-void restrictLibrarySearch();
-
 // Whether a driver library built for `machine` is hosted by the bridge program
 // (lumicador-ponte) instead of loaded into this one: on Windows, a 32-bit
 // library beside the 64-bit program, or any library when the environment

@@ -31,11 +31,6 @@ QString driverInstallHint()
         .arg(driverFileName());
 }
 
-void restrictLibrarySearch()
-{
-    // The dynamic loader never looks in the current directory unless told to.
-}
-
 bool hostedByBridge(PeMachine)
 {
     return false; // no bridge for the libraries of this system

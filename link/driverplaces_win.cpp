@@ -43,11 +43,6 @@ QString driverInstallHint()
         .arg(driverFileName(), QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
 }
 
-void restrictLibrarySearch()
-{
-    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-}
-
 bool hostedByBridge(PeMachine machine)
 {
     return (machine == PeMachine::I386 && ownPeMachine() == PeMachine::Amd64)

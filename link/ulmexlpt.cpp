@@ -3,6 +3,7 @@
 #include "driverplaces.h"
 #include "peimage.h"
 #include "trustedpath.h"
+#include "base/librarysearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,6 +67,8 @@ bool UlmexLpt::loadLibrary()
         m_library.setFileName(toLoad);
         if (file && hostedByBridge(peMachineOf(toLoad)))
             return startBridge(toLoad);
+        if (file)
+            searchLibraryFolder(toLoad); // what it loads by name may sit beside it
         if (m_library.load())
             return true;
         places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), loadFailure(toLoad))

@@ -9,6 +9,7 @@
 // 4 imported with rows left out (--ignorar-erros).
 
 #include "base/qttranslations.h"
+#include "base/librarysearch.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/pgconnection.h"
 #include "catalogo/importacao/csvreader.h"
@@ -287,6 +288,7 @@ int report(QStringList files, const QString &since, bool csv)
 
 int main(int argc, char *argv[])
 {
+    restrictLibrarySearch(); // before anything is loaded by name
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lumicador-catalogo"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LUMICADOR_VERSION));

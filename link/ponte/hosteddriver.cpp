@@ -23,8 +23,12 @@ std::uintptr_t signExtended(std::int16_t value)
 
 } // namespace
 
+// The library's folder, checked by the program before it was handed here, is
+// searched for what the library loads by name, then and later.
 bool HostedDriver::load(const std::wstring &path, std::string &error)
 {
+    if (const std::size_t end = path.find_last_of(L"\\/"); end != std::wstring::npos)
+        ::AddDllDirectory(path.substr(0, end + 1).c_str());
     HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
                                        LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!library) {

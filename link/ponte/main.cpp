@@ -43,8 +43,9 @@ int fail(const std::string &message)
 
 int main()
 {
-    // Whatever the driver library loads by name comes from the system's folders.
-    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    // Whatever the driver library loads by name comes from the system's folders,
+    // or from the library's own (added at its load).
+    ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
     std::map<std::wstring, std::wstring> given = options();
     if (given.size() != 2 || !given.count(L"--canal") || !given.count(L"--driver")) {
         std::fprintf(stderr, "uso: lumicador-ponte --canal \\\\.\\pipe\\NOME --driver ARQUIVO.dll\n");

@@ -11,6 +11,16 @@ void DriverLink::configure(std::string channel, Wire::Configuration settings, in
     ensureConnected();
 }
 
+bool DriverLink::reconfigure(Wire::Configuration settings)
+{
+    if (!m_channel.isOpen())
+        return false;
+    m_configuration = Wire::configuration(settings);
+    m_lateKeys.clear(); // keys typed before this start
+    transact(m_configuration); // drops the connection if it fails
+    return m_channel.isOpen();
+}
+
 // Key polls answer the next key; display text is sent, and its answer dropped.
 // A frame that does not fit has no effect.
 int DriverLink::access(const char *frame)

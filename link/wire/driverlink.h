@@ -33,7 +33,12 @@ public:
 
     // Selects the server's channel and connects at once; a wait of 0 or less is the default.
     void configure(std::string channel, Wire::Configuration settings, int waitMs);
+    // Sends a new configuration over the connection that is open, keeping it
+    // (a bridge ends when its connection closes); false when there is none or
+    // it failed.
+    bool reconfigure(Wire::Configuration settings);
     bool isConfigured() const { return !m_channelName.empty(); }
+    bool isConnected() const { return m_channel.isOpen(); }
 
     // The driver's entry points, as a driver library answers them.
     int access(const char *frame);

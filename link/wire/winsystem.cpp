@@ -78,10 +78,19 @@ std::optional<DWORD> finishCall(HANDLE file, OverlappedCall &call, BOOL started,
         *timedOut = false;
     if (!started && ::GetLastError() != ERROR_IO_PENDING)
         return std::nullopt;
-    if (::WaitForSingleObject(call.hEvent, waitMs) == WAIT_TIMEOUT) {
+    switch (::WaitForSingleObject(call.hEvent, waitMs)) {
+    case WAIT_OBJECT_0:
+        break;
+    case WAIT_TIMEOUT:
         ::CancelIoEx(file, &call);
         if (timedOut)
             *timedOut = true;
+        break;
+    default: // the wait itself failed: the call is cancelled, and has failed
+        ::CancelIoEx(file, &call);
+        while (!HasOverlappedIoCompleted(&call))
+            ::Sleep(1); // the system writes to `call` until then
+        return std::nullopt;
     }
     DWORD moved = 0;
     if (::GetOverlappedResult(file, &call, &moved, TRUE))

@@ -1,5 +1,6 @@
 #include "base/numberreader.h"
 #include "base/desktopapplication.h"
+#include "base/librarysearch.h"
 #include "simulatorserver.h"
 #include "simulatorwindow.h"
 
@@ -58,6 +59,7 @@ std::optional<quint16> readCommandLine()
 
 int main(int argc, char *argv[])
 {
+    restrictLibrarySearch(); // before anything is loaded by name
     const QString name = QStringLiteral("lumicador-simulador");
     std::optional<quint16> port;
     withConsoleApplication(argc, argv, name, [&] { port = readCommandLine(); });

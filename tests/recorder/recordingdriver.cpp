@@ -6,7 +6,9 @@
 // RECORDER_LOG names a file that gets every call but the key polls, a line a
 // call, and RECORDER_KEYS holds key codes in hexadecimal ("31 32 08") that
 // terminal 0's key polls get once the idle message has been written to it
-// (after its first cursor move).
+// (after its first cursor move). On Windows, RECORDER_HELPER names a library
+// that ConfigLpt loads by bare name, as some vendors' drivers load their own
+// helpers, recording whether it was found.
 
 #include "link/ulmexlpt_abi.h"
 
@@ -17,6 +19,10 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #ifdef RECORDER_DECORATED_NAMES
 // Under the names a 32-bit Microsoft compiler gives the Windows API's convention.
@@ -115,11 +121,22 @@ std::string hexBytes(const char *frame)
     return hex;
 }
 
+#ifdef _WIN32
+void loadHelper()
+{
+    if (const char *helper = std::getenv("RECORDER_HELPER"))
+        keep(std::string("Ajudante(") + helper + (::LoadLibraryA(helper) ? ",ok)" : ",falhou)"));
+}
+#else
+void loadHelper() {}
+#endif
+
 } // namespace
 
 int ULMEX_CALL ConfigLpt(short port, short timeout)
 {
     record("ConfigLpt(%d,%d)", port, timeout);
+    loadHelper();
     return 0;
 }
 

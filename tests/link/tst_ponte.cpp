@@ -1,0 +1,120 @@
+// The driver library hosted by the bridge, driven as the program drives it:
+// every start of the service reaches the library, also after its bridge was
+// killed, and a library finds the helpers it loads by name beside it, hosted
+// or loaded into the program.
+
+#include "link/ulmexlpt.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+class TestPonte : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void everyStartReachesTheLibrary();
+    void helperBesideTheLibraryIsFound_data();
+    void helperBesideTheLibraryIsFound();
+
+private:
+    // The calls recorded, once they are `enough` (waiting up to 10 s).
+    QStringList waitForCalls(const std::function<bool(const QStringList &)> &enough);
+
+    // Beside the tests, in a folder the driver's check accepts.
+    QTemporaryDir m_work{QCoreApplication::applicationDirPath() + QStringLiteral("/ponte-XXXXXX")};
+    QString m_log;
+};
+
+QStringList TestPonte::waitForCalls(const std::function<bool(const QStringList &)> &enough)
+{
+    QStringList calls;
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(50)) {
+        QFile file(m_log);
+        calls = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split(u'\n') : QStringList();
+        if (enough(calls))
+            break;
+    }
+    return calls;
+}
+
+void TestPonte::init()
+{
+    QVERIFY(m_work.isValid());
+    m_log = QDir(m_work.path()).filePath(QStringLiteral("chamadas-%1-%2.txt")
+                                                   .arg(QTest::currentTestFunction(), QTest::currentDataTag()));
+    qputenv("RECORDER_LOG", QDir::toNativeSeparators(m_log).toLocal8Bit());
+    qputenv("LUMICADOR_PONTE", "sempre");
+}
+
+// Each start configures the port and clears the displays; the third comes
+// after the bridge was killed.
+void TestPonte::everyStartReachesTheLibrary()
+{
+    UlmexLpt driver;
+    QVERIFY2(driver.load(), qPrintable(driver.errorString()));
+    QVERIFY(driver.throughBridge());
+    for (int start = 1; start <= 4; ++start) {
+        if (start == 3) {
+            QCOMPARE(QProcess::execute(QStringLiteral("taskkill"),
+                                       {QStringLiteral("/F"), QStringLiteral("/IM"), BridgeProcess::programName()}),
+                     0);
+        }
+        driver.configLpt(static_cast<short>(0x300 + start), 500);
+        driver.clear(static_cast<unsigned char>(start % 2));
+        const QString configured = QStringLiteral("ConfigLpt(%1,500)").arg(0x300 + start);
+        const QString cleared = QStringLiteral("Dll_Clear(%1)").arg(start % 2);
+        const auto served = [&](const QStringList &calls) {
+            const qsizetype at = calls.indexOf(configured);
+            return at >= 0 && calls.indexOf(cleared, at) > at;
+        };
+        const QStringList calls = waitForCalls(served);
+        QVERIFY2(served(calls), qPrintable(QStringLiteral("start %1: %2").arg(start).arg(calls.join(u' '))));
+    }
+}
+
+void TestPonte::helperBesideTheLibraryIsFound_data()
+{
+    QTest::addColumn<bool>("bridge");
+    QTest::newRow("loaded into the program") << false;
+    QTest::newRow("hosted by the bridge") << true;
+}
+
+// The library and its helper in a folder of their own, apart from the
+// program's: the helper is found there when the library asks for it by name.
+void TestPonte::helperBesideTheLibraryIsFound()
+{
+    QFETCH(bool, bridge);
+    if (!bridge)
+        qunsetenv("LUMICADOR_PONTE");
+    const QDir folder(m_work.path());
+    const QString library = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("UlmexLpt.dll"));
+    const QString name = bridge ? QStringLiteral("ajudante-ponte.dll") : QStringLiteral("ajudante-programa.dll");
+    const QString copied = folder.filePath(bridge ? QStringLiteral("ponte/UlmexLpt.dll") : QStringLiteral("UlmexLpt.dll"));
+    QVERIFY(QDir().mkpath(QFileInfo(copied).path()));
+    QVERIFY(QFile::copy(library, copied));
+    QVERIFY(QFile::copy(library, QDir(QFileInfo(copied).path()).filePath(name)));
+    qputenv("RECORDER_HELPER", name.toLatin1());
+
+    UlmexLpt driver({copied});
+    QVERIFY2(driver.load(), qPrintable(driver.errorString()));
+    QCOMPARE(driver.throughBridge(), bridge);
+    driver.configLpt(0x378, 500);
+    const QStringList calls = waitForCalls([](const QStringList &calls) {
+        return std::any_of(calls.cbegin(), calls.cend(),
+                           [](const QString &call) { return call.startsWith(QStringLiteral("Ajudante(")); });
+    });
+    QVERIFY2(calls.contains(QStringLiteral("Ajudante(%1,ok)").arg(name)), qPrintable(calls.join(u' ')));
+    qunsetenv("RECORDER_HELPER");
+}
+
+QTEST_GUILESS_MAIN(TestPonte)
+#include "tst_ponte.moc"
