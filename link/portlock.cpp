@@ -15,6 +15,10 @@ QString PortLock::take(quint16 port)
     const QString path = folder.path + QStringLiteral("/lumicador-porta-%1.lock").arg(portText.toLower());
     switch (m_lock.lock(path)) {
     case LockedFile::Result::Locked:
+        if (QString taken = m_machine.take(port); !taken.isEmpty()) {
+            m_lock.unlock();
+            return taken;
+        }
         return {};
     case LockedFile::Result::Busy:
         return QCoreApplication::translate("PortLock",
@@ -31,5 +35,6 @@ QString PortLock::take(quint16 port)
 
 void PortLock::release()
 {
+    m_machine.release();
     m_lock.unlock();
 }

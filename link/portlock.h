@@ -1,12 +1,15 @@
 #pragma once
 
 #include "base/lockedfile.h"
+#include "machineport.h"
 
 #include <QString>
 
-// Keeps a second program of this user off a port while the service runs on it:
-// a locked file per port in the user's private runtime folder. The lock ends
-// with the process that holds it, so a program that died never blocks the port.
+// Keeps a second program off a port while the service runs on it: a locked
+// file per port in the user's private runtime folder (which names the other
+// program's process), and the port taken for the whole machine (which names
+// another user's session). Both end with the process that holds them, so a
+// program that died never blocks the port.
 class PortLock
 {
 public:
@@ -17,4 +20,5 @@ public:
 
 private:
     LockedFile m_lock;
+    MachinePort m_machine;
 };
