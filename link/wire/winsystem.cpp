@@ -38,6 +38,13 @@ std::vector<BYTE> userOf(HANDLE process)
     HANDLE token = nullptr;
     if (!::OpenProcessToken(process, TOKEN_QUERY, &token))
         return {};
+    std::vector<BYTE> sid = userOfToken(token);
+    ::CloseHandle(token);
+    return sid;
+}
+
+std::vector<BYTE> userOfToken(HANDLE token)
+{
     DWORD size = 0;
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> buffer(size);
@@ -47,7 +54,6 @@ std::vector<BYTE> userOf(HANDLE process)
         const auto *bytes = static_cast<const BYTE *>(user);
         sid.assign(bytes, bytes + ::GetLengthSid(user));
     }
-    ::CloseHandle(token);
     return sid;
 }
 

@@ -15,6 +15,8 @@ std::wstring utf16(const std::string &text);
 std::string systemMessage(DWORD error);
 // The user a process runs as: the bytes of its SID, empty when unknown.
 std::vector<BYTE> userOf(HANDLE process);
+// The same for an access token.
+std::vector<BYTE> userOfToken(HANDLE token);
 // The same, as text ("S-1-5-21-..."); empty when unknown.
 std::wstring userSidText(HANDLE process);
 // Whether the process runs as the same user as this one.

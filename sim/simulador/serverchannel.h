@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // The simulator's side of the local sockets that serve a port: the place it
 // listens at, and each accepted connection by its native descriptor (a socket
 // on Linux, a pipe instance's handle on Windows), served with plain blocking
@@ -13,11 +15,18 @@ namespace ServerChannel {
 
 using Connection = quintptr;
 
-// Clears what a simulator that died left at the socket's place; empty, or why
-// the place cannot be used.
-QString clearLeftover(const QString &socketPath);
+// The socket's place, held by `hold` while the server starts listening there.
+struct Place
+{
+    QString error; // why the place cannot be used; empty when it can
+    std::shared_ptr<void> hold;
+};
+// Readies the socket's place: clears what a simulator that died left there,
+// and holds it so that no other program takes it meanwhile. A place another
+// program made first is refused rather than shared.
+Place claimPlace(const QString &socketPath);
 
-// Whether the program at the other end runs as this user.
+// Whether the program at the other end runs on this computer as this user.
 bool isSameUser(Connection connection);
 // Keeps what the connection may hold unsent to about `bytes`.
 void limitSendBuffer(Connection connection, int bytes);

@@ -12,17 +12,19 @@
 namespace ServerChannel {
 
 // A socket left by a simulator that died is removed; anything else found at the
-// path is left alone and reported.
-QString clearLeftover(const QString &socketPath)
+// path is left alone and reported. The place is in this user's private folder,
+// under the port's lock: nothing needs holding.
+Place claimPlace(const QString &socketPath)
 {
     const QByteArray name = QFile::encodeName(socketPath);
     struct stat info{};
     if (::lstat(name.constData(), &info) != 0)
         return {};
     if (!S_ISSOCK(info.st_mode))
-        return QCoreApplication::translate("PortListener",
-                                           "Em %1 há algo que não é um socket; remova-o para simular esta porta.")
-            .arg(socketPath);
+        return {QCoreApplication::translate("PortListener",
+                                            "Em %1 há algo que não é um socket; remova-o para simular esta porta.")
+                    .arg(socketPath),
+                {}};
     ::unlink(name.constData());
     return {};
 }

@@ -2,7 +2,10 @@
 
 #include "link/wire/winsystem.h"
 
+#include <QCoreApplication>
+
 #include <windows.h>
+#include <sddl.h>
 
 namespace ServerChannel {
 
@@ -17,15 +20,63 @@ HANDLE handleOf(Connection connection)
 
 } // namespace
 
-QString clearLeftover(const QString &)
+// A pipe goes with the process that made it: nothing is left over. The pipe's
+// first instance, this user's only, holds the name while the server adds its
+// own instances (of the same modes) to it; it cannot be made where another
+// program made the name first. Remote clients are refused as they come.
+Place claimPlace(const QString &socketPath)
 {
-    return {}; // a pipe goes with the process that made it
+    const std::wstring user = userSidText(::GetCurrentProcess());
+    const std::wstring sddl = L"D:P(A;;GA;;;" + user + L")";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (user.empty()
+        || !::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return {QString::fromStdString(systemMessage(::GetLastError())), {}};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    HANDLE first = ::CreateNamedPipeW(reinterpret_cast<const wchar_t *>(socketPath.utf16()),
+                                      PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                      PIPE_UNLIMITED_INSTANCES, 0, 0, 0, &attributes);
+    DWORD failure = ::GetLastError();
+    ::LocalFree(descriptor);
+    DWORD instances = 0;
+    if (first != INVALID_HANDLE_VALUE
+        && (!::GetNamedPipeHandleStateW(first, nullptr, &instances, nullptr, nullptr, nullptr, 0) || instances != 1)) {
+        ::CloseHandle(first); // made all the same where the flag is not honoured: another's instances are there
+        first = INVALID_HANDLE_VALUE;
+        failure = ERROR_ACCESS_DENIED;
+    }
+    if (first == INVALID_HANDLE_VALUE) {
+        return {QCoreApplication::translate("PortListener", "O canal %1 já foi criado por outro programa, que pode "
+                                                            "ser de outro usuário: %2")
+                    .arg(socketPath, QString::fromStdString(systemMessage(failure))),
+                {}};
+    }
+    return {{}, std::shared_ptr<void>(first, ::CloseHandle)};
 }
 
+// Read off the client's own access token, seen by impersonating it: its user
+// is this one, and it did not log on over the network.
 bool isSameUser(Connection connection)
 {
-    ULONG clientId = 0;
-    return ::GetNamedPipeClientProcessId(handleOf(connection), &clientId) && runsAsThisUser(clientId);
+    if (!::ImpersonateNamedPipeClient(handleOf(connection)))
+        return false;
+    HANDLE token = nullptr;
+    const bool opened = ::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token);
+    ::RevertToSelf();
+    if (!opened)
+        return false;
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID network = nullptr;
+    BOOL remote = TRUE;
+    if (::AllocateAndInitializeSid(&nt, 1, SECURITY_NETWORK_RID, 0, 0, 0, 0, 0, 0, 0, &network)) {
+        if (!::CheckTokenMembership(token, network, &remote))
+            remote = TRUE;
+        ::FreeSid(network);
+    }
+    const bool same = !remote && userOfToken(token) == userOf(::GetCurrentProcess());
+    ::CloseHandle(token);
+    return same;
 }
 
 void limitSendBuffer(Connection, int)

@@ -42,17 +42,19 @@ QString PortListener::listen(const QString &path, const QString &lockPath)
     case LockedFile::Result::Failed:
         return tr("Não foi possível criar %1.").arg(lockPath);
     }
-    if (QString error = openSocket(); !error.isEmpty())
+    if (QString error = openSocket(Claim::Place); !error.isEmpty())
         return error;
     m_watch.start();
     return {};
 }
 
-// Listens on the socket path, clearing what a simulator that died left there.
-QString PortListener::openSocket()
+// Listens on the socket path, first claiming the place (clearing what a
+// simulator that died left there) when told to.
+QString PortListener::openSocket(Claim claim)
 {
-    if (QString error = ServerChannel::clearLeftover(m_path); !error.isEmpty())
-        return error;
+    const ServerChannel::Place place = claim == Claim::Place ? ServerChannel::claimPlace(m_path) : ServerChannel::Place{};
+    if (!place.error.isEmpty())
+        return place.error;
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server.listen(m_path))
         return tr("Não foi possível abrir %1: %2").arg(m_path, m_server.errorString());
@@ -67,8 +69,10 @@ void PortListener::keepListening()
     if (m_server.socketDescriptor() != -1)
         return;
     const QString cause = describedError(m_server.errorString());
-    m_server.close(); // it may still count itself as listening
-    const QString error = openSocket();
+    m_server.close(); // it may still count itself as listening, and removes its socket
+    // The place was claimed at the start; connections still open may hold it
+    // (a pipe's instances), so it is not claimed again.
+    const QString error = openSocket(Claim::Nothing);
     const QString problem = error.isEmpty()
         ? tr("Às %1 a porta deixou de ser atendida (%2); voltou a ser atendida.")
               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), cause)

@@ -49,7 +49,8 @@ signals:
     void problemChanged(const QString &problem);
 
 private:
-    QString openSocket();
+    enum class Claim { Place, Nothing };
+    QString openSocket(Claim claim);
     void keepListening();
     void accept(ServerChannel::Connection connection);
 
