@@ -125,8 +125,7 @@ SettingsFile SettingsFile::read(const QString &path)
         return refused(tr("não é um arquivo comum"));
     const TrustedPath place = settingsFilePlace(path);
     if (!place.reason.isEmpty())
-        return refused(tr("%1 (só o usuário do programa e o root podem alterá-lo: use chown e chmod go-w)")
-                           .arg(place.reason));
+        return refused(place.reason);
     QFile file(place.path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(file.errorString());

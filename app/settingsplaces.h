@@ -12,9 +12,10 @@
 // settingsplaces_win.cpp.
 QStringList settingsPlaces();
 
-// Where a settings file may be read from, or why not: on Linux, only a file
-// nobody but this program's user and root can change or put there (checked
-// as a driver's path is), since it chooses the catalogue and the server the
-// store's password goes to. On Windows its folders' access lists are not
-// looked at yet: the path as given.
+// Where a settings file may be read from, or why not (with what to do about
+// it): only a file nobody but this program's user and root (on Windows, the
+// administrators and the system) can change or put there, checked as a
+// driver's path is, since it chooses the catalogue and the server the store's
+// password goes to. A file another user planted in the machine-wide folder is
+// refused so.
 TrustedPath settingsFilePlace(const QString &path);

@@ -1,5 +1,6 @@
 #include "settingsplaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 QStringList settingsPlaces()
@@ -13,5 +14,10 @@ QStringList settingsPlaces()
 
 TrustedPath settingsFilePlace(const QString &path)
 {
-    return TrustedPath::check(path);
+    TrustedPath place = TrustedPath::check(path);
+    if (!place.reason.isEmpty())
+        place.reason = QCoreApplication::translate("SettingsFile", "%1 (só o usuário do programa e o root podem "
+                                                                   "alterá-lo: use chown e chmod go-w)")
+                           .arg(place.reason);
+    return place;
 }

@@ -1,6 +1,8 @@
 #include "settingsplaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -23,5 +25,12 @@ QStringList settingsPlaces()
 
 TrustedPath settingsFilePlace(const QString &path)
 {
-    return {path, {}};
+    TrustedPath place = TrustedPath::check(path);
+    if (!place.reason.isEmpty())
+        place.reason = QCoreApplication::translate("SettingsFile", "%1 (só o usuário do programa, os administradores "
+                                                                   "e o sistema podem alterá-lo: reinstale o programa, "
+                                                                   "que cria a pasta %2 assim, ou tire dos outros "
+                                                                   "usuários o direito de gravar nela)")
+                           .arg(place.reason, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    return place;
 }
