@@ -5,24 +5,12 @@
 #include <QCoreApplication>
 
 #include <aclapi.h>
-#include <sddl.h>
 
 namespace {
 
 std::wstring objectName(quint16 port)
 {
     return L"Global\\lumicador-porta-" + QString::number(port, 16).toStdWString();
-}
-
-// Full access for this user; others may only see who holds it.
-std::shared_ptr<void> securityOf(const std::wstring &user)
-{
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const std::wstring sddl = L"D:P(A;;GA;;;" + user + L")(A;;0x120000;;;WD)";
-    if (user.empty()
-        || !::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-        return {};
-    return std::shared_ptr<void>(descriptor, ::LocalFree);
 }
 
 // "DOMAIN\name" of an account, empty when it cannot be named.
@@ -69,7 +57,8 @@ QString MachinePort::take(quint16 port)
 {
     release();
     const std::wstring name = objectName(port);
-    const std::shared_ptr<void> security = securityOf(userSidText(::GetCurrentProcess()));
+    // Full access for this user; others may only see who holds it.
+    const std::shared_ptr<void> security = userOnlySecurity(L"(A;;0x120000;;;WD)");
     SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
     HANDLE object = security ? ::CreateMutexW(&attributes, FALSE, name.c_str()) : nullptr;
     const DWORD failure = ::GetLastError();

@@ -2,19 +2,9 @@
 
 #include "link/wire/winsystem.h"
 
-#include <sddl.h>
-
 namespace {
 
 constexpr DWORD bufferSize = 4096;
-
-// "D:P(A;;GA;;;<this user's SID>)": full access for this user, none for
-// anybody else, nothing inherited.
-std::wstring userOnlyAccess()
-{
-    const std::wstring user = userSidText(::GetCurrentProcess());
-    return user.empty() ? std::wstring() : L"D:P(A;;GA;;;" + user + L")";
-}
 
 } // namespace
 
@@ -26,20 +16,17 @@ PipeServer::~PipeServer()
 
 bool PipeServer::create(const std::wstring &name, std::string &error)
 {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const std::wstring sddl = userOnlyAccess();
-    if (sddl.empty()
-        || !::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    const std::shared_ptr<void> security = userOnlySecurity(); // this user only
+    if (!security) {
         error = "Não foi possível montar o acesso do canal: " + systemMessage(::GetLastError());
         return false;
     }
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
     m_pipe = ::CreateNamedPipeW(name.c_str(),
                                 PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
                                 bufferSize, bufferSize, 0, &attributes);
     const DWORD failure = ::GetLastError();
-    ::LocalFree(descriptor);
     if (m_pipe == INVALID_HANDLE_VALUE) {
         error = "Não foi possível criar o canal " + utf8(name) + ": " + systemMessage(failure);
         return false;

@@ -68,6 +68,17 @@ std::wstring userSidText(HANDLE process)
     return sid;
 }
 
+std::shared_ptr<void> userOnlySecurity(const std::wstring &others)
+{
+    const std::wstring user = userSidText(::GetCurrentProcess());
+    const std::wstring sddl = L"D:P(A;;GA;;;" + user + L")" + others;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (user.empty()
+        || !::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+        return {};
+    return std::shared_ptr<void>(descriptor, ::LocalFree);
+}
+
 bool runsAsThisUser(DWORD processId)
 {
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);

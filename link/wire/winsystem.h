@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ std::vector<BYTE> userOf(HANDLE process);
 std::vector<BYTE> userOfToken(HANDLE token);
 // The same, as text ("S-1-5-21-..."); empty when unknown.
 std::wstring userSidText(HANDLE process);
+// A security descriptor that gives this user full access and nobody else any,
+// but what the entries in `others` allow (SDDL, as "(A;;RC;;;WD)"). Null when
+// it cannot be made (the system's error is then the last one).
+std::shared_ptr<void> userOnlySecurity(const std::wstring &others = {});
 // Whether the process runs as the same user as this one.
 bool runsAsThisUser(DWORD processId);
 

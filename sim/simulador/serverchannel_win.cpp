@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include <windows.h>
-#include <sddl.h>
 
 namespace ServerChannel {
 
@@ -26,19 +25,15 @@ HANDLE handleOf(Connection connection)
 // program made the name first. Remote clients are refused as they come.
 Place claimPlace(const QString &socketPath)
 {
-    const std::wstring user = userSidText(::GetCurrentProcess());
-    const std::wstring sddl = L"D:P(A;;GA;;;" + user + L")";
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (user.empty()
-        || !::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+    const std::shared_ptr<void> security = userOnlySecurity();
+    if (!security)
         return {QString::fromStdString(systemMessage(::GetLastError())), {}};
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
     HANDLE first = ::CreateNamedPipeW(reinterpret_cast<const wchar_t *>(socketPath.utf16()),
                                       PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
                                       PIPE_UNLIMITED_INSTANCES, 0, 0, 0, &attributes);
     DWORD failure = ::GetLastError();
-    ::LocalFree(descriptor);
     DWORD instances = 0;
     if (first != INVALID_HANDLE_VALUE
         && (!::GetNamedPipeHandleStateW(first, nullptr, &instances, nullptr, nullptr, nullptr, 0) || instances != 1)) {

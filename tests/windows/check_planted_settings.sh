@@ -19,19 +19,18 @@ said() {
     timeout 120 "$(dirname "$0")/wine-run" "$1" --verificar 2>&1 | tr -d '\r' | grep -a "lumicador.conf" || true
 }
 
+# expect CASE PATTERN TEXT: whether what was said matches (the report's bytes as they are).
 failures=0
+expect() {
+    if LC_ALL=C grep -a -q "$2" <<<"$3"; then
+        echo "PASS: $1"
+    else
+        echo "FAIL: $1: $3"; failures=$((failures + 1))
+    fi
+}
+
 chmod 0777 "$folder"
-refused=$(said "$1")
-if LC_ALL=C grep -a -q "pode ser lido: .*Everyone.*administradores" <<<"$refused"; then
-    echo "PASS: planted: $refused"
-else
-    echo "FAIL: planted, not refused: $refused"; failures=$((failures + 1))
-fi
+expect "a folder open to all is refused" "pode ser lido: .*Everyone.*administradores" "$(said "$1")"
 chmod 0755 "$folder"
-read=$(said "$1")
-if LC_ALL=C grep -a -q 'linha 1: "prota"' <<<"$read"; then
-    echo "PASS: the administrators': read"
-else
-    echo "FAIL: the administrators', not read: $read"; failures=$((failures + 1))
-fi
+expect "a folder nobody else writes is read" 'linha 1: "prota"' "$(said "$1")"
 [ "$failures" -eq 0 ]
