@@ -10,6 +10,14 @@ control=$1 simulator=$2
 here=$(dirname "$0")
 source "$here/../../scripts/xwindows.sh"
 
+# Shows what a program whose window never came said; fails with 2 when the X
+# server did not take its connection (nothing of the program's), 1 otherwise.
+not_opened() {
+    cat "$1"
+    grep -q "could not connect to display" "$1" && return 2
+    return 1
+}
+
 # screen size, window manager, rows of the control window kept in sight
 run_case() (
     use_scratch
@@ -24,8 +32,8 @@ run_case() (
     local control_window simulator_window
     control_window=$(find_window "Lumicador de Pre")
     simulator_window=$(find_window "Simulador de terminais")
-    [ -n "$control_window" ] || { echo "the control window did not open; it said:"; cat "$work/control.log"; return 1; }
-    [ -n "$simulator_window" ] || { echo "the simulator's window did not open; it said:"; cat "$work/simulator.log"; return 1; }
+    [ -n "$control_window" ] || { echo "the control window did not open; it said:"; not_opened "$work/control.log"; return; }
+    [ -n "$simulator_window" ] || { echo "the simulator's window did not open; it said:"; not_opened "$work/simulator.log"; return; }
     read -r cx cy cw ch _ < <(frame_rect "$control_window")
     read -r sx sy sw sh _ < <(frame_rect "$simulator_window")
     local kept=$3
@@ -40,7 +48,14 @@ run_case() (
 passes=0 failures=0
 for row in "1920x1080 none all" "2560x1440 openbox all" "1920x1080 openbox 130" "1024x768 none 100"; do
     read -r size manager kept <<<"$row"
-    if run_case "$size" "$manager" "$kept"; then
+    status=0
+    run_case "$size" "$manager" "$kept" || status=$?
+    if [ "$status" -eq 2 ]; then
+        echo "the X server refused a program's connection: once more, on a new one"
+        status=0
+        run_case "$size" "$manager" "$kept" || status=$?
+    fi
+    if [ "$status" -eq 0 ]; then
         echo "PASS: $row"; passes=$((passes + 1))
     else
         echo "FAIL: $row"; failures=$((failures + 1))
