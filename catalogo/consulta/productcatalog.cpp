@@ -144,8 +144,11 @@ QString ProductCatalog::openFile()
         return tr("O catálogo %1 não existe.").arg(m_source.shown);
     if (!file.isReadable())
         return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source.shown);
-    if (!m_db->open(ConnectDeadlineMs))
+    if (!m_db->open(ConnectDeadlineMs)) {
+        if (!FileIdentity::of(m_source.path)) // taken away meanwhile
+            return tr("O catálogo %1 não existe.").arg(m_source.shown);
         return tr("O catálogo %1 não pode ser aberto: %2").arg(m_source.shown, m_db->error());
+    }
     m_openedIdentity = *identity;
     return {};
 }

@@ -168,6 +168,9 @@ void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
 void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
 {
     const FrmLumicador &w = started->window;
+    finishCode("42"); // served: the catalogue is open
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(started->window.Linha2[0], QStringLiteral("R$ 1.234,56"));
     QSignalSpy lookups(&w, &FrmLumicador::consultaFeita);
     QSignalSpy wentDown(&w, &FrmLumicador::catalogoIndisponivel);
     QSignalSpy cameBack(&w, &FrmLumicador::catalogoDeVolta);
