@@ -478,9 +478,13 @@ void TestPostgres::serverStoppedAndStartedAgainWhileServing()
     // server) is replaced within the same lookup.
     cluster("again");
     QTest::qWait(ProductCatalog::ReconnectIntervalMs + 100);
-    query("42");
-    QCOMPARE(w.Linha1[0], QStringLiteral("Café novo"));
-    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 15,00"));
+    const auto [answeredAfterMs, passesBack] = query("42");
+    QVERIFY2(w.Linha1[0] == QStringLiteral("Café novo") && w.Linha2[0] == QStringLiteral("R$ 15,00"),
+             qPrintable(QStringLiteral("%1 / %2, after %3 ms and %4 passes; the status line: %5")
+                            .arg(w.Linha1[0], w.Linha2[0])
+                            .arg(answeredAfterMs)
+                            .arg(passesBack)
+                            .arg(w.LblCatalogo.toolTip())));
 
     // A restart nobody looked anything up through: the connection kept open
     // since the last lookup is broken, and the next lookup still answers.

@@ -1,8 +1,9 @@
 // The driver library hosted by the bridge, driven as the program drives it:
 // every start of the service reaches the library, also after its bridge was
-// killed, and a library finds the helpers it loads by name beside it, hosted
-// or loaded into the program.
+// killed, and from the window's own button; a library finds the helpers it
+// loads by name beside it, hosted or loaded into the program.
 
+#include "app/frmlumicador.h"
 #include "link/ulmexlpt.h"
 
 #include <QDeadlineTimer>
@@ -22,6 +23,7 @@ class TestPonte : public QObject
 private slots:
     void init();
     void everyStartReachesTheLibrary();
+    void everyStartFromTheWindowServes();
     void helperBesideTheLibraryIsFound_data();
     void helperBesideTheLibraryIsFound();
 
@@ -81,6 +83,33 @@ void TestPonte::everyStartReachesTheLibrary()
     }
 }
 
+// "Inicia", "Termina", three times: each start configures the port and the
+// idle message reaches terminal 0's display through the bridge.
+void TestPonte::everyStartFromTheWindowServes()
+{
+    FrmLumicador window;
+    window.show();
+    const QString configured = QStringLiteral("ConfigLpt(888,500)");
+    const QString cleared = QStringLiteral("Dll_Clear(0)");
+    for (int start = 1; start <= 3; ++start) {
+        window.BtIniciar_Click();
+        QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+        const auto served = [&](const QStringList &calls) {
+            qsizetype at = -1;
+            for (int n = 0; n < start; ++n) {
+                at = calls.indexOf(configured, at + 1);
+                if (at < 0)
+                    return false;
+            }
+            return calls.indexOf(cleared, at) > at;
+        };
+        const QStringList calls = waitForCalls(served);
+        QVERIFY2(served(calls), qPrintable(QStringLiteral("start %1: %2").arg(start).arg(calls.join(u' '))));
+        window.BtIniciar_Click();
+        QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+    }
+}
+
 void TestPonte::helperBesideTheLibraryIsFound_data()
 {
     QTest::addColumn<bool>("bridge");
@@ -116,5 +145,5 @@ void TestPonte::helperBesideTheLibraryIsFound()
     qunsetenv("RECORDER_HELPER");
 }
 
-QTEST_GUILESS_MAIN(TestPonte)
+QTEST_MAIN(TestPonte)
 #include "tst_ponte.moc"
