@@ -24,18 +24,32 @@
 #include <windows.h>
 #endif
 
-#ifdef RECORDER_DECORATED_NAMES
-// Under the names a 32-bit Microsoft compiler gives the Windows API's convention.
-extern "C" {
-ULMEX_EXPORT int ULMEX_CALL ConfigLpt(short port, short timeout) __asm__("_ConfigLpt@8");
-ULMEX_EXPORT int ULMEX_CALL Dll_Acesso(char *frame) __asm__("_Dll_Acesso@4");
-ULMEX_EXPORT int ULMEX_CALL Dll_Clear(unsigned char terminal) __asm__("_Dll_Clear@4");
-ULMEX_EXPORT int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
-    __asm__("_Dll_PosCur@12");
-}
+// The entry points as the build asks: RECORDER_CDECL, of the C convention
+// rather than the Windows API's (which only 32-bit Windows tells apart);
+// RECORDER_DECORATED_NAMES, under the names a 32-bit Microsoft compiler gives
+// the Windows API's convention (_Name@bytes), which the 32-bit build exports
+// by a .def file and the 64-bit one names here.
+#ifdef RECORDER_CDECL
+#define RECORDER_CALL __cdecl
 #else
-ULMEX_DECLARE_ENTRY_POINTS
+#define RECORDER_CALL ULMEX_CALL
 #endif
+#if defined(RECORDER_DECORATED_NAMES) && !defined(_WIN64)
+#define RECORDER_ENTRY extern "C" int RECORDER_CALL
+#else
+#define RECORDER_ENTRY extern "C" ULMEX_EXPORT int RECORDER_CALL
+#endif
+#if defined(RECORDER_DECORATED_NAMES) && defined(_WIN64)
+#define RECORDER_NAME(name) __asm__(name)
+#else
+#define RECORDER_NAME(name)
+#endif
+
+RECORDER_ENTRY ConfigLpt(short port, short timeout) RECORDER_NAME("_ConfigLpt@8");
+RECORDER_ENTRY Dll_Acesso(char *frame) RECORDER_NAME("_Dll_Acesso@4");
+RECORDER_ENTRY Dll_Clear(unsigned char terminal) RECORDER_NAME("_Dll_Clear@4");
+RECORDER_ENTRY Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
+    RECORDER_NAME("_Dll_PosCur@12");
 
 extern "C" {
 ULMEX_EXPORT void Rec_Reset();
@@ -133,14 +147,14 @@ void loadHelper() {}
 
 } // namespace
 
-int ULMEX_CALL ConfigLpt(short port, short timeout)
+int RECORDER_CALL ConfigLpt(short port, short timeout)
 {
     record("ConfigLpt(%d,%d)", port, timeout);
     loadHelper();
     return 0;
 }
 
-int ULMEX_CALL Dll_Acesso(char *frame)
+int RECORDER_CALL Dll_Acesso(char *frame)
 {
     const bool keyPoll = std::strlen(frame) == 4 && frame[3] == 'K';
     const int terminal = keyPoll ? (frame[1] - '0') * 10 + (frame[2] - '0') : -1;
@@ -153,14 +167,14 @@ int ULMEX_CALL Dll_Acesso(char *frame)
     return keyPoll ? nextKey(terminal) : displayAnswer;
 }
 
-int ULMEX_CALL Dll_Clear(unsigned char terminal)
+int RECORDER_CALL Dll_Clear(unsigned char terminal)
 {
     record("Dll_Clear(%d)", terminal);
     return 0;
 }
 
 #ifndef RECORDER_WITHOUT_POSCUR
-int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
+int RECORDER_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column)
 {
     record("Dll_PosCur(%d,%d,%d)", terminal, line, column);
     script().released = script().released || terminal == 0;
