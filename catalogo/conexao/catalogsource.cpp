@@ -1,5 +1,6 @@
 #include "catalogo/conexao/catalogsource.h"
 
+#include "catalogo/conexao/passwordfile.h"
 #include "catalogo/conexao/sqliteconnection.h"
 
 #include <QCoreApplication>
@@ -40,9 +41,9 @@ bool hasControl(const QString &text)
 QString passwordRefused(const QString &shown)
 {
     return tr("O endereço do catálogo %1 contém uma senha, que qualquer usuário veria na lista de processos. "
-              "Tire-a da URL e ponha-a no arquivo de senhas do PostgreSQL (~/.pgpass, ou o indicado por "
+              "Tire-a da URL e ponha-a no arquivo de senhas do PostgreSQL (%2, ou o indicado por "
               "PGPASSFILE), ou em PGPASSWORD.")
-        .arg(shown);
+        .arg(shown, passwordFileName());
 }
 
 // The query's fields as libpq keywords, or why they cannot be.

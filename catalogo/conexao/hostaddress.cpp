@@ -1,13 +1,11 @@
 #include "catalogo/conexao/hostaddress.h"
 
+#include "catalogo/conexao/netsystem.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
 
 namespace {
 
@@ -24,6 +22,8 @@ struct Answer
 
 HostAddress resolve(const QByteArray &host)
 {
+    if (!NetSystem::startUp())
+        return {};
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;

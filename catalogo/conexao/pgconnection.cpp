@@ -1,13 +1,14 @@
 #include "catalogo/conexao/pgconnection.h"
 
 #include "catalogo/conexao/hostaddress.h"
+#include "catalogo/conexao/netsystem.h"
+#include "catalogo/conexao/passwordfile.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
-#include <poll.h>
 
 #include <algorithm>
 
@@ -164,16 +165,18 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage)
     if (message.contains(QLatin1String("no password supplied")))
         return fail(Failure::Refused,
                     tr("o servidor pede uma senha e não há nenhuma para este usuário e este banco no arquivo de "
-                       "senhas do PostgreSQL (~/.pgpass, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
-                       "servidor:porta:banco:usuário:senha); confira também o nome do banco na URL"),
+                       "senhas do PostgreSQL (%1, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
+                       "servidor:porta:banco:usuário:senha); confira também o nome do banco na URL")
+                        .arg(passwordFileName()),
                     message);
     if (sqlState == QLatin1String("3D000"))
         return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor: confira o nome do banco na URL"),
                     message);
     if (sqlState == QLatin1String("28P01"))
         return fail(Failure::Refused,
-                    tr("a senha não confere; veja a linha deste usuário no arquivo de senhas (~/.pgpass, ou o "
-                       "indicado por PGPASSFILE)"),
+                    tr("a senha não confere; veja a linha deste usuário no arquivo de senhas (%1, ou o "
+                       "indicado por PGPASSFILE)")
+                        .arg(passwordFileName()),
                     message);
     if (const QRegularExpressionMatch ca = missingCa.match(message); ca.hasMatch())
         return fail(Failure::Refused,
@@ -226,15 +229,15 @@ int PgConnection::backendPid() const
 // deadline passed or the program is leaving.
 bool PgConnection::wait(bool forWriting, const QDeadlineTimer &deadline)
 {
-    pollfd socket{PQsocket(m_conn), static_cast<short>(forWriting ? POLLOUT : POLLIN), 0};
-    if (socket.fd < 0)
+    const int socket = PQsocket(m_conn);
+    if (socket < 0)
         return true; // libpq reports what is wrong on its next step
     while (!leaving()) {
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return false;
         const int slice = left < 0 ? sliceMs : static_cast<int>(std::min<qint64>(left, sliceMs));
-        if (::poll(&socket, 1, slice) != 0)
+        if (NetSystem::waitReady(socket, forWriting, slice))
             return true;
     }
     return false;

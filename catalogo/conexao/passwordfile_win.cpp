@@ -1,0 +1,6 @@
+#include "catalogo/conexao/passwordfile.h"
+
+QString passwordFileName()
+{
+    return QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf");
+}
