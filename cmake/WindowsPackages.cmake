@@ -4,14 +4,19 @@ set(LUMICADOR_X86_BUILD "" CACHE PATH "The build of the windows-x86 preset")
 if(NOT EXISTS ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe)
     message(FATAL_ERROR "Build the windows-x86 preset first (LUMICADOR_X86_BUILD: ${LUMICADOR_X86_BUILD})")
 endif()
-# The licence texts that scripts/windows-qt keeps beside the Qt it built.
+# The licence texts that scripts/windows-qt keeps beside the Qt it built, and
+# scripts/windows-libpq beside libpq and OpenSSL (none in a build without them).
 get_filename_component(qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
+set(libpq_licenses "")
+if(PostgreSQL_LIBRARY_RELEASE)
+    get_filename_component(libpq_licenses "${PostgreSQL_LIBRARY_RELEASE}/../../licenses" ABSOLUTE)
+endif()
 set(LUMICADOR_WINDOWS_SETUP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-setup.exe)
 set(LUMICADOR_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-windows-x64.zip)
 add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
             ${PROJECT_SOURCE_DIR}/LICENSE ${qt_prefix}/licenses ${CMAKE_BINARY_DIR}/app/lumicador.ico
-            $<TARGET_FILE:lumicador> $<TARGET_FILE:lumicador-catalogo> $<TARGET_FILE:simulador>
+            "${libpq_licenses}" $<TARGET_FILE:lumicador> $<TARGET_FILE:lumicador-catalogo> $<TARGET_FILE:simulador>
             $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
     DEPENDS lumicador lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
             ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${PROJECT_SOURCE_DIR}/packaging/windows/lumicador.nsi

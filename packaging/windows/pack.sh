@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Packs the Windows programs as stores get them: the folder of files (stripped),
 # a zip of it, and the installer made from it with NSIS.
-#   pack.sh OUT VERSION LICENSE QT_LICENSES ICON LUMICADOR CATALOGO SIMULADOR STANDIN BRIDGE32
+#   pack.sh OUT VERSION LICENSE QT_LICENSES ICON LIBPQ_LICENSES LUMICADOR CATALOGO SIMULADOR STANDIN BRIDGE32
+# LIBPQ_LICENSES is empty for programs built without libpq.
 set -euo pipefail
-out=$1 version=$2 license=$3 qt_licenses=$4 icon=$5
-lumicador=$6 catalogo=$7 simulador=$8 standin=$9 bridge=${10}
+out=$1 version=$2 license=$3 qt_licenses=$4 icon=$5 libpq_licenses=$6
+lumicador=$7 catalogo=$8 simulador=$9 standin=${10} bridge=${11}
 name=lumicador-$version-windows-x64
 stage=$out/$name
-rm -rf "$stage" && mkdir -p "$stage/licencas-qt" "$stage/simulador"
+rm -rf "$stage" && mkdir -p "$stage/licencas-qt" "$stage/licencas-libpq" "$stage/simulador"
 for program in "$lumicador" "$catalogo" "$simulador"; do
     x86_64-w64-mingw32-strip -o "$stage/$(basename "$program")" "$program"
 done
@@ -15,6 +16,9 @@ x86_64-w64-mingw32-strip -o "$stage/simulador/UlmexLpt.dll" "$standin"
 i686-w64-mingw32-strip -o "$stage/lumicador-ponte.exe" "$bridge"
 cp "$license" "$stage/LICENSE.txt"
 cp "$qt_licenses"/*.txt "$stage/licencas-qt/"
+if [ -n "$libpq_licenses" ]; then
+    cp "$libpq_licenses"/*.txt "$stage/licencas-libpq/"
+fi
 cp "$icon" "$stage/lumicador.ico"
 # The commented settings file, with Windows line ends, to copy to
 # %PROGRAMDATA%\Lumicador\lumicador.conf.

@@ -18,7 +18,8 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicado
 
 run "$1" /S /SIMULADOR /INICIAR
 for file in lumicador.exe lumicador-ponte.exe lumicador-catalogo.exe lumicador-simulador.exe \
-    simulador/UlmexLpt.dll desinstalar.exe LICENSE.txt lumicador.conf.exemplo; do
+    simulador/UlmexLpt.dll desinstalar.exe LICENSE.txt lumicador.conf.exemplo licencas-libpq/PostgreSQL-COPYRIGHT.txt \
+    licencas-libpq/OpenSSL-LICENSE.txt; do
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ ! -e "$installed/UlmexLpt.dll" ] || fail "a UlmexLpt.dll was put beside the program"
