@@ -7,7 +7,11 @@
 #                              creates and starts it; STATE (a file) records where;
 #                              with an ADDRESS (127.0.0.1) it listens there too, on
 #                              port $PGCLUSTER_PORT (5432 by default); it takes
-#                              $PGCLUSTER_MAX_CONNECTIONS connections (100)
+#                              $PGCLUSTER_MAX_CONNECTIONS connections (100); with
+#                              $PGCLUSTER_POOLER_PORT the pooler listens on ADDRESS
+#                              at that port (and on its socket with that number);
+#                              with $PGCLUSTER_TLS (a folder with server.crt and
+#                              server.key) both take TLS with that certificate
 #   pgcluster.sh stop STATE    stops the server, keeping the cluster
 #   pgcluster.sh again STATE   starts it again after a stop
 #   pgcluster.sh remove STATE  stops it and removes everything
@@ -27,16 +31,17 @@ as_server() {
 
 # PgBouncer in transaction mode in DIR/bouncer, passing every database to the
 # server; it retries a server that went away every second.
+#   start_pooler DIR SERVER_PORT ADDRESS PORT TLS
 start_pooler() {
-    local dir=$1 port=$2
+    local dir=$1 server_port=$2 address=$3 port=$4 tls=$5
     command -v pgbouncer >/dev/null || { echo "PgBouncer is not installed (apt-get install pgbouncer)" >&2; exit 1; }
     mkdir -p "$dir/bouncer"
     printf '"postgres" "postgres"\n"leitor" "leitor"\n' >"$dir/bouncer/userlist.txt"
     cat >"$dir/bouncer/pgbouncer.ini" <<EOF
 [databases]
-* = host=$dir port=$port
+* = host=$dir port=$server_port
 [pgbouncer]
-listen_addr =
+listen_addr = $address
 unix_socket_dir = $dir/bouncer
 listen_port = $port
 auth_type = scram-sha-256
@@ -48,6 +53,10 @@ server_login_retry = 1
 logfile = $dir/bouncer/pgbouncer.log
 pidfile = $dir/bouncer/pgbouncer.pid
 EOF
+    if [ -n "$tls" ]; then
+        printf 'client_tls_sslmode = allow\nclient_tls_cert_file = %s\nclient_tls_key_file = %s\n' \
+            "$dir/tls/server.crt" "$dir/tls/server.key" >>"$dir/bouncer/pgbouncer.ini"
+    fi
     [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir/bouncer"
     chmod 700 "$dir/bouncer"
     as_server pgbouncer -d -q "$dir/bouncer/pgbouncer.ini"
@@ -58,6 +67,15 @@ start)
     dir=$(mktemp -d /tmp/lumicador-pg.XXXXXX)
     port=${PGCLUSTER_PORT:-5432}
     connections=${PGCLUSTER_MAX_CONNECTIONS:-100}
+    pooler_port=${PGCLUSTER_POOLER_PORT:-$port} pooler_address=""
+    [ -n "${PGCLUSTER_POOLER_PORT:-}" ] && pooler_address=$address
+    tls_options=""
+    if [ -n "${PGCLUSTER_TLS:-}" ]; then
+        mkdir -p "$dir/tls"
+        install -m 600 "$PGCLUSTER_TLS/server.key" "$dir/tls/server.key"
+        install -m 644 "$PGCLUSTER_TLS/server.crt" "$dir/tls/server.crt"
+        tls_options="-c ssl=on -c ssl_cert_file=$dir/tls/server.crt -c ssl_key_file=$dir/tls/server.key"
+    fi
     printf 'postgres\n' >"$dir/superuser-password"
     [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir"
     chmod 700 "$dir"
@@ -65,17 +83,19 @@ start)
         --pwfile="$dir/superuser-password" >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; exit 1; }
     as_server "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-        -o "-c listen_addresses='$address' -c unix_socket_directories='$dir' -p $port -c max_connections=$connections" \
+        -o "-c listen_addresses='$address' -c unix_socket_directories='$dir' -p $port -c max_connections=$connections $tls_options" \
         start >/dev/null
     # The test runner's own password file, with both roles.
     passfile=$(mktemp /tmp/lumicador-pgpass.XXXXXX)
-    printf '*:%s:*:postgres:postgres\n*:%s:*:leitor:leitor\n' "$port" "$port" >"$passfile"
+    for each in $port $pooler_port; do
+        printf '*:%s:*:postgres:postgres\n*:%s:*:leitor:leitor\n' "$each" "$each"
+    done | sort -u >"$passfile"
     chmod 600 "$passfile"
     PGPASSFILE=$passfile "$bin/psql" -h "$dir" -p "$port" -U postgres -d postgres -q -v ON_ERROR_STOP=1 \
         -c "CREATE ROLE leitor LOGIN PASSWORD 'leitor'" -c "CREATE DATABASE lumicador" >/dev/null
-    start_pooler "$dir" "$port"
-    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\nPGBOUNCER_HOST=%s\nPGMAXCONN=%s\n' "$dir" \
-        "$port" "$passfile" "$dir/data" "$address" "$dir/bouncer" "$connections" >"$state"
+    start_pooler "$dir" "$port" "$pooler_address" "$pooler_port" "${PGCLUSTER_TLS:-}"
+    printf 'PGHOST=%s\nPGPORT=%s\nPGPASSFILE=%s\nPGDATA_DIR=%s\nPGLISTEN=%s\nPGBOUNCER_HOST=%s\nPGBOUNCER_PORT=%s\nPGMAXCONN=%s\nPGTLS_OPTIONS="%s"\n' \
+        "$dir" "$port" "$passfile" "$dir/data" "$address" "$dir/bouncer" "$pooler_port" "$connections" "$tls_options" >"$state"
     ;;
 stop | again | remove)
     [ -f "$state" ] || exit 0
@@ -84,7 +104,7 @@ stop | again | remove)
     case $action in
     stop) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -m fast -w stop >/dev/null ;;
     again) as_server "$bin/pg_ctl" -D "$PGDATA_DIR" -l "$PGHOST/server.log" -w \
-               -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT -c max_connections=$PGMAXCONN" \
+               -o "-c listen_addresses='$PGLISTEN' -c unix_socket_directories='$PGHOST' -p $PGPORT -c max_connections=$PGMAXCONN ${PGTLS_OPTIONS:-}" \
                start >/dev/null ;;
     remove)
         [ -f "$PGBOUNCER_HOST/pgbouncer.pid" ] && kill "$(cat "$PGBOUNCER_HOST/pgbouncer.pid")" 2>/dev/null || true

@@ -6,7 +6,9 @@
 // RECORDER_LOG names a file that gets every call but the key polls, a line a
 // call, and RECORDER_KEYS holds key codes in hexadecimal ("31 32 08") that
 // terminal 0's key polls get once the idle message has been written to it
-// (after its first cursor move). On Windows, RECORDER_HELPER names a library
+// (after its first cursor move); RECORDER_KEYS_FILE names a file whose lines
+// of such codes, added while the host runs, are taken as they come, for a
+// test that types at moments of its own. On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
 // helpers, recording whether it was found.
 
@@ -75,19 +77,42 @@ struct Script
     std::FILE *log = nullptr;
     std::deque<int> keys; // for terminal 0, once released
     bool released = false;
+    const char *keysFile = std::getenv("RECORDER_KEYS_FILE");
+    long keysFileRead = 0; // bytes of whole lines taken from it
 
     Script()
     {
         if (const char *path = std::getenv("RECORDER_LOG"))
             log = std::fopen(path, "ab");
-        if (const char *codes = std::getenv("RECORDER_KEYS")) {
-            for (char *next = nullptr;; codes = next) {
-                const long code = std::strtol(codes, &next, 16);
-                if (next == codes)
-                    break;
-                keys.push_back(static_cast<int>(code));
-            }
+        if (const char *codes = std::getenv("RECORDER_KEYS"))
+            take(codes);
+    }
+
+    void take(const char *codes)
+    {
+        for (char *next = nullptr;; codes = next) {
+            const long code = std::strtol(codes, &next, 16);
+            if (next == codes)
+                break;
+            keys.push_back(static_cast<int>(code));
         }
+    }
+
+    // The lines added to the keys file since it was last read.
+    void takeAddedLines()
+    {
+        std::FILE *file = keysFile ? std::fopen(keysFile, "rb") : nullptr;
+        if (!file)
+            return;
+        std::string added;
+        char chunk[256];
+        std::fseek(file, keysFileRead, SEEK_SET);
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+            added.append(chunk, got);
+        std::fclose(file);
+        added.erase(added.find_last_of('\n') + 1); // a line still being written waits
+        keysFileRead += static_cast<long>(added.size());
+        take(added.c_str());
     }
 };
 
@@ -116,6 +141,8 @@ void record(const char *format, int a, int b = 0, int c = 0)
 
 int nextKey(int terminal)
 {
+    if (script().log && terminal == 0)
+        script().takeAddedLines();
     std::deque<int> &queue = script().log ? script().keys : keys;
     if (queue.empty() || (script().log && (terminal != 0 || !script().released)))
         return 0;
