@@ -17,6 +17,10 @@ OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Lumicador"
 BrandingText "Lumicador ${VERSION}"
 
+; A file that cannot be written ends the installation (status 2 when silent)
+; instead of being skipped, which left an old program beside new files.
+AllowSkipFiles off
+
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicador"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
 
@@ -36,6 +40,7 @@ BrandingText "Lumicador ${VERSION}"
 
 Section "Lumicador" SecProgram
     SectionIn RO
+    Call CloseRunningPrograms
     SetOutPath "$INSTDIR"
     File "${STAGE}/lumicador.exe"
     File "${STAGE}/lumicador-ponte.exe"
@@ -78,6 +83,64 @@ Section /o "Iniciar o serviço ao entrar no Windows" SecLogon
     SetRegView 64
     WriteRegStr HKLM "${RUN_KEY}" "Lumicador" '"$INSTDIR\lumicador.exe" --iniciar'
 SectionEnd
+
+; Pushes the name of the first of the installed programs that is running (its
+; file cannot be opened for writing), or "" when none is.
+!macro PushIfRunning FILE
+    ${If} ${FileExists} "$INSTDIR\${FILE}"
+        ClearErrors
+        FileOpen $1 "$INSTDIR\${FILE}" a
+        ${If} ${Errors}
+            Push "${FILE}"
+            Return
+        ${EndIf}
+        FileClose $1
+    ${EndIf}
+!macroend
+Function RunningProgram
+    !insertmacro PushIfRunning lumicador.exe
+    !insertmacro PushIfRunning lumicador-simulador.exe
+    !insertmacro PushIfRunning lumicador-ponte.exe
+    Push ""
+FunctionEnd
+
+; The programs of the installation being replaced are closed first (asked
+; interactively): told to close as a user closes them, and after 5 s ended by
+; force. One still running then ends the installation with a message that
+; names it, and status 2.
+Function CloseRunningPrograms
+    Call RunningProgram
+    Pop $0
+    ${If} $0 == ""
+        Return
+    ${EndIf}
+    MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "$0 está aberto em $INSTDIR. O instalador vai fechá-lo para substituí-lo (o serviço dos terminais para até o fim da instalação)." /SD IDOK IDOK close
+    Abort "Instalação cancelada: $0 continua aberto."
+close:
+    nsExec::Exec '"$SYSDIR\taskkill.exe" /IM lumicador.exe /IM lumicador-simulador.exe'
+    Pop $1
+    ${For} $2 1 10
+        Sleep 500
+        Call RunningProgram
+        Pop $0
+        ${If} $0 == ""
+            Return
+        ${EndIf}
+    ${Next}
+    nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM lumicador.exe /IM lumicador-simulador.exe /IM lumicador-ponte.exe'
+    Pop $1
+    ${For} $2 1 6
+        Sleep 500
+        Call RunningProgram
+        Pop $0
+        ${If} $0 == ""
+            Return
+        ${EndIf}
+    ${Next}
+    MessageBox MB_ICONSTOP "$0 continua aberto em $INSTDIR e não pôde ser fechado: feche-o (ou reinicie o Windows) e instale de novo." /SD IDOK
+    SetErrorLevel 2
+    Quit
+FunctionEnd
 
 Function .onInit
     ${IfNot} ${RunningX64}

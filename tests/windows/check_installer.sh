@@ -3,8 +3,9 @@
 # prefix, with the simulator and the start at logon: the files, the Start
 # menu entries and the registry entries are there; the installed program's
 # search finds the installed stand-in driver, the installed simulator serves
-# the port, the installed program starts its service and keeps running; then
-# the uninstaller leaves nothing behind.
+# the port, the installed program starts its service and keeps running; the
+# installer run again over the running program and simulator closes them and
+# replaces every file; then the uninstaller leaves nothing behind.
 #   check_installer.sh SETUP PROBE
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -42,6 +43,28 @@ status=0
 (cd / && timeout 8 "$(dirname "$0")/wine-run" "$installed/lumicador.exe" --iniciar >/dev/null 2>&1) || status=$?
 [ "$status" -eq 124 ] || fail "the installed program ended by itself (status $status)"
 "$(dirname "$0")/wine-run" taskkill /f /im lumicador-simulador.exe >/dev/null 2>&1 || true
+
+# Installed again while the program serves and the simulator runs, one file
+# spoilt meanwhile: both are closed, and every file is the new one.
+running() { # the installed programs' processes in this prefix
+    local pid
+    for pid in $(pgrep -f 'Program Files.Lumicador.lumicador(-simulador)?\.exe' || true); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
+    done
+}
+(cd / && timeout 120 "$(dirname "$0")/wine-run" "$installed/lumicador-simulador.exe" >/dev/null 2>&1 &)
+(cd / && timeout 120 "$(dirname "$0")/wine-run" "$installed/lumicador.exe" --iniciar >/dev/null 2>&1 &)
+for _ in $(seq 40); do [ "$(running | wc -l)" -ge 2 ] && break; sleep 0.5; done
+[ "$(running | wc -l)" -ge 2 ] || fail "the installed program and simulator did not start"
+: >"$installed/lumicador-catalogo.exe"
+status=0
+run "$1" /S /SIMULADOR /INICIAR || status=$?
+[ "$status" -eq 0 ] || fail "installing over the running program ended with status $status"
+[ -z "$(running)" ] || fail "the installer left the program running"
+stage=${1%-setup.exe}-windows-x64
+for file in lumicador.exe lumicador-simulador.exe lumicador-catalogo.exe; do
+    cmp -s "$stage/$file" "$installed/$file" || fail "not replaced by the new installation: $file"
+done
 
 run "$installed/desinstalar.exe" /S
 for _ in $(seq 60); do [ -e "$installed" ] || break; sleep 0.5; done
