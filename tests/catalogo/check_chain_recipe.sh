@@ -21,12 +21,7 @@ source "$state"
 superuser() { PGPASSFILE=$PGPASSFILE psql -h "$PGHOST" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 "$@"; }
 
 # A CA of the chain's own, and the server's certificate for localhost.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Lumicador CA de teste" \
-    -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-printf 'subjectAltName=DNS:localhost\n' >"$work/san.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" -CAcreateserial -days 2 \
-    -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+"$cluster" ca "$work"
 install -m 600 "$work/server.key" "$PGDATA_DIR/server.key"
 install -m 644 "$work/server.crt" "$PGDATA_DIR/server.crt"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$PGDATA_DIR/server.key" "$PGDATA_DIR/server.crt"

@@ -15,6 +15,9 @@
 #   pgcluster.sh stop STATE    stops the server, keeping the cluster
 #   pgcluster.sh again STATE   starts it again after a stop
 #   pgcluster.sh remove STATE  stops it and removes everything
+#   pgcluster.sh ca FOLDER     makes a CA of the tests' own (ca.crt) and a server
+#                              certificate for localhost signed by it (server.crt,
+#                              server.key) in FOLDER
 # The socket folder, the port and a password file (PGPASSFILE) for the
 # superuser "postgres" and the reader "leitor" are written to STATE as
 # shell assignments: PGHOST=… PGPORT=… PGPASSFILE=…; PGBOUNCER_HOST=… is the
@@ -63,6 +66,16 @@ EOF
 }
 
 case $action in
+ca)
+    folder=$state
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Lumicador CA de teste" \
+        -keyout "$folder/ca.key" -out "$folder/ca.crt" 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$folder/server.key" \
+        -out "$folder/server.csr" 2>/dev/null
+    printf 'subjectAltName=DNS:localhost\n' >"$folder/san.ext"
+    openssl x509 -req -in "$folder/server.csr" -CA "$folder/ca.crt" -CAkey "$folder/ca.key" -CAcreateserial -days 2 \
+        -extfile "$folder/san.ext" -out "$folder/server.crt" 2>/dev/null
+    ;;
 start)
     dir=$(mktemp -d /tmp/lumicador-pg.XXXXXX)
     port=${PGCLUSTER_PORT:-5432}
@@ -113,7 +126,7 @@ stop | again | remove)
     esac
     ;;
 *)
-    echo "usage: $0 start|stop|again|remove STATE" >&2
+    echo "usage: $0 start|stop|again|remove STATE, or $0 ca FOLDER" >&2
     exit 2
     ;;
 esac

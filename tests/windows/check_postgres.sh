@@ -32,12 +32,7 @@ check() { # check CASE PATTERN TEXT
 }
 
 # A CA of the chain's own, and the server's certificate for localhost.
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Lumicador CA de teste" \
-    -keyout "$work/ca.key" -out "$work/ca.crt" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" -keyout "$work/server.key" -out "$work/server.csr" 2>/dev/null
-printf 'subjectAltName=DNS:localhost\n' >"$work/san.ext"
-openssl x509 -req -in "$work/server.csr" -CA "$work/ca.crt" -CAkey "$work/ca.key" -CAcreateserial -days 2 \
-    -extfile "$work/san.ext" -out "$work/server.crt" 2>/dev/null
+"$cluster" ca "$work"
 PGCLUSTER_PORT=$port PGCLUSTER_POOLER_PORT=$pooler PGCLUSTER_TLS=$work "$cluster" start "$state" 127.0.0.1
 # shellcheck disable=SC1090
 source "$state"
