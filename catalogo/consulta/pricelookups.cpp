@@ -26,7 +26,8 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
         return;
     if (!m_catalog)
         m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels, m_store);
-    const Lookup lookup = m_catalog->find(typedCode);
+    const Lookup lookup = m_localCopy.isEmpty() ? m_catalog->find(typedCode)
+                                                : m_catalog->find(typedCode, PriceLookups::GiveUpMs - CopyAnswerMs);
     const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach() && !m_localCopy.isEmpty();
     emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
 }

@@ -32,6 +32,11 @@ public:
                   QString store, const LatestAsked &latest, const std::atomic<bool> &leaving);
     ~CatalogWorker() override;
 
+    // With a local copy, the server is given the terminal's wait less what
+    // the copy is left to answer in (CopyAnswerMs): a server that holds the
+    // lookup (a pooler waiting for it, say) leaves the copy time to answer.
+    static constexpr int CopyAnswerMs = 1000;
+
     void find(int terminal, quint64 id, const QString &typedCode);
     void describe();
     // Describes the catalogue again when it is another than the last one

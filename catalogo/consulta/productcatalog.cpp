@@ -124,8 +124,8 @@ QString ProductCatalog::open()
 
 CatalogCheck ProductCatalog::check()
 {
-    m_checkDeadline = QDeadlineTimer(CheckDeadlineMs);
-    const auto endCheck = qScopeGuard([this] { m_checkDeadline = QDeadlineTimer(QDeadlineTimer::Forever); });
+    m_deadline = QDeadlineTimer(CheckDeadlineMs);
+    const auto endCheck = qScopeGuard([this] { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); });
     if (QString problem = open(); !problem.isEmpty())
         return {problem, {}, m_unreachable};
     QVariantList row;
@@ -156,8 +156,7 @@ QString ProductCatalog::openFile()
 QString ProductCatalog::openServer()
 {
     m_lastServerAttempt.start();
-    const int deadline = m_checkDeadline.isForever() ? ConnectDeadlineMs
-                                                     : static_cast<int>(m_checkDeadline.remainingTime());
+    const int deadline = m_deadline.isForever() ? ConnectDeadlineMs : static_cast<int>(m_deadline.remainingTime());
     if (!m_db->open(std::min(deadline, ConnectDeadlineMs))) {
         m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
         return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
@@ -290,11 +289,12 @@ bool ProductCatalog::serverTooSlow() const
     return m_source.kind == CatalogSource::Kind::PostgreSQL && m_db->failure() == CatalogConnection::Failure::Deadline;
 }
 
-// One statement, within its deadline and, while checking, within the check's.
+// One statement, within its deadline and, while checking or looking up within
+// a time, within that.
 bool ProductCatalog::run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs)
 {
-    if (!m_checkDeadline.isForever())
-        deadlineMs = static_cast<int>(std::min<qint64>(deadlineMs, m_checkDeadline.remainingTime()));
+    if (!m_deadline.isForever())
+        deadlineMs = static_cast<int>(std::min<qint64>(deadlineMs, m_deadline.remainingTime()));
     return m_db->run(sql, parameters, rows, deadlineMs);
 }
 
@@ -334,6 +334,13 @@ QStringList ProductCatalog::withStore(QStringList parameters) const
     if (m_storeJoined)
         parameters.prepend(m_store);
     return parameters;
+}
+
+Lookup ProductCatalog::find(const QString &typedCode, int withinMs)
+{
+    m_deadline = QDeadlineTimer(withinMs);
+    const auto endLookup = qScopeGuard([this] { m_deadline = QDeadlineTimer(QDeadlineTimer::Forever); });
+    return find(typedCode);
 }
 
 Lookup ProductCatalog::find(const QString &typedCode)

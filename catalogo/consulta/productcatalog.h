@@ -37,8 +37,9 @@ struct CatalogCheck
 // first lookup a second after, at the latest. A server
 // whose connection failed is connected to again at most once a second. No
 // statement runs longer than StatementDeadlineMs, no connection attempt longer
-// than ConnectDeadlineMs, and the whole check at start no longer than
-// CheckDeadlineMs, whatever the server does.
+// than ConnectDeadlineMs, the whole check at start no longer than
+// CheckDeadlineMs, and a lookup given a time no longer than that, whatever the
+// server does.
 class ProductCatalog
 {
 public:
@@ -80,6 +81,10 @@ public:
     // its item's code: the label's price, or its weight at the catalogue's
     // price per kilo; a label with a wrong check digit is an invalid code.
     Lookup find(const QString &typedCode);
+    // The same within `withinMs`: every connection attempt and statement of it
+    // ends by then (the lookup then fails as out of reach, for the caller's
+    // local copy to answer in the time left).
+    Lookup find(const QString &typedCode, int withinMs);
 
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
@@ -147,7 +152,7 @@ private:
     bool m_storeJoined = false; // the store's prices are read with the chain's
     const std::atomic<bool> *m_leaving;
     std::unique_ptr<CatalogConnection> m_db;
-    QDeadlineTimer m_checkDeadline{QDeadlineTimer::Forever}; // while checking: no statement runs past it
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever}; // while checking or looking up within a time: nothing runs past it
     QElapsedTimer m_lastServerAttempt;
     QElapsedTimer m_lastRead; // since the last lookup's read started
     QElapsedTimer m_identityChecked;
