@@ -11,6 +11,7 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include x64.nsh
+!include Sections.nsh
 
 Name "Lumicador"
 OutFile "${OUTFILE}"
@@ -40,7 +41,9 @@ AllowSkipFiles off
 
 Section "Lumicador" SecProgram
     SectionIn RO
+    StrCpy $R9 $INSTDIR
     Call CloseRunningPrograms
+    Call RemoveInstallationElsewhere
     SetOutPath "$INSTDIR"
     File "${STAGE}/lumicador.exe"
     File "${STAGE}/lumicador-ponte.exe"
@@ -84,12 +87,44 @@ Section /o "Iniciar o serviço ao entrar no Windows" SecLogon
     WriteRegStr HKLM "${RUN_KEY}" "Lumicador" '"$INSTDIR\lumicador.exe" --iniciar'
 SectionEnd
 
-; Pushes the name of the first of the installed programs that is running (its
-; file cannot be opened for writing), or "" when none is.
+; Installed again without a component, that component is taken away.
+Section "-ComponentsLeftOut"
+    ${IfNot} ${SectionIsSelected} ${SecSimulator}
+        Delete "$INSTDIR\lumicador-simulador.exe"
+        Delete "$INSTDIR\simulador\UlmexLpt.dll"
+        RMDir "$INSTDIR\simulador"
+        Delete "$SMPROGRAMS\Lumicador\Simulador de terminais.lnk"
+    ${EndIf}
+    ${IfNot} ${SectionIsSelected} ${SecLogon}
+        SetRegView 64
+        DeleteRegValue HKLM "${RUN_KEY}" "Lumicador"
+    ${EndIf}
+SectionEnd
+
+; An installation in another folder is moved here: the one there is closed
+; and uninstalled (its own uninstaller, waited for), so the start at logon and
+; the Start menu never lead to a copy left behind.
+Function RemoveInstallationElsewhere
+    SetRegView 64
+    ReadRegStr $R8 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R8 == ""
+    ${OrIf} $R8 == $INSTDIR
+    ${OrIfNot} ${FileExists} "$R8\desinstalar.exe"
+        Return
+    ${EndIf}
+    StrCpy $R9 $R8
+    Call CloseRunningPrograms
+    ExecWait '"$R8\desinstalar.exe" /S _?=$R8'
+    Delete "$R8\desinstalar.exe"
+    RMDir "$R8"
+FunctionEnd
+
+; Pushes the name of the first of the programs installed in $R9 that is
+; running (its file cannot be opened for writing), or "" when none is.
 !macro PushIfRunning FILE
-    ${If} ${FileExists} "$INSTDIR\${FILE}"
+    ${If} ${FileExists} "$R9\${FILE}"
         ClearErrors
-        FileOpen $1 "$INSTDIR\${FILE}" a
+        FileOpen $1 "$R9\${FILE}" a
         ${If} ${Errors}
             Push "${FILE}"
             Return
@@ -104,7 +139,7 @@ Function RunningProgram
     Push ""
 FunctionEnd
 
-; The programs of the installation being replaced are closed first (asked
+; The programs of the installation in $R9 are closed first (asked
 ; interactively): told to close as a user closes them, and after 5 s ended by
 ; force. One still running then ends the installation with a message that
 ; names it, and status 2.
@@ -114,7 +149,7 @@ Function CloseRunningPrograms
     ${If} $0 == ""
         Return
     ${EndIf}
-    MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "$0 está aberto em $INSTDIR. O instalador vai fechá-lo para substituí-lo (o serviço dos terminais para até o fim da instalação)." /SD IDOK IDOK close
+    MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "$0 está aberto em $R9. O instalador vai fechá-lo para substituí-lo (o serviço dos terminais para até o fim da instalação)." /SD IDOK IDOK close
     Abort "Instalação cancelada: $0 continua aberto."
 close:
     nsExec::Exec '"$SYSDIR\taskkill.exe" /IM lumicador.exe /IM lumicador-simulador.exe'
@@ -137,7 +172,7 @@ close:
             Return
         ${EndIf}
     ${Next}
-    MessageBox MB_ICONSTOP "$0 continua aberto em $INSTDIR e não pôde ser fechado: feche-o (ou reinicie o Windows) e instale de novo." /SD IDOK
+    MessageBox MB_ICONSTOP "$0 continua aberto em $R9 e não pôde ser fechado: feche-o (ou reinicie o Windows) e instale de novo." /SD IDOK
     SetErrorLevel 2
     Quit
 FunctionEnd

@@ -5,7 +5,9 @@
 # search finds the installed stand-in driver, the installed simulator serves
 # the port, the installed program starts its service and keeps running; the
 # installer run again over the running program and simulator closes them and
-# replaces every file; then the uninstaller leaves nothing behind.
+# replaces every file, run without the simulator and the start at logon takes
+# them away, and run for another folder moves the installation there; then
+# the uninstaller leaves nothing behind.
 #   check_installer.sh SETUP PROBE
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -65,6 +67,21 @@ stage=${1%-setup.exe}-windows-x64
 for file in lumicador.exe lumicador-simulador.exe lumicador-catalogo.exe; do
     cmp -s "$stage/$file" "$installed/$file" || fail "not replaced by the new installation: $file"
 done
+
+# Installed again without the simulator and the start at logon: both go.
+run "$1" /S
+[ ! -e "$installed/lumicador-simulador.exe" ] && [ ! -e "$installed/simulador" ] || fail "the simulator stayed"
+[ ! -e "$(menus)/Simulador de terminais.lnk" ] || fail "the simulator's Start menu entry stayed"
+! run reg query "$run_key" /v Lumicador >/dev/null 2>&1 || fail "the start at logon stayed"
+# Installed into another folder: the first installation goes, not left for
+# the Start menu to lead to.
+moved="$WINEPREFIX/drive_c/Lumicador2"
+run "$1" /S /INICIAR '/D=C:\Lumicador2'
+[ -f "$moved/lumicador.exe" ] || fail "not installed in C:\Lumicador2"
+[ ! -e "$installed" ] || fail "the first installation was left: $(find "$installed")"
+grep -q 'Lumicador2' <<<"$(run reg query "$run_key" /v Lumicador 2>/dev/null || true)" \
+    || fail "the start at logon does not start the moved program"
+installed=$moved
 
 run "$installed/desinstalar.exe" /S
 for _ in $(seq 60); do [ -e "$installed" ] || break; sleep 0.5; done
