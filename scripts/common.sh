@@ -55,6 +55,17 @@ ensure_source_packages() {
     apt-get update -qq
 }
 
+# Unpacks a Debian source package into CACHE/src/NAME-VERSION once.
+#   fetch_source CACHE NAME VERSION
+fetch_source() {
+    local cache=$1 name=$2 version=$3 into="$1/src/$2-$3"
+    [ -d "$into" ] && return 0
+    rm -rf "$cache/src/unpack" && mkdir -p "$cache/src/unpack"
+    (cd "$cache/src/unpack" && apt-get source -qq "$name=$version" >/dev/null 2>&1)
+    mv "$cache/src/unpack"/"$name"-*/ "$into"
+    rm -rf "$cache/src/unpack"
+}
+
 # Makes the system's locales named (pt_BR, ru_RU...) in UTF-8: Wine takes a
 # program's ANSI code page from the locale it starts in.
 ensure_locales() {

@@ -48,12 +48,9 @@ status=0
 
 # Installed again while the program serves and the simulator runs, one file
 # spoilt meanwhile: both are closed, and every file is the new one.
-running() { # the installed programs' processes in this prefix
-    local pid
-    for pid in $(pgrep -f 'Program Files.Lumicador.lumicador(-simulador)?\.exe' || true); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$pid"
-    done
-}
+# shellcheck source=prefix-processes.sh
+source "$(dirname "$0")/prefix-processes.sh"
+running() { prefix_processes 'Program Files.Lumicador.lumicador(-simulador)?\.exe'; }
 (cd / && timeout 120 "$(dirname "$0")/wine-run" "$installed/lumicador-simulador.exe" >/dev/null 2>&1 &)
 (cd / && timeout 120 "$(dirname "$0")/wine-run" "$installed/lumicador.exe" --iniciar >/dev/null 2>&1 &)
 for _ in $(seq 40); do [ "$(running | wc -l)" -ge 2 ] && break; sleep 0.5; done

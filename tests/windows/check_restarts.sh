@@ -42,13 +42,13 @@ press() {
 }
 
 # What runs the bridge of this prefix: a 32-bit program, or the emulator of one.
+# shellcheck source=prefix-processes.sh
+source "$(dirname "$0")/prefix-processes.sh"
 bridge_runner() {
     local pid
-    for pid in $(pgrep -f 'reinicios.lumicador-ponte\.exe'); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" || continue
-        echo "$(readlink "/proc/$pid/exe"): $(file -bL "/proc/$pid/exe" | cut -d, -f1-2)"
-        return
-    done
+    pid=$(prefix_processes 'reinicios.lumicador-ponte\.exe' | head -n 1)
+    [ -n "$pid" ] && echo "$(readlink "/proc/$pid/exe"): $(file -bL "/proc/$pid/exe" | cut -d, -f1-2)"
+    return 0
 }
 
 wait_served 1
