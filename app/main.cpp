@@ -1,6 +1,7 @@
 #include "base/desktopapplication.h"
 #include "base/librarysearch.h"
 #include "base/display.h"
+#include "base/servicemanager.h"
 #include "base/stoprequest.h"
 #include "commandline.h"
 #include "frmlumicador.h"
@@ -25,14 +26,15 @@ const QString name = QStringLiteral("lumicador");
 
 // Help, the version, or why the program does not start; a bad settings file
 // is told in a dialog too where a window can be shown, since a program
-// started from a menu or at login has nobody reading its standard error.
+// started from a menu or at login has nobody reading its standard error (but
+// never by a service, whose dialog nobody would close).
 int endWithout(const CommandLine &line, int &argc, char **argv)
 {
     std::fputs(qPrintable(line.output), stdout);
     if (line.error.isEmpty())
         return line.exitCode;
     std::fprintf(stderr, "%s\n", qPrintable(line.error));
-    if (line.errorInSettingsFile && displayAvailable()) {
+    if (line.errorInSettingsFile && !line.servico && displayAvailable()) {
         QApplication app(argc, argv);
         setUpDesktopApplication(app, name);
         QMessageBox::critical(nullptr, QStringLiteral("Lumicador de Preços"),
@@ -49,22 +51,10 @@ int verify(const CommandLine &line)
     return std::all_of(lines.begin(), lines.end(), [](const SetupLine &checked) { return checked.ok; }) ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Serves the terminals until "Sair", the system's stop, or (as a service) a
+// start that was refused; the program's exit status.
+int serve(const CommandLine &line, int &argc, char **argv, ServiceManagerLink *manager)
 {
-    restrictLibrarySearch(); // before anything is loaded by name
-    CommandLine line;
-    int verified = -1;
-    withConsoleApplication(argc, argv, name, [&] {
-        line = CommandLine::load(QCoreApplication::arguments(), settingsPlaces());
-        if (line.verificar && (line.run || line.errorInSettingsFile))
-            verified = verify(line);
-    });
-    if (verified >= 0)
-        return verified;
-    if (!line.run)
-        return endWithout(line, argc, argv);
     // As a service, nothing is drawn: the window exists, unseen.
     if (line.servico)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -95,13 +85,42 @@ int main(int argc, char *argv[])
     } else {
         window->show();
     }
-    // Asked to end (systemd's stop, kill, Ctrl+C): as at "Sair". Unseen as a
-    // service, the window's closing does not end the program by itself.
-    onStopRequest(window, [window] {
+    // Asked to end (systemd's stop, kill, Ctrl+C, the Windows service
+    // manager's stop): as at "Sair". Unseen as a service, the window's closing
+    // does not end the program by itself.
+    const auto stop = [window] {
         window->close();
         QCoreApplication::quit();
-    });
+    };
+    onStopRequest(window, stop);
+    if (manager)
+        manager->onStop(window, stop);
     if (line.iniciar())
         QTimer::singleShot(0, &window->BtIniciar, &QPushButton::click);
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    restrictLibrarySearch(); // before anything is loaded by name
+    CommandLine line;
+    int verified = -1;
+    withConsoleApplication(argc, argv, name, [&] {
+        line = CommandLine::load(QCoreApplication::arguments(), settingsPlaces());
+        if (line.verificar && (line.run || line.errorInSettingsFile))
+            verified = verify(line);
+    });
+    // Started by the service manager, the program tells it how it ended, also
+    // when it could not start (a bad settings file).
+    std::unique_ptr<ServiceManagerLink> manager;
+    if (line.servico)
+        manager = std::make_unique<ServiceManagerLink>();
+    const int status = verified >= 0 ? verified
+                       : line.run    ? serve(line, argc, argv, manager.get())
+                                     : endWithout(line, argc, argv);
+    if (manager)
+        manager->ended(status);
+    return status;
 }

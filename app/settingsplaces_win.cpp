@@ -4,21 +4,36 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
 namespace {
 
-QString inFolder(const char *variable)
+QString inFolder(const QString &folder)
 {
-    const QString folder = qEnvironmentVariable(variable);
     if (!QDir::isAbsolutePath(folder))
         return {};
     return QDir::fromNativeSeparators(folder) + QStringLiteral("/Lumicador/lumicador.conf");
+}
+
+// The machine's folder as the system knows it: a service's environment may
+// name another (Wine's names the public profile).
+QString programData()
+{
+    wchar_t *path = nullptr;
+    QString folder;
+    if (::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path) == S_OK)
+        folder = QString::fromWCharArray(path);
+    ::CoTaskMemFree(path);
+    return folder;
 }
 
 } // namespace
 
 QStringList settingsPlaces()
 {
-    QStringList places{inFolder("PROGRAMDATA"), inFolder("APPDATA")};
+    QStringList places{inFolder(programData()), inFolder(qEnvironmentVariable("APPDATA"))};
     places.removeAll(QString());
     return places;
 }

@@ -1,6 +1,7 @@
 ; The Windows installer: makensis -DVERSION=1.0 -DSTAGE=<folder of the files> -DOUTFILE=<setup.exe>
 ; (scripts/windows runs it). 64-bit, per machine, Portuguese; /S installs
-; silently, /SIMULADOR adds the simulator and /INICIAR the start at logon.
+; silently, /SIMULADOR adds the simulator, /INICIAR the start at logon and
+; /SERVICO the Windows service.
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -24,6 +25,12 @@ AllowSkipFiles off
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicador"
 !define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define SERVICE "Lumicador"
+; The machine's settings folder (%ProgramData%\Lumicador, which the service
+; reads): owned by the administrators, changed only by them and the system,
+; read by the users; nothing inherited from %ProgramData%, where every user
+; may create files.
+!define SETTINGS_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
 
 !define MUI_ICON "${STAGE}/lumicador.ico"
 !define MUI_UNICON "${STAGE}/lumicador.ico"
@@ -44,6 +51,7 @@ Section "Lumicador" SecProgram
     StrCpy $R9 $INSTDIR
     Call CloseRunningPrograms
     Call RemoveInstallationElsewhere
+    Call MakeSettingsFolder
     SetOutPath "$INSTDIR"
     File "${STAGE}/lumicador.exe"
     File "${STAGE}/lumicador-ponte.exe"
@@ -87,6 +95,33 @@ Section /o "Iniciar o serviço ao entrar no Windows" SecLogon
     WriteRegStr HKLM "${RUN_KEY}" "Lumicador" '"$INSTDIR\lumicador.exe" --iniciar'
 SectionEnd
 
+; The terminals served with nobody logged in (after a power cut, at the login
+; screen): started with Windows, as LocalService, with the machine's settings
+; file, and started again 5 s after it fails (a start refused ends it with a
+; failure status).
+Section /o "Serviço do Windows (atende sem ninguém conectado)" SecService
+    Call RemoveService
+    nsExec::ExecToLog '"$SYSDIR\sc.exe" create ${SERVICE} binPath= "\"$INSTDIR\lumicador.exe\" --servico" start= auto obj= "NT AUTHORITY\LocalService" DisplayName= "Lumicador de Preços"'
+    Pop $0
+    ${If} $0 != 0
+        MessageBox MB_ICONSTOP "O serviço ${SERVICE} não pôde ser registrado (sc create: $0). Feche o console Serviços, se estiver aberto, e instale de novo." /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+    nsExec::ExecToLog '"$SYSDIR\sc.exe" description ${SERVICE} "Atende os terminais de consulta de preço (configurações em $APPDATA\Lumicador\lumicador.conf)."'
+    Pop $0
+    nsExec::ExecToLog '"$SYSDIR\sc.exe" failure ${SERVICE} reset= 86400 actions= restart/5000/restart/5000/restart/5000'
+    Pop $0
+    nsExec::ExecToLog '"$SYSDIR\sc.exe" failureflag ${SERVICE} 1'
+    Pop $1
+    ${If} $0 != 0
+    ${OrIf} $1 != 0
+        DetailPrint "Aviso: o Windows não aceitou que o serviço seja iniciado de novo quando falha (sc failure: $0, sc failureflag: $1)."
+    ${EndIf}
+    nsExec::ExecToLog '"$SYSDIR\sc.exe" start ${SERVICE}'
+    Pop $0
+SectionEnd
+
 ; Installed again without a component, that component is taken away.
 Section "-ComponentsLeftOut"
     ${IfNot} ${SectionIsSelected} ${SecSimulator}
@@ -99,7 +134,28 @@ Section "-ComponentsLeftOut"
         SetRegView 64
         DeleteRegValue HKLM "${RUN_KEY}" "Lumicador"
     ${EndIf}
+    ${IfNot} ${SectionIsSelected} ${SecService}
+        Call RemoveService
+    ${EndIf}
 SectionEnd
+
+; The folder of the machine's settings file, which only the administrators
+; may change: the program refuses a settings file that another user could
+; have put there. An installation that cannot make it so ends with status 2.
+Function MakeSettingsFolder
+    CreateDirectory "$APPDATA\Lumicador"
+    System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${SETTINGS_FOLDER_SDDL}", i 1, *p .r1, p 0) i .r0'
+    ${If} $0 != 0
+        ; the owner and the access rules (OWNER_ and DACL_SECURITY_INFORMATION)
+        System::Call 'advapi32::SetFileSecurityW(w "$APPDATA\Lumicador", i 5, p r1) i .r0'
+        System::Call 'kernel32::LocalFree(p r1)'
+    ${EndIf}
+    ${If} $0 == 0
+        MessageBox MB_ICONSTOP "A pasta $APPDATA\Lumicador não pôde ser reservada aos administradores; sem isso, o Lumicador recusa o arquivo de configurações dela." /SD IDOK
+        SetErrorLevel 2
+        Quit
+    ${EndIf}
+FunctionEnd
 
 ; An installation in another folder is moved here: the one there is closed
 ; and uninstalled (its own uninstaller, waited for), so the start at logon and
@@ -132,18 +188,48 @@ FunctionEnd
         FileClose $1
     ${EndIf}
 !macroend
-Function RunningProgram
+
+; For the installer and the uninstaller (UN: "" or "un."): which program is
+; running; the service stopped as the system stops it, waited for (10 s at
+; most) until its program in $R9 has ended; and stopped, then no longer
+; registered.
+!macro ProgramFunctions UN
+Function ${UN}RunningProgram
     !insertmacro PushIfRunning lumicador.exe
     !insertmacro PushIfRunning lumicador-simulador.exe
     !insertmacro PushIfRunning lumicador-ponte.exe
     Push ""
 FunctionEnd
+Function ${UN}StopService
+    nsExec::Exec '"$SYSDIR\sc.exe" stop ${SERVICE}'
+    Pop $0
+    ${If} $0 != 0 ; not registered, or not running
+        Return
+    ${EndIf}
+    ${For} $2 1 20
+        Call ${UN}RunningProgram
+        Pop $0
+        ${If} $0 == ""
+            Return
+        ${EndIf}
+        Sleep 500
+    ${Next}
+FunctionEnd
+Function ${UN}RemoveService
+    Call ${UN}StopService
+    nsExec::Exec '"$SYSDIR\sc.exe" delete ${SERVICE}'
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro ProgramFunctions ""
+!insertmacro ProgramFunctions "un."
 
 ; The programs of the installation in $R9 are closed first (asked
 ; interactively): told to close as a user closes them, and after 5 s ended by
 ; force. One still running then ends the installation with a message that
 ; names it, and status 2.
 Function CloseRunningPrograms
+    Call StopService
     Call RunningProgram
     Pop $0
     ${If} $0 == ""
@@ -195,15 +281,23 @@ Function .onInit
     ${IfNot} ${Errors}
         SectionSetFlags ${SecLogon} ${SF_SELECTED}
     ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/SERVICO" $1
+    ${IfNot} ${Errors}
+        SectionSetFlags ${SecService} ${SF_SELECTED}
+    ${EndIf}
 FunctionEnd
 
 ; Removes what the installer put there, and nothing else: a driver the
-; technician copied into the folder stays, with the folder.
+; technician copied into the folder stays, with the folder, and so does the
+; machine's settings file.
 Function un.onInit
     SetShellVarContext all
 FunctionEnd
 
 Section "Uninstall"
+    StrCpy $R9 $INSTDIR
+    Call un.RemoveService
     SetRegView 64
     DeleteRegValue HKLM "${RUN_KEY}" "Lumicador"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
@@ -225,4 +319,5 @@ Section "Uninstall"
     Delete "$INSTDIR\lumicador.conf.exemplo"
     Delete "$INSTDIR\desinstalar.exe"
     RMDir "$INSTDIR"
+    RMDir "$APPDATA\Lumicador" ; only when empty: the store's settings file stays
 SectionEnd

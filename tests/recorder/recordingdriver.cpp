@@ -10,7 +10,9 @@
 // of such codes, added while the host runs, are taken as they come, for a
 // test that types at moments of its own. On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
-// helpers, recording whether it was found.
+// helpers, recording whether it was found. On Windows, a file recorder.env
+// beside the library ("NAME=value" lines) adds to that environment, for a host
+// whose environment the test cannot set (a service, started by the system).
 
 #include "link/ulmexlpt_abi.h"
 
@@ -71,17 +73,44 @@ std::vector<std::string> calls;
 std::deque<int> keys;
 std::string overwrite;
 
+#ifdef _WIN32
+void readEnvironmentFile()
+{
+    HMODULE self = nullptr;
+    char path[MAX_PATH];
+    if (!::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<const char *>(&readEnvironmentFile), &self)
+        || ::GetModuleFileNameA(self, path, MAX_PATH) - 1 >= MAX_PATH - 1) // failed, or cut short
+        return;
+    std::string file(path);
+    file.replace(file.find_last_of('\\') + 1, std::string::npos, "recorder.env");
+    std::FILE *settings = std::fopen(file.c_str(), "rb");
+    if (!settings)
+        return;
+    for (char line[1024]; std::fgets(line, sizeof line, settings);) {
+        line[std::strcspn(line, "\r\n")] = '\0';
+        if (std::strchr(line, '='))
+            ::_putenv(line);
+    }
+    std::fclose(settings);
+}
+#else
+void readEnvironmentFile() {}
+#endif
+
 // The environment's script, when there is one.
 struct Script
 {
     std::FILE *log = nullptr;
     std::deque<int> keys; // for terminal 0, once released
     bool released = false;
-    const char *keysFile = std::getenv("RECORDER_KEYS_FILE");
+    const char *keysFile = nullptr;
     long keysFileRead = 0; // bytes of whole lines taken from it
 
     Script()
     {
+        readEnvironmentFile();
+        keysFile = std::getenv("RECORDER_KEYS_FILE");
         if (const char *path = std::getenv("RECORDER_LOG"))
             log = std::fopen(path, "ab");
         if (const char *codes = std::getenv("RECORDER_KEYS"))
