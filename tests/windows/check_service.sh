@@ -17,6 +17,7 @@ run() { (cd / && "$here/wine-run" "$@"); }
 fail() {
     echo "FAIL: $*"
     echo "The calls: $(tr '\n' ' ' <"$log" 2>/dev/null)"
+    echo "The service's state and exit codes: $(service_state)"
     exit 1
 }
 installed="$WINEPREFIX/drive_c/Program Files/Lumicador"
