@@ -39,6 +39,7 @@ AllowSkipFiles off
 !define MUI_FINISHPAGE_TEXT "Falta o driver dos terminais: copie o UlmexLpt.dll do fabricante para a pasta $\r$\n$INSTDIR$\r$\n(de 32 ou de 64 bits; um de 32 bits é usado por meio do lumicador-ponte.exe).$\r$\n$\r$\nO instalador nunca traz nem substitui esse arquivo."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE WarnOutsideProgramFiles
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -154,6 +155,18 @@ Function MakeSettingsFolder
         MessageBox MB_ICONSTOP "A pasta $APPDATA\Lumicador não pôde ser reservada aos administradores; sem isso, o Lumicador recusa o arquivo de configurações dela." /SD IDOK
         SetErrorLevel 2
         Quit
+    ${EndIf}
+FunctionEnd
+
+; A folder outside Program Files may be one other users can write to (a new
+; folder under C:\ is), and the program refuses a driver from such a folder:
+; said before installing there, which may then be chosen again.
+Function WarnOutsideProgramFiles
+    StrLen $0 "$PROGRAMFILES64\"
+    StrCpy $1 "$INSTDIR\" $0
+    ${If} $1 != "$PROGRAMFILES64\"
+        MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "$INSTDIR fica fora de $PROGRAMFILES64.$\r$\n$\r$\nO Lumicador recusa o driver UlmexLpt.dll de uma pasta em que outros usuários podem gravar (como uma pasta nova em C:\). Instale em $PROGRAMFILES64, ou tire dos outros usuários o direito de gravar em $INSTDIR.$\r$\n$\r$\nInstalar em $INSTDIR assim mesmo?" /SD IDOK IDOK +2
+        Abort
     ${EndIf}
 FunctionEnd
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The installer's pages as a technician goes through them with the keyboard
+# (Enter on each page's default button: licence, components, folder): for a
+# folder outside Program Files a warning comes before anything is installed,
+# and cancelling it keeps the folder page; for Program Files none comes, and
+# the installation runs to its last page.
+#   check_installer_pages.sh SETUP
+set -euo pipefail
+# shellcheck disable=SC1090
+source "$LUMICADOR_WINE_STATE"
+here=$(dirname "$0")
+fail() { echo "FAIL: $*"; exit 1; }
+setup=$(basename "$1")
+cleanup() {
+    "$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1 || true
+    (cd / && "$here/wine-run" 'C:\Program Files\Lumicador\desinstalar.exe' /S >/dev/null 2>&1) || true
+    rm -rf "$WINEPREFIX/drive_c/Lojas"
+}
+trap cleanup EXIT
+
+# The installer's windows: its own, and a message box over it.
+windows() { xdotool search --name '^Instala.* do Lumicador' 2>/dev/null || true; }
+start() {
+    (cd / && setsid "$here/wine-run" "$@" >/dev/null 2>&1 &)
+    for _ in $(seq 100); do [ -n "$(windows)" ] && return 0; sleep 0.2; done
+    fail "the installer showed no window"
+}
+# The key on the installer's window, then time for the next page.
+press() {
+    xdotool windowfocus --sync "$(windows | head -1)" key "$1"
+    sleep 1.5
+}
+pages_to_folder_and_install() { press Return && press Return && press Return; }
+
+start "$1" '/D=C:\Lojas\Lumicador'
+pages_to_folder_and_install
+[ "$(windows | wc -l)" -eq 2 ] || fail "no warning for C:\\Lojas\\Lumicador"
+sleep 1
+xdotool windowfocus --sync "$(windows | tail -1)" key Escape # on the warning
+for _ in $(seq 25); do [ "$(windows | wc -l)" -eq 1 ] && break; sleep 0.2; done
+[ "$(windows | wc -l)" -eq 1 ] || fail "the warning, cancelled, did not go"
+[ ! -e "$WINEPREFIX/drive_c/Lojas/Lumicador" ] || fail "installed into C:\\Lojas\\Lumicador although cancelled"
+"$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1
+for _ in $(seq 50); do [ -z "$(windows)" ] && break; sleep 0.2; done
+
+start "$1"
+pages_to_folder_and_install
+for _ in $(seq 100); do
+    [ "$(windows | wc -l)" -lt 2 ] || fail "a message came for Program Files"
+    [ -f "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe" ] && break
+    sleep 0.2
+done
+[ -f "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe" ] || fail "not installed into Program Files"
+echo "warned for C:\\Lojas\\Lumicador, not for Program Files"
