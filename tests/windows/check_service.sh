@@ -6,7 +6,8 @@
 # machine's settings file, read from the folder the installer reserved for the
 # administrators; stopped, it ends well; killed, it serves again when started
 # again; a start it refuses ends it with a failure status, which is what sets
-# off the service manager's recovery actions; installed again without the
+# off the service manager's recovery actions (as does a bad settings file);
+# installed again without the
 # service, or uninstalled, it is stopped and removed.
 #   check_service.sh SETUP RECORDING_DRIVER
 set -euo pipefail
@@ -109,12 +110,19 @@ for _ in $(seq 50); do [ -z "$(running)" ] && break; sleep 0.2; done
 run sc start Lumicador >/dev/null
 served '53 65 72 76 69 63 6F'
 
-# A start it refuses (the catalogue is not there) ends it with a failure status.
+# A start it refuses (the catalogue is not there), or a bad settings file
+# (told in no dialog, which nobody would close), ends it with a failure status
+# and the program's exit code as the service's own.
 stopped
-printf 'catalogo = C:\\nao-existe.db\r\n' >"$settings/lumicador.conf"
-run sc start Lumicador >/dev/null 2>&1 || true
-for _ in $(seq 100); do [ -z "$(running)" ] && break; sleep 0.2; done
-[ "$(service_state)" = "1 1066 1" ] || fail "a refused start did not end as failed (state, Windows' code, the service's): $(service_state)"
+# fails_with CODE SETTINGS: the state, Windows' code and the service's after a start.
+fails_with() {
+    printf '%s\r\n' "$2" >"$settings/lumicador.conf"
+    run sc start Lumicador >/dev/null 2>&1 || true
+    for _ in $(seq 100); do [ -z "$(running)" ] && break; sleep 0.2; done
+    [ "$(service_state)" = "1 1066 $1" ] || fail "with \"$2\", not ended as failed with $1 (state, codes): $(service_state)"
+}
+fails_with 1 'catalogo = C:\nao-existe.db'
+fails_with 2 'prota = 3BC'
 rm "$settings/lumicador.conf"
 before=$(starts)
 
