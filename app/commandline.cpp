@@ -2,6 +2,7 @@
 
 #include "frmlumicador.h"
 #include "catalogo/conexao/catalogsource.h"
+#include "catalogo/conexao/passwordfile.h"
 #include "settingsfile.h"
 
 #include <QCommandLineParser>
@@ -32,7 +33,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption version = parser.addVersionOption();
     std::vector<QCommandLineOption> texts;
     for (const TextSetting &setting : textSettings()) {
-        texts.emplace_back(QString::fromLatin1(setting.name), tr(setting.description), tr(setting.valueName));
+        QString description = tr(setting.description);
+        if (description.contains(u"%1")) // where the catalogue's password comes from
+            description = description.arg(passwordFileName());
+        texts.emplace_back(QString::fromLatin1(setting.name), description, tr(setting.valueName));
         parser.addOption(texts.back());
     }
     const QCommandLineOption iniciar(QStringLiteral("iniciar"),

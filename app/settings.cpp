@@ -30,7 +30,7 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "texto"), &Settings::foraDeServico, readMessage},
     {"catalogo",
      QT_TRANSLATE_NOOP("CommandLine", "Catálogo de produtos de onde vêm descrição e preço: um arquivo SQLite, "
-                                      "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de ~/.pgpass)."),
+                                      "ou postgresql://[usuário@]servidor[:porta]/banco (a senha vem de %1)."),
      QT_TRANSLATE_NOOP("CommandLine", "catálogo"), &Settings::catalogo},
     {"etiqueta",
      QT_TRANSLATE_NOOP("CommandLine", "Formato das etiquetas de balança (códigos de 13 dígitos que começam com 2): "

@@ -11,6 +11,7 @@
 #include "base/qttranslations.h"
 #include "base/librarysearch.h"
 #include "catalogo/conexao/catalogsource.h"
+#include "catalogo/conexao/passwordfile.h"
 #include "catalogo/conexao/pgconnection.h"
 #include "catalogo/importacao/csvreader.h"
 #include "catalogo/consulta/formato.h"
@@ -305,9 +306,10 @@ int main(int argc, char *argv[])
            "                                      entrada, como a saída de journalctl -o cat)\n"
            "  relatorio --rede CATALOGO           o mesmo das lojas todas, pelo que mandaram ao servidor\n\n"
            "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
-           "PostgreSQL vem de ~/.pgpass (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
+           "PostgreSQL vem de %1 (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
            "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
-           "3 código não cadastrado (consultar), 4 importado sem as linhas com erro (--ignorar-erros)."));
+           "3 código não cadastrado (consultar), 4 importado sem as linhas com erro (--ignorar-erros).")
+            .arg(passwordFileName()));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
