@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -23,6 +24,7 @@ struct ServiceManagerLink::Private
     HANDLE ended = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD exitCode = 0;
     bool connected = false;
+    std::atomic<bool> mainCalled = false; // set before the dispatcher can return
 
     ~Private() { ::CloseHandle(ended); }
 };
@@ -71,6 +73,7 @@ DWORD WINAPI control(DWORD code, DWORD, void *, void *context)
 void WINAPI serviceMain(DWORD, wchar_t **)
 {
     ServiceManagerLink::Private &d = *link;
+    d.mainCalled = true;
     d.status = ::RegisterServiceCtrlHandlerExW(serviceName, control, &d);
     if (!d.status) {
         d.started.set_value(false);
@@ -92,7 +95,7 @@ ServiceManagerLink::ServiceManagerLink()
     d->dispatcher = std::thread([this] {
         SERVICE_TABLE_ENTRYW services[] = {{serviceName, serviceMain}, {nullptr, nullptr}};
         // Not started by the manager, this fails at once.
-        if (!::StartServiceCtrlDispatcherW(services))
+        if (!::StartServiceCtrlDispatcherW(services) && !d->mainCalled)
             d->started.set_value(false);
     });
     d->connected = started.get();
