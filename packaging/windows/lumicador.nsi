@@ -299,6 +299,34 @@ Function .onInit
     ${IfNot} ${Errors}
         SectionSetFlags ${SecService} ${SF_SELECTED}
     ${EndIf}
+    ${If} ${SectionIsSelected} ${SecLogon}
+    ${AndIf} ${SectionIsSelected} ${SecService}
+        MessageBox MB_ICONSTOP "Escolha /INICIAR (o início ao entrar no Windows) ou /SERVICO (o serviço do Windows), não os dois: os dois atenderiam a mesma porta." /SD IDOK
+        SetErrorLevel 2
+        Abort
+    ${EndIf}
+    Call RememberServiceChoice
+FunctionEnd
+
+; The start at logon and the service would serve the same port twice: the
+; one chosen on the components page takes the other's place.
+Var ServiceWasSelected
+Function RememberServiceChoice
+    StrCpy $ServiceWasSelected 0
+    ${If} ${SectionIsSelected} ${SecService}
+        StrCpy $ServiceWasSelected 1
+    ${EndIf}
+FunctionEnd
+Function .onSelChange
+    ${If} ${SectionIsSelected} ${SecLogon}
+    ${AndIf} ${SectionIsSelected} ${SecService}
+        ${If} $ServiceWasSelected == 1
+            !insertmacro UnselectSection ${SecService}
+        ${Else}
+            !insertmacro UnselectSection ${SecLogon}
+        ${EndIf}
+    ${EndIf}
+    Call RememberServiceChoice
 FunctionEnd
 
 ; Removes what the installer put there, and nothing else: a driver the

@@ -3,7 +3,8 @@
 # (Enter on each page's default button: licence, components, folder): for a
 # folder outside Program Files a warning comes before anything is installed,
 # and cancelling it keeps the folder page; for Program Files none comes, and
-# the installation runs to its last page.
+# the installation runs to its last page. The start at logon and the service
+# are never both chosen.
 #   check_installer_pages.sh SETUP
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -43,12 +44,28 @@ for _ in $(seq 25); do [ "$(windows | wc -l)" -eq 1 ] && break; sleep 0.2; done
 "$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1
 for _ in $(seq 50); do [ -z "$(windows)" ] && break; sleep 0.2; done
 
+# For Program Files, with the start at logon and then the service chosen
+# (Space on the components' list, which has the focus): the service takes
+# the start at logon's place, since both would serve the same port.
 start "$1"
-pages_to_folder_and_install
+press Return
+xdotool key Down Down space Down space
+sleep 0.5
+press Return && press Return
 for _ in $(seq 100); do
     [ "$(windows | wc -l)" -lt 2 ] || fail "a message came for Program Files"
     [ -f "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe" ] && break
     sleep 0.2
 done
 [ -f "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe" ] || fail "not installed into Program Files"
-echo "warned for C:\\Lojas\\Lumicador, not for Program Files"
+service() { "$here/wine-run" reg query 'HKLM\System\CurrentControlSet\Services\Lumicador' >/dev/null 2>&1; }
+for _ in $(seq 100); do service && break; sleep 0.2; done
+service || fail "the service, chosen last, was not installed"
+! "$here/wine-run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Lumicador >/dev/null 2>&1 \
+    || fail "the start at logon stayed chosen beside the service"
+# Asked for both silently, it installs neither and says so by its status.
+"$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1
+status=0
+(cd / && "$here/wine-run" "$1" /S /INICIAR /SERVICO) || status=$?
+[ "$status" -eq 2 ] || fail "/INICIAR with /SERVICO ended with status $status"
+echo "warned for C:\\Lojas\\Lumicador, not for Program Files; the service and the start at logon never both"
