@@ -202,6 +202,20 @@ FunctionEnd
     ${EndIf}
 !macroend
 
+; Returns from the function it is in once none of the programs installed in
+; $R9 runs, looking TRIES times, half a second apart; else goes on with the
+; name of one that runs in $0.
+!macro ReturnOnceClosed UN TRIES
+    ${For} $2 1 ${TRIES}
+        Call ${UN}RunningProgram
+        Pop $0
+        ${If} $0 == ""
+            Return
+        ${EndIf}
+        Sleep 500
+    ${Next}
+!macroend
+
 ; For the installer and the uninstaller (UN: "" or "un."): which program is
 ; running; the service stopped as the system stops it, waited for (10 s at
 ; most) until its program in $R9 has ended; and stopped, then no longer
@@ -219,14 +233,7 @@ Function ${UN}StopService
     ${If} $0 != 0 ; not registered, or not running
         Return
     ${EndIf}
-    ${For} $2 1 20
-        Call ${UN}RunningProgram
-        Pop $0
-        ${If} $0 == ""
-            Return
-        ${EndIf}
-        Sleep 500
-    ${Next}
+    !insertmacro ReturnOnceClosed "${UN}" 20
 FunctionEnd
 Function ${UN}RemoveService
     Call ${UN}StopService
@@ -253,24 +260,10 @@ Function CloseRunningPrograms
 close:
     nsExec::Exec '"$SYSDIR\taskkill.exe" /IM lumicador.exe /IM lumicador-simulador.exe'
     Pop $1
-    ${For} $2 1 10
-        Sleep 500
-        Call RunningProgram
-        Pop $0
-        ${If} $0 == ""
-            Return
-        ${EndIf}
-    ${Next}
+    !insertmacro ReturnOnceClosed "" 11
     nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM lumicador.exe /IM lumicador-simulador.exe /IM lumicador-ponte.exe'
     Pop $1
-    ${For} $2 1 6
-        Sleep 500
-        Call RunningProgram
-        Pop $0
-        ${If} $0 == ""
-            Return
-        ${EndIf}
-    ${Next}
+    !insertmacro ReturnOnceClosed "" 7
     MessageBox MB_ICONSTOP "$0 continua aberto em $R9 e não pôde ser fechado: feche-o (ou reinicie o Windows) e instale de novo." /SD IDOK
     SetErrorLevel 2
     Quit

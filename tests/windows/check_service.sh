@@ -7,8 +7,8 @@
 # administrators; stopped, it ends well; killed, it serves again when started
 # again; a start it refuses ends it with a failure status, which is what sets
 # off the service manager's recovery actions (as does a bad settings file);
-# installed again without the
-# service, or uninstalled, it is stopped and removed.
+# installed again without the service, or uninstalled, it is stopped and
+# removed.
 #   check_service.sh SETUP RECORDING_DRIVER
 set -euo pipefail
 # shellcheck disable=SC1090
