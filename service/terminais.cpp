@@ -59,8 +59,12 @@ void FrmLumicador::TrataTerminais()
 // The product query of a finished field. Without a catalogue the code is shown
 // at once over "Preco Item"; with one it is handed to the catalogue's worker,
 // and its lines come in a later pass. Meanwhile the idle messages hold off.
+// An empty entry is what a scanner's Enter after a fourteen-digit code closes:
+// with a catalogue it asks nothing, and the answer on the display stays.
 void FrmLumicador::mostraConsulta(qint16 t)
 {
+    if (catalogo && Entrada[t].isEmpty())
+        return;
     TempoMsg[t] = 3;
     TelasSeguintes[t].clear(); // what is left of the last answer is not shown over this one
     TTelas[t].stop();

@@ -23,6 +23,7 @@ private slots:
     void cleanup();
     void answerIsShownByALaterPass_data();
     void answerIsShownByALaterPass();
+    void enterAfterAFullCodeKeepsTheAnswer();
     void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
     void catalogueFailingWhileRunningShowsPriceUnavailable();
     void statusLineTellsTheCatalogueAndTheLastLookup();
@@ -113,7 +114,6 @@ void TestConsulta::answerIsShownByALaterPass_data()
     QTest::newRow("found, a long description's first part") << QByteArray("42") << "Chocolate ao leite"
                                                             << "R$ 1.234,56";
     QTest::newRow("not found") << QByteArray("1234") << "Cod:1234" << "Nao cadastrado";
-    QTest::newRow("nothing typed") << QByteArray() << "Cod:" << "Nao cadastrado";
 }
 
 void TestConsulta::answerIsShownByALaterPass()
@@ -142,6 +142,30 @@ void TestConsulta::answerIsShownByALaterPass()
     QCOMPARE(w.Linha2[0], line2);
     QCOMPARE(w.TempoMsg[0], 3);
     QCOMPARE(w.Atualiza[0], 0);
+}
+
+// A scanner sends Enter after a code; a fourteen-digit one has closed the field
+// already, so that Enter closes an empty one. Nothing is asked for it: the box's
+// price stays on the display for its full time, and no lookup is counted.
+void TestConsulta::enterAfterAFullCodeKeepsTheAnswer()
+{
+    FrmLumicador &w = started->window;
+    QSignalSpy lookups(&w, &FrmLumicador::consultaFeita);
+    for (const char key : QByteArray("07891234567890")) {
+        started->recorder.queueKey(static_cast<unsigned char>(key));
+        pass();
+    }
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 8,99"));
+    w.TempoMsg[0] = 2; // a message tick has passed since
+    pass(); // opens the next field
+    finishCode("");
+    QTest::qWait(50);
+    QVERIFY(!pass().contains(QStringLiteral("Dll_Clear(0)")));
+    QCOMPARE(w.Linha1[0], QStringLiteral("Feijão Carioca 1kg"));
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 8,99"));
+    QCOMPARE(w.TempoMsg[0], 2);
+    QCOMPARE(lookups.count(), 1);
 }
 
 // The importer renames a new file over the old one while the service runs:
