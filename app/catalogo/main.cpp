@@ -347,7 +347,12 @@ int main(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
 
-    if (!parser.value(store).isEmpty() && !StorePrices::isStoreCode(parser.value(store))) {
+    if (parser.isSet(store) && parser.value(store).isEmpty()) {
+        say(stderr, tr("--loja veio vazio: dê o código da loja (como 12 ou SP-03); sem --loja, a importação "
+                       "troca os preços da rede toda."));
+        return usageOrFile;
+    }
+    if (parser.isSet(store) && !StorePrices::isStoreCode(parser.value(store))) {
         say(stderr, tr("--loja: o código da loja tem de 1 a 20 letras, dígitos, - ou _ (como 12 ou SP-03), não \"%1\".")
                         .arg(parser.value(store)));
         return usageOrFile;

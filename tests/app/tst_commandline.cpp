@@ -64,6 +64,7 @@ void TestCommandLine::parses_data()
                                                  "--mensagem2", "Loja 7", "--catalogo", "/tmp/p.db", "--iniciar"}
                                   << true << 0 << "";
     QTest::newRow("a store's code") << QStringList{"--loja", "SP-03"} << true << 0 << "";
+    QTest::newRow("an empty store's code") << QStringList{"--loja", ""} << false << 2 << "não \"\"";
     QTest::newRow("a store's code with a blank") << QStringList{"--loja", "12 34"} << false << 2 << "\"12 34\"";
     QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
     QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2

@@ -500,6 +500,11 @@ void TestImportador::usageAndFileErrors_data()
     QTest::newRow("no products") << QStringList{"importar", "/dev/null", "vazio.db"} << 1 << "Nenhum produto";
     QTest::newRow("look up in a missing catalogue") << QStringList{"consultar", "/nao/existe.db", "1"} << 2
                                                     << "não existe";
+    // A loop over stores with one empty variable: never taken as "the chain's prices".
+    QTest::newRow("an empty store code")
+        << QStringList{"importar", fixture("utf8-bom-crlf.csv"), "loja.db", "--loja", ""} << 2 << "--loja veio vazio";
+    QTest::newRow("an empty store code, looking up") << QStringList{"consultar", "loja.db", "42", "--loja", ""} << 2
+                                                     << "--loja veio vazio";
     QTest::newRow("version") << QStringList{"--version"} << 0 << "lumicador-catalogo";
     QTest::newRow("help") << QStringList{"--help"} << 0 << "importar PRODUTOS.csv CATALOGO.db";
 }
@@ -513,6 +518,8 @@ void TestImportador::usageAndFileErrors()
     const Run run = tool(arguments);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+    if (exitCode == 2)
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("loja.db"))));
 }
 
 void TestImportador::lookUpPrintsTheTerminalLines()
