@@ -8,14 +8,19 @@
 #include "app/frmlumicador.h"
 #include "base/drivertext.h"
 
+#include <algorithm>
+
 namespace {
+
+constexpr char frameMarkerByte = '\xFE';
+constexpr qsizetype frameHeaderBytes = 4; // marker, two digits, letter
 
 // The character that the code page turns into the marker byte, 254.
 QChar frameMarker()
 {
     static const QChar marker = [] {
         QString text;
-        fromDriverText("\xFE", text);
+        fromDriverText(QByteArrayView(&frameMarkerByte, 1), text);
         return text.at(0);
     }();
     return marker;
@@ -37,6 +42,8 @@ qint16 FrmLumicador::entregaComando(char letra, const QString &dados)
         .append(QLatin1Char(letra))
         .append(dados);
     toDriverText(Comando, frameBuffer); // zero-terminated, writable within its length
+    // The marker byte inside the payload would start a frame of its own.
+    std::replace(frameBuffer.begin() + frameHeaderBytes, frameBuffer.end(), frameMarkerByte, '?');
     const int answer = driver.acesso(frameBuffer.data());
     fromDriverText(frameBuffer, Comando);
     return static_cast<qint16>(answer);

@@ -38,6 +38,9 @@ struct Lookup
 
 // The display's width: its two lines hold 20 characters each.
 constexpr int MaxDisplayColumns = 20;
+// What of a description is read and shown, in parts of a display line each:
+// a longer one (a store's system gone wrong, a forged row) is cut there.
+constexpr int MaxDescriptionColumns = 10 * MaxDisplayColumns;
 
 // What the display shows at once.
 struct Screen

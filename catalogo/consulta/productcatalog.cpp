@@ -36,6 +36,13 @@ QString placeholders(int count)
     return marks.join(u',');
 }
 
+// A text column as read: no more than `characters` of it leave the server,
+// whatever a row holds (SQLite and PostgreSQL count characters alike).
+QString cutTo(const QString &column, int characters)
+{
+    return QStringLiteral("substr(%1, 1, %2)").arg(column).arg(characters);
+}
+
 // Whether SQLite keeps integers in a column declared so: its rules of type
 // affinity make text and real columns turn them into text or floating point.
 bool sqliteHoldsIntegers(const QString &declared)
@@ -452,9 +459,11 @@ std::optional<IdleMessages> ProductCatalog::idleMessages()
 {
     CatalogRows columns, rows;
     const bool read = ready().isEmpty() && columnsOf(QStringLiteral("mensagens"), columns) && !columns.isEmpty()
-                      && run(QStringLiteral("SELECT mensagem1, mensagem2 FROM mensagens "
+                      && run(QStringLiteral("SELECT %1, %2 FROM mensagens "
                                             "WHERE loja = ? OR loja IS NULL OR loja = '' "
-                                            "ORDER BY (loja IS NULL OR loja = '') LIMIT 1"),
+                                            "ORDER BY (loja IS NULL OR loja = '') LIMIT 1")
+                                 .arg(cutTo(QStringLiteral("mensagem1"), MaxDisplayColumns),
+                                      cutTo(QStringLiteral("mensagem2"), MaxDisplayColumns)),
                              {m_store}, rows, StatementDeadlineMs);
     releaseFile();
     if (!read || rows.isEmpty())
@@ -495,10 +504,10 @@ QString ProductCatalog::version()
 void ProductCatalog::selectColumns()
 {
     const auto read = [this](const QString &name) { return StorePrices::column(name, m_columns, m_storeJoined); };
-    QStringList selected{m_columns.contains(QStringLiteral("descricao_reduzida"))
-                             ? QStringLiteral("COALESCE(NULLIF(p.descricao_reduzida, ''), p.descricao)")
-                             : QStringLiteral("p.descricao"),
-                         read(QStringLiteral("preco_centavos"))};
+    const QString description = m_columns.contains(QStringLiteral("descricao_reduzida"))
+                                    ? QStringLiteral("COALESCE(NULLIF(p.descricao_reduzida, ''), p.descricao)")
+                                    : QStringLiteral("p.descricao");
+    QStringList selected{cutTo(description, MaxDescriptionColumns), read(QStringLiteral("preco_centavos"))};
     m_promotionAt = m_measureAt = -1;
     for (const QStringList *group : {&promotionColumns, &measureColumns}) {
         const bool storeHasIt = m_storeJoined && group == &promotionColumns;

@@ -360,7 +360,8 @@ void TestCatalogo::shortDescriptionShownWhereSet()
                                         "preco_centavos INTEGER NOT NULL, descricao_reduzida TEXT)")));
         QVERIFY(sql.exec(QStringLiteral("INSERT INTO produtos VALUES ('1', 'Óleo de Soja Soya 900ml', 799, "
                                         "'Oleo Soja Soya 900ml'), ('2', 'Sal refinado 1kg', 299, NULL), "
-                                        "('3', 'Vinagre de maçã 750ml', 450, '')")));
+                                        "('3', 'Vinagre de maçã 750ml', 450, ''), "
+                                        "('4', printf('%.*c', 100000, 'x'), 100, NULL)")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reduzida"));
@@ -368,6 +369,8 @@ void TestCatalogo::shortDescriptionShownWhereSet()
     QCOMPARE(catalog.find(QStringLiteral("1")).description, QStringLiteral("Oleo Soja Soya 900ml"));
     QCOMPARE(catalog.find(QStringLiteral("2")).description, QStringLiteral("Sal refinado 1kg"));
     QCOMPARE(catalog.find(QStringLiteral("3")).description, QStringLiteral("Vinagre de maçã 750ml"));
+    // A row gone wrong is read no further than ten screens' worth.
+    QCOMPARE(catalog.find(QStringLiteral("4")).description, QString(MaxDescriptionColumns, u'x'));
 }
 
 namespace {

@@ -215,6 +215,9 @@ void TestPrecosLoja::eachStoreReadsItsMessages()
     QVERIFY(admin.run(QStringLiteral("INSERT INTO mensagens VALUES (NULL, 'Bem-vindo', 'Rede Boa Compra')"), {}, none, 5000));
     QCOMPARE(messages(QStringLiteral("7")), (IdleMessages{QStringLiteral("Bem-vindo"), QStringLiteral("Rede Boa Compra")}));
     QCOMPARE(messages(QStringLiteral("12"))->first, QStringLiteral("Loja Centro"));
+    // A row of any length reaches the store as what a display line holds.
+    QVERIFY(admin.run(QStringLiteral("UPDATE mensagens SET mensagem2 = repeat('Oferta ', 20000)"), {}, none, 5000));
+    QCOMPARE(messages(QStringLiteral("12"))->second, QStringLiteral("Oferta Oferta Oferta"));
     QVERIFY(admin.run(QStringLiteral("DROP TABLE mensagens"), {}, none, 5000));
 }
 

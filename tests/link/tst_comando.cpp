@@ -48,6 +48,8 @@ void TestComando::displayCalls_data()
         << 0 << "display" << "ç" << QStringList{"Dll_Acesso(FE 30 30 44 E7)"};
     QTest::newRow("unmappable character as ?")
         << 0 << "display" << "Ω" << QStringList{"Dll_Acesso(FE 30 30 44 3F)"};
+    QTest::newRow("thorn, the frame marker's byte, as ?: never a frame inside a frame")
+        << 0 << "display" << "aþþ01D" << QStringList{"Dll_Acesso(FE 30 30 44 61 3F 3F 30 31 44)"};
     QTest::newRow("echo of backspace")
         << 0 << "echo" << QString(QChar(8)) << QStringList{"Dll_Acesso(FE 30 30 44 08)"};
     QTest::newRow("echo of a star on terminal 1")
