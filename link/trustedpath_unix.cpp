@@ -1,5 +1,7 @@
 #include "trustedpath.h"
 
+#include "base/ownerrule_unix.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,18 +20,11 @@ QString tr(const char *text)
     return QCoreApplication::translate("UlmexLpt", text);
 }
 
-enum class Entry { PassedFolder, Private };
+using Entry = OwnerRule::Kind;
 
-// Why the file or folder at `path`, described by `info`, is not safe, or empty.
 QString unsafeEntry(const QString &path, const struct stat &info, Entry entry)
 {
-    if (info.st_uid != ::getuid() && info.st_uid != 0)
-        return tr("%1 pertence a outro usuário").arg(path);
-    const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    const bool stickyFolder = S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
-    if (othersWrite && (entry == Entry::Private || !stickyFolder))
-        return tr("%1 pode ser alterado por outros usuários").arg(path);
-    return {};
+    return OwnerRule::refusal(path, info.st_uid, info.st_mode, entry);
 }
 
 QString joined(const QString &folder, const QString &name)
@@ -100,7 +95,7 @@ private:
         }
         struct stat folder{};
         if (::stat(QFile::encodeName(m_resolved).constData(), &folder) != 0
-            || !unsafeEntry(m_resolved, folder, Entry::Private).isEmpty()) {
+            || !unsafeEntry(m_resolved, folder, Entry::File).isEmpty()) {
             m_reason = tr("%1 é um link numa pasta que outros usuários podem alterar").arg(link);
             return false;
         }
@@ -123,10 +118,10 @@ private:
         struct stat info{};
         if (::stat(QFile::encodeName(m_resolved).constData(), &info) != 0)
             return fail(tr("%1 não pôde ser examinado").arg(m_resolved));
-        if (QString reason = unsafeEntry(m_resolved, info, Entry::Private); !reason.isEmpty())
+        if (QString reason = unsafeEntry(m_resolved, info, Entry::File); !reason.isEmpty())
             return fail(reason);
         const QString file = m_resolved;
-        if (!enter(QDir::cleanPath(joined(file, QStringLiteral(".."))), Entry::Private))
+        if (!enter(QDir::cleanPath(joined(file, QStringLiteral(".."))), Entry::File))
             return fail();
         return {file, {}};
     }

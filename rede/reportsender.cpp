@@ -1,5 +1,6 @@
 #include "rede/reportsender.h"
 
+#include "base/keptfolder.h"
 #include "catalogo/consulta/productcatalog.h"
 
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -135,19 +135,23 @@ bool ReportSender::runRows(const Batch &batch)
     return true;
 }
 
-// A file that cannot be read (cut short by a power cut, say) is set aside
-// rather than written over: what it held may still be read by a person.
+// A file that cannot be read (cut short by a power cut, say), or larger than
+// the batches ever make it, is set aside rather than written over: what it
+// held may still be read by a person. One another user put in its place is
+// not read at all.
 void ReportSender::load()
 {
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QJsonParseError error;
-    const QJsonDocument saved = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    if (error.error != QJsonParseError::NoError) {
-        QFile::remove(m_file + QStringLiteral(".ilegivel"));
-        QFile::rename(m_file, m_file + QStringLiteral(".ilegivel"));
+    const KeptFolder folder = KeptFolder::of(m_file);
+    const QString name = QFileInfo(m_file).fileName();
+    QString why;
+    const std::optional<QByteArray> bytes = folder.read(name, MaxPendingBytes, why);
+    QJsonParseError error{};
+    const QJsonDocument saved = bytes ? QJsonDocument::fromJson(*bytes, &error) : QJsonDocument();
+    if (!bytes || error.error != QJsonParseError::NoError) {
+        if (folder.entry(name).state == KeptFolder::State::Trusted) {
+            QFile::remove(m_file + QStringLiteral(".ilegivel"));
+            QFile::rename(m_file, m_file + QStringLiteral(".ilegivel"));
+        }
         return;
     }
     for (const QJsonValue &value : saved.object().value(QStringLiteral("lotes")).toArray()) {
@@ -159,6 +163,7 @@ void ReportSender::load()
     }
 }
 
+// Whole or not at all: the old file stays until the new one is complete.
 bool ReportSender::save() const
 {
     QJsonArray batches;
@@ -168,8 +173,8 @@ bool ReportSender::save() const
     if (batches.isEmpty() && !QFileInfo::exists(m_file))
         return true;
     QDir().mkpath(QFileInfo(m_file).absolutePath());
-    QSaveFile file(m_file);
-    return file.open(QIODevice::WriteOnly)
-           && file.write(QJsonDocument(QJsonObject{{QStringLiteral("lotes"), batches}}).toJson(QJsonDocument::Compact)) >= 0
-           && file.commit();
+    return KeptFolder::of(m_file)
+        .write(QFileInfo(m_file).fileName(),
+               QJsonDocument(QJsonObject{{QStringLiteral("lotes"), batches}}).toJson(QJsonDocument::Compact))
+        .isEmpty();
 }

@@ -21,6 +21,8 @@ class ReportSender
 {
 public:
     static constexpr int MaxBatches = 100; // beyond: later counts join the last batch
+    // What the pending file of that many batches may take, with room to spare.
+    static constexpr qint64 MaxPendingBytes = 16LL * 1024 * 1024;
     static constexpr int RowsPerStatement = 1000;
     static inline const char *const Table = "relatorio_lojas";
 

@@ -2,6 +2,8 @@
 
 #include "logplace.h"
 
+#include "base/keptfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
@@ -54,20 +56,23 @@ void EventLog::write(const QString &event, const QDateTime &at)
     if (at.date() != m_day && !openDay(at.date()))
         return;
     if (m_file.write(bytes) != bytes.size() || !m_file.flush())
-        complain(tr("Não foi possível escrever no registro %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        complain(tr("Não foi possível escrever no registro %1: %2")
+                     .arg(QDir(m_folder).filePath(fileName(m_day)), m_file.errorString()));
 }
 
 bool EventLog::openDay(QDate day)
 {
     m_file.close();
     m_day = day;
-    if (!QDir().mkpath(m_folder)) {
+    // Every lookup of the store is in it: its user's (and group's) to read.
+    if (!QDir().mkpath(m_folder)
+        || !QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
         complain(tr("Não foi possível criar a pasta do registro, %1.").arg(m_folder));
         return false;
     }
-    m_file.setFileName(m_folder + u'/' + fileName(day));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        complain(tr("Não foi possível abrir o registro %1: %2").arg(m_file.fileName(), m_file.errorString()));
+    if (const QString why = KeptFolder(m_folder).openToAppend(fileName(day), m_file); !why.isEmpty()) {
+        complain(tr("Não foi possível abrir o registro: %1").arg(why));
         return false;
     }
     removeOldFiles(day);

@@ -1,5 +1,7 @@
 #include "catalogo/consulta/productcatalog.h"
 
+#include "base/keptfolder.h"
+
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/offer.h"
 #include "catalogo/consulta/storeprices.h"
@@ -97,6 +99,18 @@ bool walWithoutSharedMemory(const QString &path)
     return wal && !QFileInfo::exists(path + QStringLiteral("-shm")) && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
 
+// Why the file a catalogue's path leads to is not to be read: a file another
+// user put there (their prices), one others may change, anything but a plain
+// file, or a journal beside it that SQLite would take in. Empty when none.
+QString trustProblem(const QString &file)
+{
+    const KeptFolder folder = KeptFolder::of(file);
+    const QString name = QFileInfo(file).fileName();
+    if (const KeptFolder::Entry entry = folder.entry(name); entry.state == KeptFolder::State::Refused)
+        return entry.reason + tr("; importe-o de novo como o usuário do Lumicador ou como root");
+    return folder.sqliteCompanionProblem(name);
+}
+
 } // namespace
 
 ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
@@ -147,8 +161,14 @@ QString ProductCatalog::openFile()
 {
     const QFileInfo file(m_source.path);
     const std::optional<FileIdentity> identity = FileIdentity::of(m_source.path);
-    if (!identity || !file.isFile())
+    if (!identity)
         return tr("O catálogo %1 não existe.").arg(m_source.shown);
+    if (!file.isFile())
+        return tr("O catálogo %1 não é um arquivo (é uma pasta, um FIFO ou um dispositivo): dê o caminho do "
+                  "arquivo do catálogo.")
+            .arg(m_source.shown);
+    if (QString problem = trustProblem(file.canonicalFilePath()); !problem.isEmpty())
+        return tr("O catálogo %1 não pode ser usado: %2.").arg(m_source.shown, problem);
     if (!file.isReadable())
         return tr("O catálogo %1 não pode ser lido: sem permissão de leitura.").arg(m_source.shown);
     if (!m_db->open(ConnectDeadlineMs)) {

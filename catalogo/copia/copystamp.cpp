@@ -1,30 +1,39 @@
 #include "catalogo/copia/copystamp.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "base/keptfolder.h"
+
+#include <QFileInfo>
 #include <QStringList>
 
 namespace {
 
-QString stampPath(const QString &copyFile)
+constexpr qint64 maxStampBytes = 4096;
+
+QString stampName(const QString &copyFile)
 {
-    return copyFile + QStringLiteral(".versao");
+    return QFileInfo(copyFile).fileName() + QStringLiteral(".versao");
 }
 
 } // namespace
 
 CopyStamp CopyStamp::of(const QString &copyFile)
 {
-    QFile stamp(stampPath(copyFile));
-    if (!QFile::exists(copyFile) || !stamp.open(QIODevice::ReadOnly))
+    const KeptFolder folder = KeptFolder::of(copyFile);
+    QString why;
+    const std::optional<QByteArray> bytes = folder.read(stampName(copyFile), maxStampBytes, why);
+    if (folder.entry(QFileInfo(copyFile).fileName()).state != KeptFolder::State::Trusted || !bytes)
         return {};
-    const QStringList lines = QString::fromUtf8(stamp.read(4096)).split(u'\n');
-    return {lines.value(0), QDateTime::fromString(lines.value(1), Qt::ISODate)};
+    const QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
+    const QDateTime checked = QDateTime::fromString(lines.value(1), Qt::ISODate);
+    // A stamp from the future says nothing of the copy's age: none at all.
+    if (!checked.isValid() || checked > QDateTime::currentDateTimeUtc())
+        return {};
+    return {lines.value(0), checked};
 }
 
 bool CopyStamp::writeFor(const QString &copyFile) const
 {
-    QSaveFile out(stampPath(copyFile));
-    return out.open(QIODevice::WriteOnly)
-           && out.write((version + u'\n' + checked.toString(Qt::ISODate) + u'\n').toUtf8()) >= 0 && out.commit();
+    return KeptFolder::of(copyFile)
+        .write(stampName(copyFile), (version + u'\n' + checked.toString(Qt::ISODate) + u'\n').toUtf8())
+        .isEmpty();
 }

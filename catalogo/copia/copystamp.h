@@ -11,7 +11,9 @@ struct CopyStamp
     QString version;
     QDateTime checked; // invalid: no copy
 
-    // The stamp of the copy at `copyFile`; empty when there is no copy.
+    // The stamp of the copy at `copyFile`; empty when there is no copy, when
+    // the copy or its stamp is not one this program's user (or root) made, or
+    // when the stamp is dated later than now (it tells no age).
     static CopyStamp of(const QString &copyFile);
     // Writes it beside the copy, whole or not at all.
     bool writeFor(const QString &copyFile) const;

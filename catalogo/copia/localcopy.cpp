@@ -1,6 +1,6 @@
 #include "catalogo/copia/localcopy.h"
 
-#include "catalogo/copia/copyplace.h"
+#include "base/keptfolder.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/importer.h"
@@ -45,18 +45,25 @@ QString LocalCopy::folderProblem(const QString &file)
                   "Ponha-o no grupo da pasta (no Linux, para /var/lib/lumicador: sudo adduser USUÁRIO lumicador, "
                   "e entre de novo), ou dê outra pasta em copia-local.")
             .arg(QDir::toNativeSeparators(folder.filePath()));
-    if (const QString why = othersMayWriteIn(folder.canonicalFilePath()); !why.isEmpty())
+    const KeptFolder kept(folder.canonicalFilePath());
+    if (const QString why = kept.othersMayWrite(); !why.isEmpty())
         return tr("A cópia local não vai na pasta %1: %2, e poderiam pôr ali, no lugar da cópia, um link para um "
                   "arquivo que o programa sobrescreveria. Dê em copia-local uma pasta só deste usuário.")
             .arg(QDir::toNativeSeparators(folder.filePath()), why);
-    const QFileInfo copy(file);
-    if (copy.isSymLink())
-        return tr("%1 é um link: a cópia local não segue links. Dê em copia-local o caminho do próprio arquivo.")
-            .arg(QDir::toNativeSeparators(file));
-    if (copy.exists() && (!copy.isFile() || !CopyStamp::of(file).checked.isValid()))
+    const QString name = QFileInfo(file).fileName();
+    const QString stamp = name + QStringLiteral(".versao");
+    for (const QString &each : {name, stamp}) {
+        if (const KeptFolder::Entry entry = kept.entry(each); entry.state == KeptFolder::State::Refused)
+            return tr("A cópia local não pode ser usada: %1. Remova-o (como root, se for de outro usuário), ou dê "
+                      "outro arquivo em copia-local.")
+                .arg(entry.reason);
+    }
+    if (const QString why = kept.sqliteCompanionProblem(name); !why.isEmpty())
+        return tr("A cópia local não pode ser usada: %1.").arg(why);
+    if (kept.entry(name).state == KeptFolder::State::Trusted && kept.entry(stamp).state == KeptFolder::State::Absent)
         return tr("%1 já existe e não é uma cópia local feita pelo Lumicador (não há %2 ao lado): dê outro arquivo "
                   "em copia-local, ou apague este se ele não for de nada.")
-            .arg(QDir::toNativeSeparators(file), QFileInfo(file).fileName() + QStringLiteral(".versao"));
+            .arg(QDir::toNativeSeparators(file), stamp);
     return {};
 }
 

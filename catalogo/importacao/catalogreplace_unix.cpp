@@ -1,6 +1,6 @@
 #include "catalogo/importacao/catalogreplace.h"
 
-#include "catalogo/copia/copyplace.h"
+#include "base/keptfolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -32,6 +32,8 @@ bool plainFile(const struct stat &info)
     return S_ISREG(info.st_mode) && info.st_nlink == 1;
 }
 
+constexpr mode_t keptCatalogMode = 0640; // its owner and group only
+
 QString swappedMessage(const QString &path)
 {
     return tr("%1 foi trocado por outro arquivo ou por um link durante a importação (alguém mais pode gravar "
@@ -43,24 +45,34 @@ QString swappedMessage(const QString &path)
 
 // As root, only where nobody else can put a link or a file in the new
 // catalogue's place: the folder of the path given and of the file behind it.
+// Never over a file another user put there, nor beside what SQLite would take
+// as part of the new catalogue.
 QString folderProblemFor(const QString &given, const QString &target)
 {
-    if (::geteuid() != 0)
-        return {};
+    const bool root = ::geteuid() == 0;
     for (const QString &file : {given, target}) {
         const QString folder = QFileInfo(file).absolutePath();
-        if (!othersMayWriteIn(folder).isEmpty())
+        if (root && !KeptFolder(folder).othersMayWrite().isEmpty())
             return tr("como root, o catálogo só é gravado numa pasta que só o root pode alterar, e outro usuário "
                       "pode gravar em %1: importe como o usuário dono dela (sudo -u), ou deixe-a só para o root "
                       "(chown root e chmod go-w)")
                 .arg(folder);
     }
-    return {};
+    const KeptFolder folder = KeptFolder::of(target);
+    const QString name = QFileInfo(target).fileName();
+    // Root may replace the store user's file; its new one is never the other user's.
+    if (const KeptFolder::Entry old = folder.entry(name); !root && old.state == KeptFolder::State::Refused)
+        return tr("%1; o Lumicador não usa esse catálogo: remova-o como root (sudo rm %2) e importe de novo")
+            .arg(old.reason, target);
+    return folder.sqliteCompanionProblem(name);
 }
 
 // On the open file, never again by its name: the new file gets the old one's
-// owner, group and permissions (so that whoever read the catalogue still
-// can), and is made durable.
+// owner and group (so that whoever read the catalogue still can), readable by
+// them only, and is made durable. As root, an old file in a folder others
+// may add files to, of a user who does not own the folder (another member of
+// a group sharing it may have put it there), does not hand its owner the new
+// one: that stays root's.
 QString keepAccess(const QString &path, const QString &target)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -70,18 +82,24 @@ QString keepAccess(const QString &path, const QString &target)
             ::close(fd);
         return swappedMessage(path);
     }
-    struct stat old{};
+    struct stat old{}, folder{};
     QString error;
-    if (::lstat(QFile::encodeName(target).constData(), &old) != 0)
-        error = ::fchmod(fd, 0644) == 0 ? QString() : systemError();
-    else if (!S_ISREG(old.st_mode))
+    const bool hasOld = ::lstat(QFile::encodeName(target).constData(), &old) == 0;
+    if (hasOld && !S_ISREG(old.st_mode))
         error = swappedMessage(target);
-    else if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-        error = tr("o novo catálogo não pôde ficar com o dono e o grupo do atual (%1:%2): importe como esse "
-                   "usuário, ou como root")
-                    .arg(old.st_uid)
-                    .arg(old.st_gid);
-    else if (::fchmod(fd, old.st_mode & 0777) != 0)
+    else if (hasOld && ::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0)
+        error = systemError();
+    if (error.isEmpty() && hasOld) {
+        const bool othersCreateThere = (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        const bool mayBePlanted = othersCreateThere && old.st_uid != folder.st_uid;
+        const uid_t owner = ::geteuid() == 0 && mayBePlanted ? 0 : old.st_uid;
+        if (::fchown(fd, owner, old.st_gid) != 0)
+            error = tr("o novo catálogo não pôde ficar com o dono e o grupo do atual (%1:%2): importe como esse "
+                       "usuário, ou como root")
+                        .arg(old.st_uid)
+                        .arg(old.st_gid);
+    }
+    if (error.isEmpty() && ::fchmod(fd, keptCatalogMode) != 0)
         error = systemError();
     if (error.isEmpty() && ::fsync(fd) != 0)
         error = systemError();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The catalogue itself: prices and codes as the terminal shows them, the check
@@ -117,7 +118,8 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong_data()
     QTest::newRow("no table produtos") << "other table" << "não tem a tabela produtos";
     QTest::newRow("a column missing") << "no price" << "não tem a coluna preco_centavos";
     QTest::newRow("unreadable") << "unreadable" << "sem permissão de leitura";
-    QTest::newRow("a folder") << "folder" << "não existe";
+    QTest::newRow("a folder") << "folder" << "não é um arquivo (é uma pasta, um FIFO";
+    QTest::newRow("a FIFO") << "fifo" << "não é um arquivo (é uma pasta, um FIFO";
     QTest::newRow("prices as text") << "TEXT" << "é do tipo TEXT, que não guarda números inteiros";
     QTest::newRow("prices as real numbers") << "REAL" << "é do tipo REAL, que não guarda números inteiros";
     QTest::newRow("prices as characters") << "VARCHAR(10)" << "é do tipo VARCHAR(10), que não guarda";
@@ -143,6 +145,8 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong()
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     } else if (kind == u"folder") {
         QVERIFY(QDir().mkdir(path));
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (kind != u"missing") {
         QCOMPARE(writeCatalogFile(path, {}, QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, "
                                                            "descricao TEXT, preco_centavos %1)").arg(kind)),

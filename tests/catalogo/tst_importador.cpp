@@ -483,7 +483,9 @@ void TestImportador::ignoringErrorsImportsTheGoodRows()
     QCOMPARE(reader.find(QStringLiteral("42")).description, QStringLiteral("Café"));
     QCOMPARE(reader.find(QStringLiteral("60")).result, Lookup::Result::NotFound); // its price was zero
     QCOMPARE(reader.find(QStringLiteral("55")).result, Lookup::Result::NotFound);
-    QCOMPARE(QFileInfo(catalog).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    // Its owner and group read it; nobody else reads the store's prices.
+    QCOMPARE(QFileInfo(catalog).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup),
+             QFileDevice::ReadGroup);
 }
 
 void TestImportador::usageAndFileErrors_data()

@@ -4,6 +4,7 @@
 #include "rede/reportsender.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,8 @@ private slots:
     void init();
     void countsArriveOnceThroughAnOutage();
     void aBatchSentAgainIsKeptOnce();
+    void aPendingFileThatCannotBeReadIsSetAside_data();
+    void aPendingFileThatCannotBeReadIsSetAside();
     void theStoresLoginCannotReadTheReports();
     void theReporterSendsWhatTheTerminalsLookedUp();
     void headOfficeReportOfKnownCounts();
@@ -146,6 +149,28 @@ void TestRelatorioRede::aBatchSentAgainIsKeptOnce()
     QCOMPARE(again.waiting(), 1);
     QCOMPARE(again.send({}), QString());
     QCOMPARE(arrived(QStringLiteral("7")).value(QStringLiteral("encontrados")), 4);
+}
+
+// Cut short by a power cut, or larger than a hundred batches make it: set
+// aside whole for a person, never read into memory or written over.
+void TestRelatorioRede::aPendingFileThatCannotBeReadIsSetAside_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::newRow("cut short") << QByteArray("{\"lotes\":[{\"id\":\"a\"");
+    QTest::newRow("larger than its batches make it")
+        << QByteArray("{\"lotes\":[]}") + QByteArray(ReportSender::MaxPendingBytes, ' ');
+}
+
+void TestRelatorioRede::aPendingFileThatCannotBeReadIsSetAside()
+{
+    QFETCH(QByteArray, contents);
+    QFile file(pending);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
+    file.close();
+    const ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
+    QCOMPARE(sender.waiting(), 0);
+    QVERIFY(!QFileInfo::exists(pending));
+    QCOMPARE(QFileInfo(pending + QStringLiteral(".ilegivel")).size(), contents.size());
 }
 
 void TestRelatorioRede::theStoresLoginCannotReadTheReports()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,12 @@ void TestRegistro::aFileADayAMonthKept()
              QStringLiteral("2026-01-30 23:59:59 serviço terminado\n"));
     QCOMPARE(contents(folder + u'/' + EventLog::fileName(today)),
              QStringLiteral("2026-01-31 00:00:01 linha com quebra\\x1B[2J\n2026-01-31 10:00:00 serviço terminado\n"));
+
+    // Every lookup of the store is in it: nobody but its user and group reads it.
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFileInfo(folder).permissions() & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(folder + u'/' + EventLog::fileName(today)) & (others | QFileDevice::WriteGroup),
+             QFileDevice::Permissions());
 
     // Appended to, never truncated, when the program starts again that day.
     EventLog(folder).write(Evento::servicoTerminado(), QDateTime(today, QTime(11, 0)));
