@@ -1,5 +1,6 @@
 #include "rede/chainreport.h"
 
+#include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "rede/reportsender.h"
 #include "rede/storecounts.h"
@@ -45,10 +46,10 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
                               "FROM %1 WHERE tipo IN ('encontrados', 'nao_cadastrados', 'indisponiveis') "
                               "AND dia >= ?::date GROUP BY loja, dia ORDER BY loja, dia").arg(table),
                {from}, days, statementMs)
-        && db.run(QStringLiteral("SELECT loja, floor(extract(epoch FROM max(momento)))::bigint FROM %1 "
+        && db.run(QStringLiteral("SELECT loja, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
                                  "WHERE tipo = 'batimento' GROUP BY loja").arg(table),
                   {}, beats, statementMs)
-        && db.run(QStringLiteral("SELECT loja, terminal, floor(extract(epoch FROM max(momento)))::bigint FROM %1 "
+        && db.run(QStringLiteral("SELECT loja, terminal, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
                                  "WHERE terminal IS NOT NULL GROUP BY loja, terminal ORDER BY loja, terminal").arg(table),
                   {}, terminals, statementMs)
         && db.run(QStringLiteral("SELECT codigo, sum(quantidade), count(DISTINCT loja)::bigint FROM %1 "
@@ -57,12 +58,17 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
                   {StoreCounts::OtherCodes, from}, codes, statementMs);
     ChainReport report;
     if (!read) {
-        error = db.error();
+        error = db.sqlState() == "42P01"
+                    ? tr("a tabela %1 não existe nesse banco: a matriz roda relatorio-lojas-matriz.sql (a receita da rede)")
+                          .arg(table)
+                : db.sqlState() == "42501"
+                    ? tr("este usuário não pode ler os relatórios das lojas: leia como matriz")
+                    : db.error();
         return report;
     }
     for (const QVariantList &row : std::as_const(days)) {
-        DayReport day{QDate::fromString(row.value(1).toString(), Qt::ISODate), 0, row.value(2).toInt(),
-                      row.value(3).toInt(), row.value(4).toInt(), {}};
+        DayReport day{QDate::fromString(row.value(1).toString(), Qt::ISODate), 0, row.value(2).toLongLong(),
+                      row.value(3).toLongLong(), row.value(4).toLongLong(), {}};
         day.lookups = day.found + day.notFound + day.unavailable;
         report.stores[row.value(0).toString()].days << day;
     }
@@ -87,7 +93,7 @@ QString ChainReport::text(const QDateTime &now, qint64 silenceSecs) const
         return tr("Nenhuma loja mandou relatório.\n");
     QString text;
     for (auto store = stores.cbegin(); store != stores.cend(); ++store) {
-        text += tr("Loja %1, último sinal: %2\n").arg(store.key(), shown(store->lastHeartbeat));
+        text += tr("Loja %1, último sinal: %2\n").arg(displayText(store.key()), shown(store->lastHeartbeat));
         for (const DayReport &day : store->days)
             text += QStringLiteral("  %1: %2.\n").arg(day.day.toString(QStringLiteral("dd/MM/yyyy")), dayFigures(day));
         for (auto terminal = store->terminals.cbegin(); terminal != store->terminals.cend(); ++terminal) {
@@ -100,7 +106,9 @@ QString ChainReport::text(const QDateTime &now, qint64 silenceSecs) const
     if (!codes.isEmpty())
         text += tr("Códigos não cadastrados, nas lojas todas, os mais procurados primeiro:\n");
     for (const MissingCode &code : codes)
-        text += tr("  %1  %2 vezes, em %3 lojas\n").arg(code.code, -14).arg(code.times).arg(code.stores);
+        text += tr("  %1  %2, em %3\n")
+                    .arg(displayText(code.code), -14)
+                    .arg(counted(code.times, "vez", "vezes"), counted(code.stores, "loja", "lojas"));
     return text;
 }
 
@@ -111,7 +119,7 @@ QString ChainReport::csv(const QDateTime &now, qint64 silenceSecs) const
     for (auto store = stores.cbegin(); store != stores.cend(); ++store) {
         for (const DayReport &day : store->days)
             csv += QStringLiteral("%1;%2;%3;%4;%5;%6;%7;%8\n")
-                       .arg(store.key(), day.day.toString(Qt::ISODate))
+                       .arg(csvText(store.key()), day.day.toString(Qt::ISODate))
                        .arg(day.lookups)
                        .arg(day.found)
                        .arg(foundShare(day))
@@ -123,13 +131,13 @@ QString ChainReport::csv(const QDateTime &now, qint64 silenceSecs) const
     for (auto store = stores.cbegin(); store != stores.cend(); ++store) {
         for (auto terminal = store->terminals.cbegin(); terminal != store->terminals.cend(); ++terminal)
             csv += QStringLiteral("%1;%2;%3;%4\n")
-                       .arg(store.key())
+                       .arg(csvText(store.key()))
                        .arg(terminal.key())
                        .arg(csvTime(*terminal), silent(*store, *terminal, now, silenceSecs) ? QStringLiteral("sim")
                                                                                            : QStringLiteral("nao"));
     }
     csv += QStringLiteral("\ncodigo_nao_cadastrado;vezes;lojas\n");
     for (const MissingCode &code : codes)
-        csv += QStringLiteral("%1;%2;%3\n").arg(code.code).arg(code.times).arg(code.stores);
+        csv += QStringLiteral("%1;%2;%3\n").arg(csvText(code.code)).arg(code.times).arg(code.stores);
     return csv;
 }

@@ -39,7 +39,7 @@ NetworkReporter::~NetworkReporter()
 void NetworkReporter::record(int terminal, const QString &code, const Lookup &lookup)
 {
     const QMutexLocker locked(&m_lock);
-    m_recorded.add(terminal + 1, lookup.result, code, QDateTime::currentDateTimeUtc());
+    m_recorded.add(terminal, lookup.result, code, QDateTime::currentDateTimeUtc());
 }
 
 void NetworkReporter::serving(bool running)

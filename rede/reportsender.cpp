@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 namespace {
@@ -18,25 +19,26 @@ QString tr(const char *text)
     return QCoreApplication::translate("ReportSender", text);
 }
 
-// A batch's rows, each the values after the store and the batch's id:
-// linha, tipo, dia, terminal, codigo, quantidade, momento.
-QList<QStringList> rowsOf(const StoreCounts &counts)
+// A batch's rows as the server's relatorio_enviar takes them: linha, tipo,
+// dia, terminal, codigo, quantidade, momento, null where a kind has none.
+QJsonArray rowsOf(const StoreCounts &counts)
 {
-    QList<QStringList> rows;
-    const auto row = [&rows](const QString &kind, const QDate &day, const QString &terminal, const QString &code,
+    QJsonArray rows;
+    const auto row = [&rows](const QString &kind, const QDate &day, const QJsonValue &terminal, const QJsonValue &code,
                              qint64 count, const QDateTime &when) {
-        rows << QStringList{QString::number(rows.size() + 1), kind, day.toString(Qt::ISODate), terminal, code,
-                            QString::number(count), reportTime(when)};
+        rows.append(QJsonObject{{QStringLiteral("linha"), rows.size() + 1}, {QStringLiteral("tipo"), kind},
+                                {QStringLiteral("dia"), day.toString(Qt::ISODate)}, {QStringLiteral("terminal"), terminal},
+                                {QStringLiteral("codigo"), code}, {QStringLiteral("quantidade"), count},
+                                {QStringLiteral("momento"), when.isValid() ? QJsonValue(reportTime(when)) : QJsonValue()}});
     };
     if (counts.heartbeat.isValid())
         row(QStringLiteral("batimento"), counts.heartbeat.toLocalTime().date(), {}, {}, 1, counts.heartbeat);
     for (auto it = counts.terminals.cbegin(); it != counts.terminals.cend(); ++it) {
-        const QString terminal = QString::number(it.key().second);
         const std::pair<const char *, qint64> kinds[] = {
             {"encontrados", it->found}, {"nao_cadastrados", it->notFound}, {"indisponiveis", it->unavailable}};
         for (const auto &[kind, count] : kinds) {
             if (count > 0)
-                row(QString::fromLatin1(kind), it.key().first, terminal, {}, count, it->last);
+                row(QString::fromLatin1(kind), it.key().first, it.key().second, {}, count, it->last);
         }
     }
     for (auto it = counts.codes.cbegin(); it != counts.codes.cend(); ++it)
@@ -77,8 +79,10 @@ QString ReportSender::send(const StoreCounts &recorded)
     QString problem = save() ? QString() : tr("não foi possível gravar %1").arg(QDir::toNativeSeparators(m_file));
     while (!m_batches.isEmpty()) {
         const Outcome outcome = sendOne(m_batches.first());
-        if (outcome == Outcome::Sent) {
+        if (outcome == Outcome::Sent || outcome == Outcome::Refused) {
             m_batches.removeFirst();
+            if (outcome == Outcome::Refused)
+                problem = tr("o servidor recusou um lote do relatório, que foi deixado de lado: %1").arg(m_problem);
             continue;
         }
         if (outcome == Outcome::Unknown)
@@ -90,8 +94,10 @@ QString ReportSender::send(const StoreCounts &recorded)
     return problem;
 }
 
-// A batch's rows in one transaction; the store's login reads only by
-// default, so the transaction says it writes.
+// A batch in one call of the server's relatorio_enviar, which takes it only
+// for this store's login; the store's login reads only by default, so the
+// transaction says it writes. A batch the server refuses for what it holds can
+// never go, and is not tried again.
 ReportSender::Outcome ReportSender::sendOne(const Batch &batch)
 {
     if (!m_server.error.isEmpty()) {
@@ -103,36 +109,23 @@ ReportSender::Outcome ReportSender::sendOne(const Batch &batch)
         return Outcome::NotSent;
     }
     CatalogRows none;
+    const QString rows = QString::fromUtf8(QJsonDocument(rowsOf(batch.counts)).toJson(QJsonDocument::Compact));
     if (!m_db.run(QStringLiteral("BEGIN READ WRITE"), {}, none, ProductCatalog::StatementDeadlineMs)
-        || !runRows(batch)) {
-        m_problem = m_db.error();
+        || !m_db.run(QStringLiteral("SELECT %1(?, ?, ?::jsonb)").arg(QString::fromLatin1(Function)),
+                     {m_store, batch.id, rows}, none, ProductCatalog::StatementDeadlineMs)) {
+        m_problem = m_db.sqlState() == "42883"
+                        ? tr("o servidor da rede não tem a função %1: a matriz roda relatorio-lojas-matriz.sql "
+                             "(a receita da rede)")
+                              .arg(QString::fromLatin1(Function))
+                        : m_db.error();
+        const bool refused = m_db.sqlState() == "22023";
         m_db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
-        return Outcome::NotSent;
+        return refused ? Outcome::Refused : Outcome::NotSent;
     }
     if (m_db.run(QStringLiteral("COMMIT"), {}, none, ProductCatalog::StatementDeadlineMs))
         return Outcome::Sent;
     m_problem = m_db.error();
     return m_db.failure() == CatalogConnection::Failure::Statement ? Outcome::NotSent : Outcome::Unknown;
-}
-
-bool ReportSender::runRows(const Batch &batch)
-{
-    const QList<QStringList> rows = rowsOf(batch.counts);
-    for (qsizetype first = 0; first < rows.size(); first += RowsPerStatement) {
-        QStringList values, parameters;
-        for (const QStringList &row : rows.mid(first, RowsPerStatement)) {
-            values << QStringLiteral("(?, ?, ?::integer, ?, ?::date, NULLIF(?, '')::integer, NULLIF(?, ''), ?::bigint, "
-                                     "NULLIF(?, '')::timestamptz)");
-            parameters << m_store << batch.id << row;
-        }
-        CatalogRows none;
-        if (!m_db.run(QStringLiteral("INSERT INTO %1 (loja, lote, linha, tipo, dia, terminal, codigo, quantidade, momento) "
-                                     "VALUES %2 ON CONFLICT DO NOTHING")
-                          .arg(QString::fromLatin1(Table), values.join(QStringLiteral(", "))),
-                      parameters, none, ProductCatalog::StatementDeadlineMs))
-            return false;
-    }
-    return true;
 }
 
 // A file that cannot be read (cut short by a power cut, say), or larger than

@@ -9,9 +9,10 @@
 
 #include <atomic>
 
-// Sends a store's counts to the head office: into the table relatorio_lojas
-// (packaging/postgresql/relatorio-lojas.sql) on its catalogue's server, which
-// a store's login may only add rows to. Each batch goes in one transaction,
+// Sends a store's counts to the head office: through the function
+// relatorio_enviar (packaging/postgresql/relatorio-lojas.sql) on its
+// catalogue's server, which takes them only for the stores its login is
+// listed for, into the table relatorio_lojas. Each batch goes in one call,
 // under an id of its own that the table's key holds once: a batch sent again
 // (its COMMIT's answer lost) is not counted twice. Batches not known to have
 // arrived wait in a file, across restarts too, and go when the server is
@@ -23,8 +24,8 @@ public:
     static constexpr int MaxBatches = 100; // beyond: later counts join the last batch
     // What the pending file of that many batches may take, with room to spare.
     static constexpr qint64 MaxPendingBytes = 16LL * 1024 * 1024;
-    static constexpr int RowsPerStatement = 1000;
     static inline const char *const Table = "relatorio_lojas";
+    static inline const char *const Function = "relatorio_enviar";
 
     ReportSender(const QString &server, QString store, QString pendingFile,
                  const std::atomic<bool> *leaving = nullptr);
@@ -44,11 +45,10 @@ private:
         StoreCounts counts;
         bool committed = false; // its COMMIT went, with no answer: it may have arrived
     };
-    enum class Outcome { Sent, NotSent, Unknown };
+    enum class Outcome { Sent, NotSent, Unknown, Refused };
 
     void add(const StoreCounts &recorded);
     Outcome sendOne(const Batch &batch);
-    bool runRows(const Batch &batch);
     void load();
     bool save() const;
 

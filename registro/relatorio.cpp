@@ -10,12 +10,22 @@ namespace {
 
 const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
 
-QString counted(int count, const char *one, const char *many)
+} // namespace
+
+QString counted(qint64 count, const char *one, const char *many)
 {
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
 }
 
-} // namespace
+QString csvText(const QString &text)
+{
+    QString field = text;
+    if (!field.isEmpty() && QStringView(u"=+-@").contains(field.front()))
+        field.prepend(u'\'');
+    if (!field.contains(u';') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
+        return field;
+    return u'"' + field.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
 
 QString foundShare(const DayReport &day)
 {
@@ -98,7 +108,7 @@ QString reportCsv(const QList<DayReport> &days)
         if (day.missing.isEmpty())
             csv += figures + QStringLiteral(";\n");
         for (const auto &[code, times] : day.missing)
-            csv += figures + QStringLiteral("%1;%2\n").arg(code).arg(times);
+            csv += figures + QStringLiteral("%1;%2\n").arg(csvText(code)).arg(times);
     }
     return csv;
 }

@@ -37,6 +37,10 @@ public:
     // own); 0 for a file.
     virtual int port() const { return 0; }
     virtual int backendPid() const { return 0; }
+    // The SQLSTATE of the last statement's failure, where the server gives one:
+    // what a caller tells its failures apart by (never the server's words,
+    // which a translated server changes).
+    virtual QByteArray sqlState() const { return {}; }
 
     Failure failure() const { return m_failure; }
     // What failed and what to do, for the operator.

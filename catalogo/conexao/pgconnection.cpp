@@ -262,16 +262,6 @@ bool PgConnection::failStatement(PGresult *result)
     const QByteArray sqlState = PQresultErrorField(result, PG_DIAG_SQLSTATE);
     m_sqlState = sqlState;
     PQclear(result);
-    if (sqlState == "42P01")
-        return fail(Failure::Statement,
-                    tr("a tabela produtos não existe nesse banco: importe o catálogo primeiro (lumicador-catalogo "
-                       "importar)"),
-                    message);
-    if (sqlState == "42501")
-        return fail(Failure::Statement,
-                    tr("este usuário não tem direito de ler a tabela produtos: dê-lhe SELECT (a receita da rede, "
-                       "lumicador-rede.sql, faz isso)"),
-                    message);
     return fail(Failure::Statement, message);
 }
 

@@ -51,7 +51,7 @@ public:
     bool putCopy(const QByteArray &chunk, int deadlineMs);
     bool endCopy(int deadlineMs);
     // The SQLSTATE of the last statement refused, or empty.
-    QByteArray sqlState() const { return m_sqlState; }
+    QByteArray sqlState() const override { return m_sqlState; }
 
 private:
     bool flushWithin(const QDeadlineTimer &deadline, int deadlineMs);

@@ -301,13 +301,27 @@ QString ProductCatalog::codesWrittenTwice()
         .arg(m_source.shown, found.join(QStringLiteral("; ")));
 }
 
-// Why a statement failed: its deadline, or what the database said.
+// Why a statement failed: its deadline, a table missing or closed to this
+// user, or what the database said.
 QString ProductCatalog::failure() const
 {
     if (m_db && m_db->failure() == CatalogConnection::Failure::Deadline)
         return tr("o catálogo %1 não respondeu em %2 s")
             .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
+    if (m_db && m_db->sqlState() == "42P01")
+        return tr("a tabela produtos não existe nesse banco: importe o catálogo primeiro (lumicador-catalogo importar)");
+    if (m_db && m_db->sqlState() == "42501")
+        return tr("este usuário não tem direito de ler a tabela produtos: dê-lhe SELECT (a receita da rede, "
+                  "lumicador-rede.sql, faz isso)");
     return m_db ? m_db->error() : QString();
+}
+
+// The server's own words, when failure() says them otherwise: for the log.
+QString ProductCatalog::failureDetail() const
+{
+    if (!m_db)
+        return {};
+    return m_db->sqlState() == "42P01" || m_db->sqlState() == "42501" ? m_db->error() : m_db->detail();
 }
 
 // A server that did not answer a statement in time: it may answer later.
@@ -442,7 +456,7 @@ Lookup ProductCatalog::findCode(const QString &code)
         m_outOfReach = m_db->failure() != CatalogConnection::Failure::Statement
                        && m_source.kind == CatalogSource::Kind::PostgreSQL;
         Lookup unavailable{Lookup::Result::Unavailable, {}, 0, failure()};
-        unavailable.detail = m_db->detail();
+        unavailable.detail = failureDetail();
         close(); // the next lookup opens it again
         return unavailable;
     }

@@ -142,6 +142,7 @@ private:
     void selectColumns();
     void addOffer(Lookup &answer, const QVariantList &row) const;
     QString failure() const;
+    QString failureDetail() const;
     bool serverTooSlow() const;
     void releaseFile();
     void close();

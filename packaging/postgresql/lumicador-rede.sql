@@ -43,10 +43,6 @@ ALTER ROLE loja IN DATABASE lumicador SET search_path = catalogo;
 ALTER DEFAULT PRIVILEGES FOR ROLE matriz IN SCHEMA catalogo GRANT SELECT ON TABLES TO loja;
 
 -- What the stores report (relatorio-rede = sim): a table of matriz's that the
--- stores may only add rows to, never read or change; the file beside this one.
-SET search_path = catalogo;
-\ir relatorio-lojas.sql
-ALTER TABLE relatorio_lojas OWNER TO matriz;
-REVOKE ALL ON relatorio_lojas FROM loja;
-GRANT INSERT ON relatorio_lojas TO loja;
-RESET search_path;
+-- stores add batches to through one function, each only for its own store,
+-- never reading or changing it; the files beside this one.
+\ir relatorio-lojas-matriz.sql

@@ -65,16 +65,33 @@ PGPASSFILE=$work/loja.pgpass "$tool" consultar "$store" 7891000100103 --loja 12 
     || { cat "$work/lookup.out" >&2; fail "lookup of store 12's price"; }
 grep -q 'R\$ 4,19' "$work/lookup.out" || { cat "$work/lookup.out" >&2; fail "store 12 does not see its own price"; }
 
-# The stores add to the report's table and cannot read it; the head office reads it.
+# A store's own login (the checklist's step 4), listed for its store: it
+# reports for that store only, through relatorio_enviar, and cannot read the
+# reports nor write the table itself; the head office reads them.
+loja12_pw=$(openssl rand -hex 12)
+superuser -d lumicador -v "senha=$loja12_pw" >/dev/null <<'SQL'
+CREATE ROLE loja12 LOGIN IN ROLE loja;
+ALTER ROLE loja12 PASSWORD :'senha';
+ALTER ROLE loja12 SET statement_timeout = '2500ms';
+ALTER ROLE loja12 SET default_transaction_read_only = on;
+ALTER ROLE loja12 SET idle_in_transaction_session_timeout = '10s';
+ALTER ROLE loja12 IN DATABASE lumicador SET search_path = catalogo;
+INSERT INTO catalogo.lojas_logins VALUES ('loja12', '12');
+SQL
+printf 'localhost:%s:*:loja12:%s\n' "$port" "$loja12_pw" >"$work/loja12.pgpass"
+chmod 600 "$work/loja12.pgpass"
 as_store() {
-    PGPASSFILE=$work/loja.pgpass psql "host=localhost port=$port dbname=lumicador user=loja sslmode=verify-full sslrootcert=$work/ca.crt" \
+    PGPASSFILE=$work/loja12.pgpass psql "host=localhost port=$port dbname=lumicador user=loja12 sslmode=verify-full sslrootcert=$work/ca.crt" \
         -q -v ON_ERROR_STOP=1 "$@"
 }
-as_store -c "BEGIN READ WRITE" \
-    -c "INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade, momento) VALUES ('12', 'a', 1, 'batimento', current_date, 1, now())" \
-    -c "COMMIT" >/dev/null || fail "a store could not report"
+batch="[{\"linha\":1,\"tipo\":\"batimento\",\"dia\":\"$(date +%F)\",\"quantidade\":1,\"momento\":\"$(date -u +%FT%TZ)\"}]"
+report() { as_store -c "BEGIN READ WRITE" -c "SELECT relatorio_enviar('$1', gen_random_uuid()::text, '$batch')" -c "COMMIT"; }
+report 12 >/dev/null || fail "a store could not report"
+report 13 >/dev/null 2>&1 && fail "a store's login reported for another store"
 as_store -c "SELECT count(*) FROM relatorio_lojas" >/dev/null 2>&1 && fail "a store could read the stores' reports"
+as_store -c "BEGIN READ WRITE" -c "INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade) VALUES ('13', 'a', 1, 'batimento', current_date, 1)" \
+    >/dev/null 2>&1 && fail "a store could write the reports' table"
 PGPASSFILE=$work/matriz.pgpass "$tool" relatorio --rede "$head_office" >"$work/report.out" 2>&1 \
     || { cat "$work/report.out" >&2; fail "the head office's report"; }
 grep -q 'Loja 12, último sinal' "$work/report.out" || { cat "$work/report.out" >&2; fail "store 12 is not in the report"; }
-echo "chain recipe: database, roles, TLS, .pgpass, imports, lookups, a store's prices and reports as written"
+echo "chain recipe: database, roles, TLS, .pgpass, imports, lookups, a store's prices, its own login and reports as written"

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 // What stores report to the head office, on the tests' throwaway cluster
 // (testcluster.h), straight or through its PgBouncer: the reader "leitor"
@@ -29,8 +30,12 @@ private slots:
     void aPendingFileThatCannotBeReadIsSetAside_data();
     void aPendingFileThatCannotBeReadIsSetAside();
     void theStoresLoginCannotReadTheReports();
+    void aStoresLoginSendsOnlyWhatAStoreSends_data();
+    void aStoresLoginSendsOnlyWhatAStoreSends();
+    void theReportReadsLargeSumsAndWritesSafeCsv();
     void theReporterSendsWhatTheTerminalsLookedUp();
     void headOfficeReportOfKnownCounts();
+    void aDatabaseWithoutTheReportSaysWhatToRun();
 
 private:
     // The sums the server holds for the store, by kind.
@@ -47,21 +52,19 @@ void TestRelatorioRede::initTestCase()
 {
     pg = TestCluster::running();
     QVERIFY2(!pg.socketFolder.isEmpty(), "the test cluster is not running (the postgres fixture starts it)");
-    QFile sql(QStringLiteral(REPORT_TABLE_SQL));
-    QVERIFY(sql.open(QIODevice::ReadOnly));
-    QString statements;
-    for (const QString &line : QString::fromUtf8(sql.readAll()).split(u'\n')) {
-        if (!line.trimmed().startsWith(QLatin1String("--")))
-            statements += line.section(QStringLiteral(" --"), 0, 0) + u'\n';
-    }
-    admin(QStringLiteral("DROP TABLE IF EXISTS relatorio_lojas"));
-    for (const QString &statement : statements.split(u';', Qt::SkipEmptyParts)) {
-        if (!statement.trimmed().isEmpty())
-            admin(statement);
-    }
-    // As the chain's recipe sets the stores' login up.
-    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas FROM leitor"));
-    admin(QStringLiteral("GRANT INSERT ON relatorio_lojas TO leitor"));
+    admin(QStringLiteral("DROP TABLE IF EXISTS relatorio_lojas, lojas_logins"));
+    admin(QStringLiteral("DROP FUNCTION IF EXISTS relatorio_enviar(TEXT, TEXT, JSONB)"));
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::ForwardedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("host=%1 dbname=lumicador user=postgres").arg(pg.socketFolder),
+                                        QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-f"), QStringLiteral(REPORT_TABLE_SQL)});
+    QVERIFY(psql.waitForFinished(30000));
+    QCOMPARE(psql.exitCode(), 0);
+    // As the chain's recipe sets the stores' login up, this one listed for three stores.
+    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas, lojas_logins FROM leitor"));
+    admin(QStringLiteral("GRANT EXECUTE ON FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) TO leitor"));
+    admin(QStringLiteral("INSERT INTO lojas_logins VALUES ('leitor', '12'), ('leitor', '7'), ('leitor', '3')"));
     admin(QStringLiteral("ALTER ROLE leitor SET default_transaction_read_only = on"));
 }
 
@@ -93,11 +96,11 @@ StoreCounts TestRelatorioRede::lookups(const QDateTime &at, int found, int notFo
 {
     StoreCounts counts;
     for (int i = 0; i < found; ++i)
-        counts.add(1, Lookup::Result::Found, QStringLiteral("42"), at);
+        counts.add(0, Lookup::Result::Found, QStringLiteral("42"), at);
     for (int i = 0; i < notFound; ++i)
-        counts.add(2, Lookup::Result::NotFound, QStringLiteral("789%1").arg(i % 2), at);
+        counts.add(1, Lookup::Result::NotFound, QStringLiteral("789%1").arg(i % 2), at);
     for (int i = 0; i < unavailable; ++i)
-        counts.add(1, Lookup::Result::Unavailable, QStringLiteral("42"), at);
+        counts.add(0, Lookup::Result::Unavailable, QStringLiteral("42"), at);
     return counts;
 }
 
@@ -173,6 +176,83 @@ void TestRelatorioRede::aPendingFileThatCannotBeReadIsSetAside()
     QCOMPARE(QFileInfo(pending + QStringLiteral(".ilegivel")).size(), contents.size());
 }
 
+// The store's login calls relatorio_enviar itself, as a forger would: only a
+// batch for a store it is listed for, of values a store's program sends, goes in.
+void TestRelatorioRede::aStoresLoginSendsOnlyWhatAStoreSends_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("rows"); // a JSON array
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+    QTest::addColumn<int>("kept");
+    // One row of a terminal's lookups of a day, as the program sends it, with `changed` in it.
+    const auto batch = [](const QJsonObject &changed = {}) {
+        QJsonObject row{{"linha", 1}, {"tipo", "encontrados"}, {"dia", QDate::currentDate().toString(Qt::ISODate)},
+                        {"terminal", 0}, {"quantidade", 5},
+                        {"momento", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+        for (auto it = changed.begin(); it != changed.end(); ++it)
+            row.insert(it.key(), it.value());
+        return QString::fromUtf8(QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact));
+    };
+    QTest::newRow("the store's own batch") << "12" << batch() << "" << 1;
+    QTest::newRow("another store's") << "99" << batch() << "não manda relatório pela loja 99" << 0;
+    QTest::newRow("a store code with a line break")
+        << "12\nTerminal 1 sem consultas" << batch() << "não manda relatório pela loja" << 0;
+    QTest::newRow("an endless moment") << "12" << batch({{"momento", "infinity"}}) << "recusado" << 0;
+    QTest::newRow("a count past any day's") << "12" << batch({{"quantidade", 3000000000.0}}) << "recusado" << 0;
+    QTest::newRow("a negative count") << "12" << batch({{"quantidade", -1}}) << "recusado" << 0;
+    QTest::newRow("a third terminal") << "12" << batch({{"terminal", 2}}) << "recusado" << 0;
+    QTest::newRow("a code that is no code")
+        << "12" << batch({{"tipo", "codigo"}, {"terminal", QJsonValue()}, {"codigo", "=HYPERLINK(1)"}}) << "recusado" << 0;
+    QTest::newRow("a day of last year, left out")
+        << "12" << batch({{"dia", QDate::currentDate().addYears(-1).toString(Qt::ISODate)}}) << "" << 0;
+}
+
+void TestRelatorioRede::aStoresLoginSendsOnlyWhatAStoreSends()
+{
+    QFETCH(QString, store);
+    QFETCH(QString, rows);
+    QFETCH(QString, refusal);
+    QFETCH(int, kept);
+    PgConnection db(pg.params("leitor"));
+    QVERIFY2(db.open(5000), qPrintable(db.error()));
+    CatalogRows result;
+    QVERIFY(db.run(QStringLiteral("BEGIN READ WRITE"), {}, result, 5000));
+    const bool sent = db.run(QStringLiteral("SELECT relatorio_enviar(?, ?, ?::jsonb)"),
+                             {store, QUuid::createUuid().toString(QUuid::WithoutBraces), rows}, result, 5000);
+    const QString error = db.error();
+    db.run(sent ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"), {}, result, 5000);
+    QVERIFY2(sent == refusal.isEmpty() && (sent || error.contains(refusal)), qPrintable(error));
+    QCOMPARE(admin(QStringLiteral("SELECT count(*) FROM relatorio_lojas")).value(0).value(0).toInt(), kept);
+    // Nor is the table itself open to the store's login.
+    QVERIFY(db.run(QStringLiteral("BEGIN READ WRITE"), {}, result, 5000));
+    QVERIFY(!db.run(QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade) "
+                                   "VALUES ('12', 'x', 1, 'batimento', current_date, 1)"),
+                    {}, result, 5000));
+    db.run(QStringLiteral("ROLLBACK"), {}, result, 5000);
+}
+
+// Sums past a 32-bit integer read as they are; what reached the table before
+// its checks (a store code made a formula, an endless moment) neither stops
+// the report nor becomes a spreadsheet's formula or row.
+void TestRelatorioRede::theReportReadsLargeSumsAndWritesSafeCsv()
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    for (int i = 1; i <= 3; ++i)
+        admin(QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, terminal, quantidade, momento) "
+                             "VALUES ('12', 'x', %1, 'encontrados', '%2', 0, 1000000000, now())").arg(i).arg(today));
+    admin(QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, terminal, quantidade, momento) "
+                         "VALUES ('=HYPERLINK(\"x\");evil;', 'y', 1, 'batimento', '%1', NULL, 1, 'infinity'), "
+                         "('=HYPERLINK(\"x\");evil;', 'y', 2, 'encontrados', '%1', 0, 1, 'infinity')").arg(today));
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
+                                              pg.url(QStringLiteral("postgres")), QStringLiteral("--csv")});
+    QVERIFY(tool.waitForFinished(10000));
+    const QString csv = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(tool.exitCode() == 0, qPrintable(QString::fromUtf8(tool.readAllStandardError())));
+    QVERIFY2(csv.contains(QStringLiteral("\n12;%1;3000000000;3000000000;").arg(today)), qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral("\n\"'=HYPERLINK(\"\"x\"\");evil;\";%1;1;1;").arg(today)), qPrintable(csv));
+}
+
 void TestRelatorioRede::theStoresLoginCannotReadTheReports()
 {
     PgConnection store(pg.params("leitor"));
@@ -207,7 +287,7 @@ void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
     const CatalogRows terminals = admin(QStringLiteral("SELECT DISTINCT terminal FROM relatorio_lojas "
                                                        "WHERE terminal IS NOT NULL ORDER BY 1"));
     QCOMPARE(terminals.size(), 2);
-    QCOMPARE(terminals.value(0).value(0).toInt(), 1);
+    QCOMPARE(terminals.value(0).value(0).toInt(), 0); // numbered as the log and the status line number them
     ReportSender after(pg.url(QStringLiteral("leitor")), QStringLiteral("3"), pending);
     QCOMPARE(after.send({}), QString());
     QCOMPARE(arrived(QStringLiteral("3")).value(QStringLiteral("encontrados")), 2);
@@ -216,11 +296,11 @@ void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
 // Two stores' reports of a known day, read as the head office reads them.
 void TestRelatorioRede::headOfficeReportOfKnownCounts()
 {
-    // Yesterday afternoon, the report's "now"; terminal 1 last looked up in the morning.
+    // Yesterday afternoon, the report's "now"; terminal 0 last looked up in the morning.
     const QDateTime now(QDate::currentDate().addDays(-1), QTime(15, 0));
     const QDateTime morning(now.date(), QTime(9, 0));
-    StoreCounts store12 = lookups(morning, 6, 2, 0); // terminal 1 then silent; 7890 and 7891
-    store12.add(2, Lookup::Result::NotFound, QStringLiteral("7890"), now); // terminal 2 busy
+    StoreCounts store12 = lookups(morning, 6, 2, 0); // terminal 0 then silent; 7890 and 7891
+    store12.add(1, Lookup::Result::NotFound, QStringLiteral("7890"), now); // terminal 1 busy
     store12.beat(now); // the store serving
     StoreCounts store7 = lookups(now, 1, 1, 2); // 7890 again
     store7.beat(now);
@@ -243,8 +323,8 @@ void TestRelatorioRede::headOfficeReportOfKnownCounts()
     QCOMPARE(report.codes.first().times, 3);
     QCOMPARE(report.codes.first().stores, 2);
     const qint64 hour = 3600;
-    QVERIFY(ChainReport::silent(twelve, twelve.terminals.value(1), now, hour));
-    QVERIFY(!ChainReport::silent(twelve, twelve.terminals.value(2), now, hour));
+    QVERIFY(ChainReport::silent(twelve, twelve.terminals.value(0), now, hour));
+    QVERIFY(!ChainReport::silent(twelve, twelve.terminals.value(1), now, hour));
 
     QProcess tool;
     tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
@@ -259,6 +339,22 @@ void TestRelatorioRede::headOfficeReportOfKnownCounts()
                                               pg.url(QStringLiteral("leitor"))});
     QVERIFY(tool.waitForFinished(10000));
     QCOMPARE(tool.exitCode(), 2); // a store cannot read the others' reports
+}
+
+// A chain's database made before the report, or one it was never set up in.
+void TestRelatorioRede::aDatabaseWithoutTheReportSaysWhatToRun()
+{
+    admin(QStringLiteral("ALTER TABLE relatorio_lojas RENAME TO relatorio_lojas_fora"));
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
+                                              pg.url(QStringLiteral("postgres"))});
+    QVERIFY(tool.waitForFinished(10000));
+    admin(QStringLiteral("ALTER TABLE relatorio_lojas_fora RENAME TO relatorio_lojas"));
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 2);
+    QVERIFY2(said.contains(QStringLiteral("a tabela relatorio_lojas não existe nesse banco: a matriz roda "
+                                          "relatorio-lojas-matriz.sql")),
+             qPrintable(said));
 }
 
 QTEST_MAIN(TestRelatorioRede)
