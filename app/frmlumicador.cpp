@@ -204,10 +204,12 @@ void FrmLumicador::comecaServico()
 
 void FrmLumicador::mensagensDaRede(const std::optional<IdleMessages> &mensagens)
 {
-    if (!mensagens || mensagensEditadas)
+    if (!mensagens || mensagensEditadas
+        || (VMsg1.text() == mensagens->first && VMsg2.text() == mensagens->second))
         return;
     VMsg1.setText(mensagens->first);
     VMsg2.setText(mensagens->second);
+    emit mensagensDaRedeMostradas();
 }
 
 void FrmLumicador::BtSair_Click()

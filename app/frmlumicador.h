@@ -131,6 +131,8 @@ signals:
     void inicioRecusado(const QString &motivo);
     void consultaFeita(int terminal, const QString &codigo, const Lookup &resultado);
     void catalogoIndisponivel(const QString &motivo);
+    // The head office's idle messages took the place of the window's.
+    void mensagensDaRedeMostradas();
     void catalogoDeVolta();
     // The server out of reach, the local copy answers: as of when it was current.
     void catalogoPelaCopia(const QDateTime &copiaDe);

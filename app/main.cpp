@@ -70,7 +70,7 @@ int serve(const CommandLine &line, int &argc, char **argv, ServiceManagerLink *m
     std::unique_ptr<EventLog> log;
     if (line.forAStore()) {
         log = EventLog::atLogPlace();
-        logServiceEvents(*window, *log);
+        logServiceEvents(*window, *log, line.settings.loja.value_or(QString()));
     }
     std::unique_ptr<NetworkReporter> report;
     if (line.networkReport())

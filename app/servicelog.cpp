@@ -4,11 +4,14 @@
 #include "registro/eventlog.h"
 #include "registro/eventos.h"
 
-void logServiceEvents(FrmLumicador &window, EventLog &log)
+void logServiceEvents(FrmLumicador &window, EventLog &log, const QString &store)
 {
-    QObject::connect(&window, &FrmLumicador::servicoIniciado, &window, [&window, &log] {
+    QObject::connect(&window, &FrmLumicador::servicoIniciado, &window, [&window, &log, store] {
         log.write(Evento::servicoIniciado({window.VPorta.text(), window.VTimeout.text(), window.VMsg1.text(),
-                                           window.VMsg2.text(), window.fonteCatalogo()}));
+                                           window.VMsg2.text(), window.fonteCatalogo(), store}));
+    });
+    QObject::connect(&window, &FrmLumicador::mensagensDaRedeMostradas, &window, [&window, &log] {
+        log.write(Evento::mensagensDaRede(window.VMsg1.text(), window.VMsg2.text()));
     });
     QObject::connect(&window, &FrmLumicador::servicoTerminado, &window,
                      [&log] { log.write(Evento::servicoTerminado()); });

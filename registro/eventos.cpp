@@ -13,7 +13,14 @@ QString servicoIniciado(const ServiceSettings &settings)
                         .arg(settings.porta, settings.timeout, settings.mensagem1, settings.mensagem2);
     if (!settings.catalogo.isEmpty())
         event += QStringLiteral(", catálogo %1").arg(settings.catalogo);
+    if (!settings.loja.isEmpty())
+        event += QStringLiteral(", loja %1").arg(settings.loja);
     return event;
+}
+
+QString mensagensDaRede(const QString &mensagem1, const QString &mensagem2)
+{
+    return QStringLiteral("mensagens da rede nos terminais: mensagem 1 \"%1\", mensagem 2 \"%2\"").arg(mensagem1, mensagem2);
 }
 
 QString servicoTerminado()

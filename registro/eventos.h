@@ -13,10 +13,12 @@ namespace Evento {
 
 struct ServiceSettings
 {
-    QString porta, timeout, mensagem1, mensagem2, catalogo;
+    QString porta, timeout, mensagem1, mensagem2, catalogo, loja = {};
 };
 
 QString servicoIniciado(const ServiceSettings &settings);
+// The head office's idle messages, shown in place of the window's.
+QString mensagensDaRede(const QString &mensagem1, const QString &mensagem2);
 QString servicoTerminado();
 QString inicioRecusado(const QString &why);
 // "consulta: terminal 0, código 7891000100103, encontrado, R$ 4,99"

@@ -1,8 +1,11 @@
 #include "base/windows1252.h"
 #include "catalogo/catalogfile.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "app/servicelog.h"
 #include "recorder/startedwindow.h"
+#include "registro/eventlog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -453,9 +456,22 @@ void TestConsulta::headOfficeMessagesShowUntilTheOperatorEdits()
         QTRY_COMPARE(everyStore->VMsg1.text(), QStringLiteral("Bem-vindo"));
         QCOMPARE(everyStore->VMsg2.text(), QStringLiteral("Rede Boa Compra"));
     }
-    const auto store12 = window(QStringLiteral("12"));
+    // The log names what the terminals show, and the store.
+    QTemporaryDir logFolder;
+    EventLog log(logFolder.path());
+    auto store12 = std::make_unique<FrmLumicador>(QStringList{Recorder::besideTests()});
+    store12->usaCatalogo(catalog, ScaleLabelLayout::standard(), {}, PriceLookups::CopyMaxAgeDays, QStringLiteral("12"));
+    logServiceEvents(*store12, log, QStringLiteral("12"));
+    startStill(*store12);
     QTRY_COMPARE(store12->VMsg1.text(), QStringLiteral("Loja 12 - Centro"));
     QCOMPARE(store12->VMsg2.text(), QStringLiteral("Oferta do dia")); // no escape reaches the terminal
+    QFile logged(QDir(logFolder.path()).filePath(EventLog::fileName(QDate::currentDate())));
+    QVERIFY(logged.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(logged.readAll());
+    QVERIFY2(lines.contains(QStringLiteral(", loja 12\n"))
+                 && lines.contains(QStringLiteral("mensagens da rede nos terminais: mensagem 1 \"Loja 12 - Centro\", "
+                                                  "mensagem 2 \"Oferta do dia\"")),
+             qPrintable(lines));
 
     QCOMPARE(runSql(catalog, {QStringLiteral("UPDATE mensagens SET mensagem1 = 'Natal 12' WHERE loja = '12'")}), QString());
     QTRY_COMPARE_WITH_TIMEOUT(store12->VMsg1.text(), QStringLiteral("Natal 12"), 5000);
