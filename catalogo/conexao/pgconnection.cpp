@@ -5,6 +5,7 @@
 #include "catalogo/conexao/passwordfile.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -145,53 +146,75 @@ bool PgConnection::open(int deadlineMs)
 
 // What failed while connecting, and whether waiting may mend it: the server's
 // refusal (credentials, a database that does not exist) or a TLS setting will
-// not; a server out of reach, starting or too busy may.
+// not; a server out of reach, starting or too busy may. Told apart by what
+// libpq says of the connection and by the server's SQLSTATE, never by libpq's
+// words, which are in the system's language; those go to the log.
 bool PgConnection::failConnecting(const QByteArray &libpqMessage)
 {
+    const bool neededPassword = PQconnectionNeedsPassword(m_conn);
+    const bool usedPassword = PQconnectionUsedPassword(m_conn);
+    const QString where = QStringLiteral("%1, porta %2").arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)));
     close();
     QString message = QString::fromUtf8(libpqMessage);
     message.remove(QRegularExpression(QStringLiteral("\\n?LOCATION:[^\\n]*")));
+    // With verbose errors, the server's refusal is "SEVERITY:  SQLSTATE: text",
+    // the severity word in the server's language.
     const QRegularExpressionMatch state =
-        QRegularExpression(QStringLiteral("(?:FATAL|ERROR):  ([0-9A-Z]{5}): ")).match(message);
+        QRegularExpression(QStringLiteral("(?:^|\\n|: )[^\\s:]+:  ([0-9A-Z]{5}): ")).match(message);
     if (state.hasMatch())
         message.remove(state.capturedStart(1), state.capturedLength(1) + 2);
     // libpq's advice for a missing CA file is to stop checking the server.
     message.remove(QRegularExpression(QStringLiteral("\\n?Either provide the file[^\\n]*")));
     message = message.trimmed();
     const QString sqlState = state.captured(1);
-    static const QRegularExpression missingCa(QStringLiteral("root certificate file \"([^\"]*)\" does not exist"));
+    static const QRegularExpression missingCa(QStringLiteral("\"([^\"]*root\\.crt|[^\"]*\\.crt)\""));
     static const QRegularExpression otherName(
         QStringLiteral("server certificate for \"([^\"]*)\".* does not match host name \"([^\"]*)\""));
-    if (message.contains(QLatin1String("no password supplied")))
+    if (neededPassword)
         return fail(Failure::Refused,
                     tr("o servidor pede uma senha e não há nenhuma para este usuário e este banco no arquivo de "
                        "senhas do PostgreSQL (%1, ou o indicado por PGPASSFILE, com permissão 0600 e uma linha "
-                       "servidor:porta:banco:usuário:senha); confira também o nome do banco na URL")
+                       "servidor:porta:banco:usuário:senha) nem em PGPASSWORD; confira também o nome do banco na URL")
                         .arg(passwordFileName()),
                     message);
     if (sqlState == QLatin1String("3D000"))
         return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor: confira o nome do banco na URL"),
                     message);
-    if (sqlState == QLatin1String("28P01"))
+    // A pooler says a SCRAM exchange that failed is a protocol violation.
+    if (sqlState == QLatin1String("28P01") || (usedPassword && (sqlState.startsWith(QLatin1String("28")) || sqlState == QLatin1String("08P01"))))
         return fail(Failure::Refused,
-                    tr("a senha não confere; veja a linha deste usuário no arquivo de senhas (%1, ou o "
-                       "indicado por PGPASSFILE)")
+                    tr("a senha não confere; veja a senha deste usuário em PGPASSWORD ou no arquivo de senhas (%1, "
+                       "ou o indicado por PGPASSFILE)")
                         .arg(passwordFileName()),
                     message);
-    if (const QRegularExpressionMatch ca = missingCa.match(message); ca.hasMatch())
+    if (state.hasMatch())
+        return fail(mayGetBetter(sqlState) ? Failure::Unreachable : Failure::Refused,
+                    tr("o servidor recusou a conexão (%1): %2").arg(sqlState, message), message);
+    // OpenSSL's own words, in English on every system.
+    if (message.contains(QLatin1String("certificate verify failed")))
         return fail(Failure::Refused,
-                    tr("o arquivo de CA %1 (sslrootcert) não existe: ponha nele o certificado da autoridade que "
-                       "assinou o do servidor")
-                        .arg(ca.captured(1)),
+                    tr("o certificado do servidor não foi assinado pela autoridade do arquivo de CA (sslrootcert): "
+                       "ponha nele o certificado da CA da rede"),
                     message);
     if (const QRegularExpressionMatch name = otherName.match(message); name.hasMatch())
         return fail(Failure::Refused,
                     tr("o certificado do servidor é de %1, não de %2: dê na URL o nome que o certificado traz")
                         .arg(name.captured(1), name.captured(2)),
                     message);
-    const bool tlsProblem = message.contains(QLatin1String("SSL")) || message.contains(QLatin1String("certificate"));
-    const bool refused = tlsProblem || (state.hasMatch() && !mayGetBetter(sqlState));
-    return fail(refused ? Failure::Refused : Failure::Unreachable, message);
+    if (const QRegularExpressionMatch ca = missingCa.match(message); ca.hasMatch() && !QFileInfo::exists(ca.captured(1)))
+        return fail(Failure::Refused,
+                    tr("o arquivo de CA %1 (sslrootcert) não existe: ponha nele o certificado da autoridade que "
+                       "assinou o do servidor")
+                        .arg(ca.captured(1)),
+                    message);
+    if (message.contains(QLatin1String("SSL")))
+        return fail(Failure::Refused, tr("a conexão TLS com o servidor falhou: confira sslmode e o arquivo de CA"),
+                    message);
+    return fail(Failure::Unreachable,
+                tr("ninguém atendeu em %1: veja se o servidor (ou o PgBouncer) está no ar e se o endereço e a "
+                   "porta da URL estão certos")
+                    .arg(where),
+                message);
 }
 
 void PgConnection::close()

@@ -36,6 +36,8 @@ private slots:
     void aLoginThatMayChangeTheCatalogueIsTold();
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
+    void connectionFailuresSayWhatToDo_data();
+    void connectionFailuresSayWhatToDo();
     void missingTableIsReportedAtStart();
     void serversWordsGoToTheLogOnly();
     void localCopyAnswersWhileTheServerIsOut();
@@ -242,6 +244,49 @@ void TestPostgres::wrongCredentialsAreReportedAtStart()
              qPrintable(message));
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
     QVERIFY(recorder.calls().isEmpty());
+}
+
+// In Portuguese, with what to do, whatever language libpq and the server speak;
+// their own words go to the log only. Straight to the server and through the
+// pooler, whose refusal of a wrong password is its own.
+void TestPostgres::connectionFailuresSayWhatToDo_data()
+{
+    QTest::addColumn<QByteArray>("passwordFile"); // contents; empty: none at all
+    QTest::addColumn<QByteArray>("passwordVariable");
+    QTest::addColumn<bool>("nobodyThere");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a wrong password in the file") << QByteArray("*:*:*:leitor:errada\n") << QByteArray() << false
+                                                  << "a senha não confere";
+    QTest::newRow("a wrong password in PGPASSWORD") << QByteArray() << QByteArray("errada") << false
+                                                    << "a senha não confere";
+    QTest::newRow("no password anywhere") << QByteArray() << QByteArray() << false << "não há nenhuma";
+    QTest::newRow("nobody listening") << QByteArray() << QByteArray() << true << "ninguém atendeu em ";
+}
+
+void TestPostgres::connectionFailuresSayWhatToDo()
+{
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(QByteArray, passwordVariable);
+    QFETCH(bool, nobodyThere);
+    QFETCH(QString, said);
+    const QByteArray keptFile = qgetenv("PGPASSFILE");
+    const QString file = work.filePath(QStringLiteral("senhas"));
+    QFile passwords(file);
+    QVERIFY(passwords.open(QIODevice::WriteOnly) && passwords.write(passwordFile) == passwordFile.size());
+    passwords.close();
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    qputenv("PGPASSFILE", QFile::encodeName(file));
+    if (!passwordVariable.isEmpty())
+        qputenv("PGPASSWORD", passwordVariable);
+    QTemporaryDir empty;
+    ProductCatalog catalog(url(QStringLiteral("leitor"), QStringLiteral("lumicador"), nobodyThere ? empty.path() : QString()));
+    const QString problem = catalog.open();
+    qputenv("PGPASSFILE", keptFile);
+    qunsetenv("PGPASSWORD");
+    QVERIFY2(problem.contains(said), qPrintable(problem));
+    for (const char *english : {"FATAL", "SASL", "authentication failed", "Is the server running", "No such file",
+                                "Connection refused", "no password supplied"})
+        QVERIFY2(!problem.contains(QLatin1String(english)), qPrintable(problem));
 }
 
 void TestPostgres::missingTableIsReportedAtStart()
