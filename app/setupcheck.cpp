@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "startatlogin.h"
+#include "catalogo/conexao/passwordfile.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
@@ -68,6 +69,12 @@ SetupLine server(const ProductCatalog::ServerFacts &facts)
 {
     const QString route = facts.throughPooler ? tr("por um pooler (porta %1)").arg(facts.port)
                                               : tr("direto ao servidor (porta %1)").arg(facts.port);
+    if (!facts.serverChecked)
+        return {false, tr("servidor"),
+                tr("%1, %2, pela rede sem conferir o certificado do servidor (sslmode=%3): qualquer um no caminho "
+                   "pode ler as consultas ou se passar pelo servidor; use sslmode=verify-full na URL e o CA da rede "
+                   "em sslrootcert (ou %4)")
+                    .arg(route, facts.transport, facts.sslMode, caFileName())};
     if (facts.mayWrite)
         return {false, tr("servidor"),
                 tr("%1, %2; este login pode alterar o catálogo: dê às lojas um login que só lê "

@@ -37,6 +37,12 @@ public:
     // own); 0 for a file.
     virtual int port() const { return 0; }
     virtual int backendPid() const { return 0; }
+    // Whether nobody on the way can read the connection or stand in for the
+    // server: a file, a local socket, or TLS that checks the server's
+    // certificate (sslmode verify-ca or verify-full). The mode in effect is
+    // said by sslMode().
+    virtual bool checksServer() const { return true; }
+    virtual QString sslMode() const { return {}; }
     // The SQLSTATE of the last statement's failure, where the server gives one:
     // what a caller tells its failures apart by (never the server's words,
     // which a translated server changes).

@@ -7,3 +7,6 @@
 // %APPDATA%\postgresql\pgpass.conf on Windows. Platform code:
 // passwordfile_unix.cpp, passwordfile_win.cpp.
 QString passwordFileName();
+// Where libpq looks for the CA that signed the server's certificate when the
+// URL names none (sslrootcert), as a person would write it.
+QString caFileName();

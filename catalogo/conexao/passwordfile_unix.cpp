@@ -4,3 +4,8 @@ QString passwordFileName()
 {
     return QStringLiteral("~/.pgpass");
 }
+
+QString caFileName()
+{
+    return QStringLiteral("~/.postgresql/root.crt");
+}

@@ -4,3 +4,8 @@ QString passwordFileName()
 {
     return QStringLiteral("%APPDATA%\\postgresql\\pgpass.conf");
 }
+
+QString caFileName()
+{
+    return QStringLiteral("%APPDATA%\\postgresql\\root.crt");
+}

@@ -243,6 +243,30 @@ int PgConnection::port() const
     return isOpen() ? QByteArray(PQport(m_conn)).toInt() : 0;
 }
 
+bool PgConnection::checksServer() const
+{
+    if (!isOpen())
+        return false;
+    const QString host = QString::fromUtf8(PQhost(m_conn));
+    if (host.startsWith(u'/') || host.startsWith(u'@'))
+        return true; // a Unix socket (or an abstract one)
+    const QString mode = sslMode();
+    return PQsslInUse(m_conn) && (mode == u"verify-full" || mode == u"verify-ca");
+}
+
+QString PgConnection::sslMode() const
+{
+    QString mode;
+    if (PQconninfoOption *options = m_conn ? PQconninfo(m_conn) : nullptr) {
+        for (const PQconninfoOption *option = options; option->keyword; ++option) {
+            if (qstrcmp(option->keyword, "sslmode") == 0 && option->val)
+                mode = QString::fromUtf8(option->val);
+        }
+        PQconninfoFree(options);
+    }
+    return mode;
+}
+
 int PgConnection::backendPid() const
 {
     return isOpen() ? PQbackendPID(m_conn) : 0;

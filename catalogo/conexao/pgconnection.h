@@ -39,6 +39,8 @@ public:
     bool isOpen() const override;
     QString transport() const override;
     int port() const override;
+    bool checksServer() const override;
+    QString sslMode() const override;
     int backendPid() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
 

@@ -43,6 +43,16 @@ int PgConnection::backendPid() const
     return 0;
 }
 
+bool PgConnection::checksServer() const
+{
+    return false;
+}
+
+QString PgConnection::sslMode() const
+{
+    return {};
+}
+
 bool PgConnection::run(const QString &, const QStringList &, CatalogRows &, int)
 {
     return open(0);

@@ -512,7 +512,8 @@ std::optional<ProductCatalog::ServerFacts> ProductCatalog::serverFacts()
         || !run(QString::fromLatin1(ServerFactsQuery), {}, rows, StatementDeadlineMs) || rows.isEmpty())
         return std::nullopt;
     return ServerFacts{m_db->transport(), rows.first().value(0).toBool(),
-                       rows.first().value(1).toInt() != m_db->backendPid(), m_db->port()};
+                       rows.first().value(1).toInt() != m_db->backendPid(), m_db->port(), m_db->checksServer(),
+                       m_db->sslMode()};
 }
 
 QString ProductCatalog::version()

@@ -107,6 +107,8 @@ public:
         bool mayWrite = false;
         bool throughPooler = false;
         int port = 0; // connected to
+        bool serverChecked = true; // a local socket, or TLS checking the server's certificate
+        QString sslMode;
     };
     std::optional<ServerFacts> serverFacts();
     static constexpr const char *ServerFactsQuery =

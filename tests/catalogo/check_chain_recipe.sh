@@ -5,9 +5,9 @@
 # head office imports (twice: the stores keep their right to read), a store
 # looks up and cannot write; no password and a database that does not exist
 # are said as such.
-#   check_chain_recipe.sh CATALOG_TOOL RECIPE_SQL PGCLUSTER_SCRIPT CSV
+#   check_chain_recipe.sh CATALOG_TOOL RECIPE_SQL PGCLUSTER_SCRIPT CSV PROGRAM
 set -euo pipefail
-tool=$1 recipe=$2 cluster=$3 csv=$4
+tool=$1 recipe=$2 cluster=$3 csv=$4 program=$5
 work=$(mktemp -d /tmp/lumicador-rede.XXXXXX)
 state=$work/cluster.env
 port=55433
@@ -56,6 +56,17 @@ grep -q '.pgpass' "$work/nopw.out" || { cat "$work/nopw.out" >&2; fail "no passw
 PGPASSFILE=$work/loja.pgpass "$tool" consultar "postgresql://loja@localhost:$port/naoexiste?$tls" 42 >"$work/nodb.out" 2>&1 \
     && fail "a database that does not exist was read"
 grep -q 'banco de dados não existe' "$work/nodb.out" || { cat "$work/nodb.out" >&2; fail "no word that the database does not exist"; }
+
+# The setup check: prices read over the network without checking the
+# server's certificate are an error, with the mode that does.
+verified() {
+    PGPASSFILE=$work/loja.pgpass "$program" --verificar --catalogo "postgresql://loja@localhost:$port/lumicador?$1" 2>&1 \
+        | grep -a 'servidor:' || true
+}
+verified "sslmode=require&sslrootcert=$work/ca.crt" | grep -q '^ERRO  servidor: .*sslmode=require.*sslmode=verify-full' \
+    || { verified "sslmode=require&sslrootcert=$work/ca.crt" >&2; fail "TLS that checks no certificate passed the setup check"; }
+verified "$tls" | grep -q '^ok    servidor: direto ao servidor' \
+    || { verified "$tls" >&2; fail "verify-full was not ok in the setup check"; }
 
 # A store's own prices: imported by the head office, read by the store.
 printf '7891000100103;Açúcar refinado 1kg;4,19\n' >"$work/loja12.csv"
