@@ -36,6 +36,10 @@ public:
     // with the sticky bit aside). Words that follow "the folder ...: ", or
     // empty when nobody but this program's user and root can.
     QString othersMayWrite() const;
+    // Why this user may not add files to the folder, with what mends it (the
+    // folder's group lost its right to write, this user is not in the group,
+    // a folder of root's own group); empty when they may.
+    QString thisUserMayNotWrite() const;
 
     enum class State { Absent, Trusted, Refused };
     struct Entry

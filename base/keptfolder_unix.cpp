@@ -81,6 +81,24 @@ QString KeptFolder::othersMayWrite() const
     return OwnerRule::folderRefusal(info.st_uid, info.st_mode & 07777);
 }
 
+QString KeptFolder::thisUserMayNotWrite() const
+{
+    struct stat info{};
+    if (m_handle < 0 || ::fstat(static_cast<int>(m_handle), &info) != 0)
+        return m_openProblem;
+    if (::faccessat(static_cast<int>(m_handle), ".", W_OK, AT_EACCESS) == 0)
+        return {};
+    const QString group = OwnerRule::groupName(info.st_gid);
+    if (OwnerRule::inGroup(info.st_gid) && (info.st_mode & S_IWGRP) == 0)
+        return tr("este usuário está no grupo %1 da pasta, mas o grupo não pode gravar nela: chmod g+w %2 (o pacote "
+                  "a faz com chmod 3775)")
+            .arg(group, m_path);
+    if (info.st_gid == 0)
+        return tr("ela é do root e do grupo do root, em que nenhum usuário da loja deve estar: use uma pasta do grupo "
+                  "da loja, como /var/lib/lumicador");
+    return tr("este usuário não está no grupo %1 da pasta: sudo adduser USUÁRIO %1, e entre de novo").arg(group);
+}
+
 KeptFolder::Entry KeptFolder::entry(const QString &name) const
 {
     if (m_handle < 0)

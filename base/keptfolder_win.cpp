@@ -44,6 +44,13 @@ QString KeptFolder::othersMayWrite() const
     return {};
 }
 
+QString KeptFolder::thisUserMayNotWrite() const
+{
+    if (m_handle < 0)
+        return m_openProblem;
+    return QFileInfo(m_path).isWritable() ? QString() : tr("este usuário não tem direito de gravar nela");
+}
+
 KeptFolder::Entry KeptFolder::entry(const QString &name) const
 {
     if (m_handle < 0)

@@ -27,7 +27,11 @@ QString refusal(const QString &path, uid_t owner, mode_t mode, Kind kind);
 // store's users, each unable to take another's files) is fine.
 QString folderRefusal(uid_t owner, mode_t mode);
 
-// The user's name, or their number where the system knows no name.
+// The user's name, or their number where the system knows no name; the same
+// of a group.
 QString userName(uid_t user);
+QString groupName(gid_t group);
+// Whether this program's user is in `group`.
+bool inGroup(gid_t group);
 
 } // namespace OwnerRule

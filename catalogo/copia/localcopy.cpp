@@ -40,12 +40,10 @@ QString LocalCopy::folderProblem(const QString &file)
         return tr("A pasta %1 da cópia local não existe: crie-a, com direito de gravar para este usuário, ou "
                   "dê outra pasta em copia-local.")
             .arg(QDir::toNativeSeparators(folder.filePath()));
-    if (!folder.isWritable())
-        return tr("A cópia local não pode ser gravada na pasta %1: este usuário não tem direito de gravar nela. "
-                  "Ponha-o no grupo da pasta (no Linux, para /var/lib/lumicador: sudo adduser USUÁRIO lumicador, "
-                  "e entre de novo), ou dê outra pasta em copia-local.")
-            .arg(QDir::toNativeSeparators(folder.filePath()));
     const KeptFolder kept(folder.canonicalFilePath());
+    if (const QString why = kept.thisUserMayNotWrite(); !why.isEmpty())
+        return tr("A cópia local não pode ser gravada na pasta %1: %2; ou dê outra pasta em copia-local.")
+            .arg(QDir::toNativeSeparators(folder.filePath()), why);
     if (const QString why = kept.othersMayWrite(); !why.isEmpty())
         return tr("A cópia local não vai na pasta %1: %2, e poderiam pôr ali, no lugar da cópia, um link para um "
                   "arquivo que o programa sobrescreveria. Dê em copia-local uma pasta só deste usuário.")

@@ -7,7 +7,9 @@
 
 #include <csignal>
 #include <memory>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 // The files kept beside a catalogue, in a folder the store's users share:
 // what another member put there is refused by name, a link is never followed,
@@ -30,6 +32,8 @@ private slots:
     void journalsBesideADatabase();
     void aFolderOthersMayWriteIsSaid_data();
     void aFolderOthersMayWriteIsSaid();
+    void whyTheStoreUserMayNotWrite_data();
+    void whyTheStoreUserMayNotWrite();
 
 private:
     static mode_t modeOf(const QString &path);
@@ -230,6 +234,52 @@ void TestKeptFolder::aFolderOthersMayWriteIsSaid()
     QCOMPARE(::chown(path.constData(), owner, StoreFolder::Group), 0);
     QCOMPARE(::chmod(path.constData(), mode), 0);
     QCOMPARE(KeptFolder(store->folder.path()).othersMayWrite(), said);
+}
+
+// As the store's user would see it: a child process of that user's.
+void TestKeptFolder::whyTheStoreUserMayNotWrite_data()
+{
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<gid_t>("folderGroup");
+    QTest::addColumn<bool>("inGroup");
+    QTest::addColumn<QString>("said"); // empty: may write
+    QTest::newRow("the store's group shares it") << 03775u << StoreFolder::Group << true << "";
+    QTest::newRow("its group lost its right to write") << 01755u << StoreFolder::Group << true
+                                                       << "está no grupo gid 4244 da pasta, mas o grupo não pode gravar";
+    QTest::newRow("not in its group") << 03775u << StoreFolder::Group << false
+                                      << "não está no grupo gid 4244 da pasta: sudo adduser USUÁRIO gid 4244";
+    QTest::newRow("root's own group") << 0775u << gid_t(0) << false << "do grupo do root";
+}
+
+void TestKeptFolder::whyTheStoreUserMayNotWrite()
+{
+    QFETCH(uint, mode);
+    QFETCH(gid_t, folderGroup);
+    QFETCH(bool, inGroup);
+    QFETCH(QString, said);
+    const QByteArray path = QFile::encodeName(store->folder.path());
+    QCOMPARE(::chown(path.constData(), 0, folderGroup), 0);
+    QCOMPARE(::chmod(path.constData(), mode), 0);
+    int channel[2];
+    QCOMPARE(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const gid_t group = inGroup ? StoreFolder::Group : StoreFolder::Group + 1;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(group, group, group) != 0
+            || ::setresuid(StoreFolder::StoreUser, StoreFolder::StoreUser, StoreFolder::StoreUser) != 0)
+            ::_exit(1);
+        const QByteArray why = KeptFolder(store->folder.path()).thisUserMayNotWrite().toUtf8();
+        ::_exit(::write(channel[1], why.constData(), static_cast<size_t>(why.size())) == why.size() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray why(4096, '\0');
+    const ssize_t got = ::read(channel[0], why.data(), static_cast<size_t>(why.size()));
+    ::close(channel[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QCOMPARE(status, 0);
+    const QString answer = QString::fromUtf8(why.left(std::max<ssize_t>(got, 0)));
+    QVERIFY2(said.isEmpty() ? answer.isEmpty() : answer.contains(said), qPrintable(answer));
 }
 
 QTEST_GUILESS_MAIN(TestKeptFolder)
