@@ -263,10 +263,13 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     return row;
 }
 
+// Names, not a product: no code, and no price nor anything like one (a
+// header's words have no digits; "12,9x" is a price gone wrong).
 bool looksLikeHeader(const CsvRecord &record)
 {
+    const auto hasDigit = [](QStringView text) { return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }); };
     return !record.fields.isEmpty() && normalizedCode(record.fields[0].trimmed()).isEmpty()
-           && (record.fields.size() < 3 || !parsePriceCents(record.fields[2]));
+           && (record.fields.size() < 3 || (!parsePriceCents(record.fields[2]) && !hasDigit(record.fields[2])));
 }
 
 void sortByLine(std::vector<RowProblem> &problems)

@@ -35,6 +35,8 @@ private slots:
     void promotionsAndMeasuresFromTheExport();
     void optionalColumnsNeverCostTheRow_data();
     void optionalColumnsNeverCostTheRow();
+    void aFirstLineIsAHeaderOnlyWithoutAPrice_data();
+    void aFirstLineIsAHeaderOnlyWithoutAPrice();
     void contentsAsStoreSystemsWriteThem_data();
     void contentsAsStoreSystemsWriteThem();
     void warningsAreSaidByLine();
@@ -321,6 +323,29 @@ void TestImportador::optionalColumnsNeverCostTheRow()
 
 // A content is read as a price is: "." groups thousands, "," marks the
 // decimals; what could be read two ways is left out.
+// An export without a header whose first row is bad: that row is refused as
+// any other, never dropped as a header with the import called whole.
+void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice_data()
+{
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("refusedLine"); // 0: none
+    QTest::newRow("a header") << "codigo;descricao;preco\n1;Cafe;10,00\n" << 1 << 0;
+    QTest::newRow("a header of other words") << "ean;nome do item;valor unitario\n1;Cafe;10,00\n" << 1 << 0;
+    QTest::newRow("no header, a good first row") << "1;Cafe;10,00\n2;Cha;5,00\n" << 2 << 0;
+    QTest::newRow("no header, a bad first row") << "ABC;Cafe;12,9x\n2;Cha;5,00\n" << 1 << 1;
+}
+
+void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice()
+{
+    QFETCH(QString, csv);
+    QFETCH(int, rows);
+    QFETCH(int, refusedLine);
+    const CheckedProducts checked = checkProducts(csv);
+    QCOMPARE(int(checked.rows.size()), rows);
+    QCOMPARE(checked.problems.empty() ? 0 : checked.problems.front().line, refusedLine);
+}
+
 void TestImportador::contentsAsStoreSystemsWriteThem_data()
 {
     QTest::addColumn<QString>("unit");
