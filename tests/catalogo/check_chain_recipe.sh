@@ -5,9 +5,9 @@
 # head office imports (twice: the stores keep their right to read), a store
 # looks up and cannot write; no password and a database that does not exist
 # are said as such.
-#   check_chain_recipe.sh CATALOG_TOOL RECIPE_SQL PGCLUSTER_SCRIPT CSV PROGRAM
+#   check_chain_recipe.sh CATALOG_TOOL RECIPE_SQL PGCLUSTER_SCRIPT CSV PROGRAM USERLIST_SCRIPT
 set -euo pipefail
-tool=$1 recipe=$2 cluster=$3 csv=$4 program=$5
+tool=$1 recipe=$2 cluster=$3 csv=$4 program=$5 userlist=$6
 work=$(mktemp -d /tmp/lumicador-rede.XXXXXX)
 state=$work/cluster.env
 port=55433
@@ -15,13 +15,15 @@ cleanup() { "$cluster" remove "$state" >/dev/null 2>&1 || true; rm -rf "$work"; 
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-PGCLUSTER_PORT=$port "$cluster" start "$state" 127.0.0.1
+pooler_port=55434
+
+# A CA of the chain's own, and the server's certificate for localhost (the
+# pooler's too).
+"$cluster" ca "$work"
+PGCLUSTER_PORT=$port PGCLUSTER_POOLER_PORT=$pooler_port PGCLUSTER_TLS=$work "$cluster" start "$state" 127.0.0.1
 # shellcheck disable=SC1090
 source "$state"
 superuser() { PGPASSFILE=$PGPASSFILE psql -h "$PGHOST" -p "$port" -U postgres -q -v ON_ERROR_STOP=1 "$@"; }
-
-# A CA of the chain's own, and the server's certificate for localhost.
-"$cluster" ca "$work"
 install -m 600 "$work/server.key" "$PGDATA_DIR/server.key"
 install -m 644 "$work/server.crt" "$PGDATA_DIR/server.crt"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$PGDATA_DIR/server.key" "$PGDATA_DIR/server.crt"
@@ -76,33 +78,59 @@ PGPASSFILE=$work/loja.pgpass "$tool" consultar "$store" 7891000100103 --loja 12 
     || { cat "$work/lookup.out" >&2; fail "lookup of store 12's price"; }
 grep -q 'R\$ 4,19' "$work/lookup.out" || { cat "$work/lookup.out" >&2; fail "store 12 does not see its own price"; }
 
-# A store's own login (the checklist's step 4), listed for its store: it
-# reports for that store only, through relatorio_enviar, and cannot read the
-# reports nor write the table itself; the head office reads them.
-loja12_pw=$(openssl rand -hex 12)
-superuser -d lumicador -v "senha=$loja12_pw" >/dev/null <<'SQL'
-CREATE ROLE loja12 LOGIN IN ROLE loja;
-ALTER ROLE loja12 PASSWORD :'senha';
-ALTER ROLE loja12 SET statement_timeout = '2500ms';
-ALTER ROLE loja12 SET default_transaction_read_only = on;
-ALTER ROLE loja12 SET idle_in_transaction_session_timeout = '10s';
-ALTER ROLE loja12 IN DATABASE lumicador SET search_path = catalogo;
-INSERT INTO catalogo.lojas_logins VALUES ('loja12', '12');
+# Through the pooler, as the checklist's steps 2 and 4 set it up: the
+# server's pg_hba line for the pooler's connections (+loja: every member of
+# the role), the pooler reaching the server over TCP, its list of logins
+# made from the server's secrets, and two stores' own logins, each listed for
+# its store.
+hba=$(superuser -d postgres -At -c "SHOW hba_file")
+printf 'local all all scram-sha-256\nhost lumicador +loja,matriz 127.0.0.1/32 scram-sha-256\n' >"$hba"
+superuser -d postgres -c "SELECT pg_reload_conf()" >/dev/null
+sed -i "s|^\* = host=.*|lumicador = host=127.0.0.1 port=$port dbname=lumicador|" "$PGBOUNCER_HOST/pgbouncer.ini"
+new_store_login() { # LOGIN STORE PASSWORD
+    superuser -d lumicador -v "login=$1" -v "loja=$2" -v "senha=$3" >/dev/null <<'SQL'
+CREATE ROLE :"login" LOGIN IN ROLE loja;
+ALTER ROLE :"login" PASSWORD :'senha';
+ALTER ROLE :"login" SET statement_timeout = '2500ms';
+ALTER ROLE :"login" SET default_transaction_read_only = on;
+ALTER ROLE :"login" SET idle_in_transaction_session_timeout = '10s';
+ALTER ROLE :"login" IN DATABASE lumicador SET search_path = catalogo;
+INSERT INTO catalogo.lojas_logins VALUES (:'login', :'loja');
 SQL
-printf 'localhost:%s:*:loja12:%s\n' "$port" "$loja12_pw" >"$work/loja12.pgpass"
-chmod 600 "$work/loja12.pgpass"
-as_store() {
-    PGPASSFILE=$work/loja12.pgpass psql "host=localhost port=$port dbname=lumicador user=loja12 sslmode=verify-full sslrootcert=$work/ca.crt" \
+    printf 'localhost:%s:lumicador:%s:%s\n' "$pooler_port" "$1" "$3" >"$work/$1.pgpass"
+    chmod 600 "$work/$1.pgpass"
+}
+for code in 12 13; do
+    new_store_login "loja$code" "$code" "$(openssl rand -hex 12)"
+done
+PGPASSFILE=$PGPASSFILE sh "$userlist" "$PGBOUNCER_HOST/userlist.txt" -h "$PGHOST" -p "$port" -U postgres \
+    || fail "the pooler's list of logins could not be made"
+grep -q '^"loja13" "SCRAM-SHA-256\$' "$PGBOUNCER_HOST/userlist.txt" || fail "a store's login is not in the pooler's list"
+kill -HUP "$(cat "$PGBOUNCER_HOST/pgbouncer.pid")"
+sleep 1
+
+through_pooler() { # LOGIN, then psql's arguments
+    local login=$1
+    shift
+    PGPASSFILE=$work/$login.pgpass psql "host=localhost port=$pooler_port dbname=lumicador user=$login sslmode=verify-full sslrootcert=$work/ca.crt" \
         -q -v ON_ERROR_STOP=1 "$@"
 }
 batch="[{\"linha\":1,\"tipo\":\"batimento\",\"dia\":\"$(date +%F)\",\"quantidade\":1,\"momento\":\"$(date -u +%FT%TZ)\"}]"
-report() { as_store -c "BEGIN READ WRITE" -c "SELECT relatorio_enviar('$1', gen_random_uuid()::text, '$batch')" -c "COMMIT"; }
-report 12 >/dev/null || fail "a store could not report"
-report 13 >/dev/null 2>&1 && fail "a store's login reported for another store"
-as_store -c "SELECT count(*) FROM relatorio_lojas" >/dev/null 2>&1 && fail "a store could read the stores' reports"
-as_store -c "BEGIN READ WRITE" -c "INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade) VALUES ('13', 'a', 1, 'batimento', current_date, 1)" \
+report() { through_pooler "$1" -c "BEGIN READ WRITE" -c "SELECT relatorio_enviar('$2', gen_random_uuid()::text, '$batch')" -c "COMMIT"; }
+for code in 12 13; do
+    PGPASSFILE=$work/loja$code.pgpass "$tool" consultar \
+        "postgresql://loja$code@localhost:$pooler_port/lumicador?$tls" 7891000100103 >"$work/pooled.out" 2>&1 \
+        || { cat "$work/pooled.out" >&2; fail "store $code's lookup through the pooler"; }
+    report "loja$code" "$code" >/dev/null || fail "store $code could not report through the pooler"
+done
+report loja12 13 >/dev/null 2>&1 && fail "a store's login reported for another store"
+through_pooler loja12 -c "SELECT count(*) FROM relatorio_lojas" >/dev/null 2>&1 && fail "a store could read the stores' reports"
+through_pooler loja12 -c "BEGIN READ WRITE" \
+    -c "INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, quantidade) VALUES ('13', 'a', 1, 'batimento', current_date, 1)" \
     >/dev/null 2>&1 && fail "a store could write the reports' table"
+head_office="postgresql://matriz@localhost:$port/lumicador?$tls"
 PGPASSFILE=$work/matriz.pgpass "$tool" relatorio --rede "$head_office" >"$work/report.out" 2>&1 \
     || { cat "$work/report.out" >&2; fail "the head office's report"; }
-grep -q 'Loja 12, último sinal' "$work/report.out" || { cat "$work/report.out" >&2; fail "store 12 is not in the report"; }
-echo "chain recipe: database, roles, TLS, .pgpass, imports, lookups, a store's prices, its own login and reports as written"
+grep -q 'Loja 12, último sinal' "$work/report.out" && grep -q 'Loja 13, último sinal' "$work/report.out" \
+    || { cat "$work/report.out" >&2; fail "the stores are not in the report"; }
+echo "chain recipe: database, roles, TLS, .pgpass, imports, lookups, a store's prices, per-store logins through the pooler and reports as written"
