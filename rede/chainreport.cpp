@@ -67,8 +67,11 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
         return report;
     }
     for (const QVariantList &row : std::as_const(days)) {
-        DayReport day{QDate::fromString(row.value(1).toString(), Qt::ISODate), 0, row.value(2).toLongLong(),
-                      row.value(3).toLongLong(), row.value(4).toLongLong(), {}};
+        DayReport day;
+        day.day = QDate::fromString(row.value(1).toString(), Qt::ISODate);
+        day.found = row.value(2).toLongLong();
+        day.notFound = row.value(3).toLongLong();
+        day.unavailable = row.value(4).toLongLong();
         day.lookups = day.found + day.notFound + day.unavailable;
         report.stores[row.value(0).toString()].days << day;
     }

@@ -34,10 +34,13 @@ QString foundShare(const DayReport &day)
 
 QString dayFigures(const DayReport &day)
 {
-    return QStringLiteral("%1, %2% encontradas, %3, %4")
-        .arg(counted(day.lookups, "consulta", "consultas"), foundShare(day),
-             counted(day.notFound, "não cadastrada", "não cadastradas"),
-             counted(day.unavailable, "indisponível", "indisponíveis"));
+    const QString figures = QStringLiteral("%1, %2% encontradas, %3, %4")
+                                .arg(counted(day.lookups, "consulta", "consultas"), foundShare(day),
+                                     counted(day.notFound, "não cadastrada", "não cadastradas"),
+                                     counted(day.unavailable, "indisponível", "indisponíveis"));
+    return day.invalid == 0 ? figures
+                            : figures + QStringLiteral(", %1").arg(counted(day.invalid, "de código inválido",
+                                                                           "de código inválido"));
 }
 
 void LookupReport::read(const QString &line)
@@ -59,7 +62,8 @@ void LookupReport::read(const QString &line)
     case Lookup::Result::Unavailable:
         ++day.counts.unavailable;
         break;
-    case Lookup::Result::InvalidCode: // a misread label: a lookup, neither found nor missing
+    case Lookup::Result::InvalidCode: // misread or mistyped: a lookup, neither found nor missing
+        ++day.counts.invalid;
         break;
     }
 }

@@ -14,6 +14,7 @@ struct DayReport
     qint64 found = 0;
     qint64 notFound = 0;
     qint64 unavailable = 0;
+    qint64 invalid = 0; // misread or mistyped: a check digit that does not hold
     QList<std::pair<QString, int>> missing;
 };
 

@@ -11,7 +11,8 @@
 // What the catalogue said of one code.
 struct Lookup
 {
-    // InvalidCode: a scale label whose check digit is wrong (it was misread).
+    // InvalidCode: a code the catalogue lacks whose check digit is wrong (a
+    // scale label, a GS1 code: it was misread or mistyped).
     enum class Result { Found, NotFound, Unavailable, InvalidCode };
 
     Result result = Result::Unavailable;

@@ -3,6 +3,7 @@
 #include "base/keptfolder.h"
 
 #include "catalogo/consulta/formato.h"
+#include "catalogo/consulta/gtin.h"
 #include "catalogo/consulta/offer.h"
 #include "catalogo/consulta/storeprices.h"
 
@@ -390,18 +391,33 @@ Lookup ProductCatalog::find(const QString &typedCode)
     if (code.isEmpty())
         return {Lookup::Result::NotFound, {}, 0, {}};
     const Lookup asTyped = findCode(code);
+    if (asTyped.result != Lookup::Result::NotFound)
+        return asTyped;
     ScaleLabelLayout::Label label;
-    if (asTyped.result != Lookup::Result::NotFound || !m_labels)
-        return asTyped;
-    switch (m_labels->read(code, label)) {
+    switch (m_labels ? m_labels->read(code, label) : ScaleLabelLayout::Match::NotALabel) {
     case ScaleLabelLayout::Match::NotALabel:
-        return asTyped;
+        return notInCatalogue(typedCode, asTyped);
     case ScaleLabelLayout::Match::WrongCheckDigit:
         return {Lookup::Result::InvalidCode, {}, 0, {}};
     case ScaleLabelLayout::Match::Read:
         break;
     }
     return findLabel(label);
+}
+
+// A code the catalogue does not have as typed, read as scanners read codes:
+// a UPC-E is found under its UPC-A form; a GS1 code whose check digit is
+// wrong was misread or mistyped (a code the catalogue has is shown whatever
+// its digit: stores have codes of their own).
+Lookup ProductCatalog::notInCatalogue(const QString &typed, const Lookup &notFound)
+{
+    if (const QString upcA = Gtin::upcAOf(typed); !upcA.isEmpty()) {
+        const Lookup expanded = findCode(normalizedCode(upcA));
+        return expanded.result == Lookup::Result::NotFound ? notFound : expanded;
+    }
+    if (Gtin::hasGs1Length(typed) && !Gtin::checkDigitHolds(typed))
+        return {Lookup::Result::InvalidCode, {}, 0, {}};
+    return notFound;
 }
 
 Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)

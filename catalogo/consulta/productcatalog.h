@@ -137,6 +137,7 @@ private:
     QString codesWrittenTwice();
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
+    Lookup notInCatalogue(const QString &typed, const Lookup &notFound);
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);

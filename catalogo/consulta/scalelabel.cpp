@@ -1,5 +1,7 @@
 #include "catalogo/consulta/scalelabel.h"
 
+#include "catalogo/consulta/gtin.h"
+
 #include "catalogo/consulta/formato.h"
 
 #include <QCoreApplication>
@@ -118,21 +120,13 @@ ScaleLabelLayout::Match ScaleLabelLayout::read(QStringView code, Label &label) c
         else if (letter == u'V' || letter == u'P')
             value = value * 10 + digits[i].digitValue();
     }
-    if (ean13CheckDigit(QStringView(digits).first(12)) != digits[12].digitValue())
+    if (!Gtin::checkDigitHolds(digits))
         return Match::WrongCheckDigit;
     label.itemCode = normalizedCode(item);
     label.weighed = m_weighed;
     label.priceCents = m_weighed ? 0 : scaled(value, m_decimals, 2);
     label.grams = m_weighed ? scaled(value, m_decimals, 3) : 0;
     return Match::Read;
-}
-
-int ean13CheckDigit(QStringView first12)
-{
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += first12[i].digitValue() * (i % 2 == 0 ? 1 : 3);
-    return (10 - sum % 10) % 10;
 }
 
 std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams)

@@ -52,9 +52,6 @@ private:
     bool m_weighed = false;
 };
 
-// The last digit of an EAN-13 as the first 12 make it.
-int ean13CheckDigit(QStringView first12);
-
 // What a weighed item costs at its price per kilo, to the nearest centavo
 // (half a centavo up), as tills compute it; none when it overflows.
 std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams);

@@ -2,6 +2,7 @@
 #include "catalogo/consulta/catalogstatus.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/formato.h"
+#include "catalogo/consulta/gtin.h"
 #include "catalogo/consulta/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
 
@@ -43,6 +44,8 @@ private slots:
     void shortDescriptionShownWhereSet();
     void offerScreens_data();
     void offerScreens();
+    void gs1CodesAsScannersReadThem_data();
+    void gs1CodesAsScannersReadThem();
     void scaleLabels_data();
     void scaleLabels();
     void promotionsAsTheCatalogueHoldsThem_data();
@@ -434,6 +437,41 @@ void TestCatalogo::offerScreens()
 }
 
 // Labels of the common Brazilian layouts, with valid check digits but one.
+// A code the catalogue lacks whose check digit is wrong was misread or
+// mistyped; a UPC-E is found under its UPC-A form; a code the catalogue has is
+// shown whatever its digit (a store's own codes).
+void TestCatalogo::gs1CodesAsScannersReadThem_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("EAN-13, right digit, not kept") << "7891000100110" << "Nao cadastrado";
+    QTest::newRow("EAN-13, wrong digit") << "7891000100111" << "Codigo invalido";
+    QTest::newRow("EAN-13 typed with a zero in front, wrong digit") << "07891000100111" << "Codigo invalido";
+    QTest::newRow("EAN-8, right digit") << "96385074" << "Nao cadastrado";
+    QTest::newRow("EAN-8, wrong digit") << "96385075" << "Codigo invalido";
+    QTest::newRow("UPC-A, right digit") << "036000291452" << "Nao cadastrado";
+    QTest::newRow("UPC-A, wrong digit") << "036000291453" << "Codigo invalido";
+    QTest::newRow("DUN-14, right digit") << "17891000100100" << "Nao cadastrado";
+    QTest::newRow("DUN-14, wrong digit") << "17891000100101" << "Codigo invalido";
+    QTest::newRow("UPC-E, found as its UPC-A") << "04252614" << "R$ 3,49";
+    QTest::newRow("UPC-E, wrong digit") << "04252615" << "Codigo invalido";
+    QTest::newRow("kept with a wrong digit") << "7891234567890" << "R$ 8,99";
+    QTest::newRow("a store's own short code") << "1234" << "Nao cadastrado";
+    QTest::newRow("eleven digits: no GS1 length") << "12345678901" << "Nao cadastrado";
+}
+
+void TestCatalogo::gs1CodesAsScannersReadThem()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, line2);
+    const QString path = folder.filePath(QStringLiteral("gs1.db"));
+    if (!QFile::exists(path))
+        QCOMPARE(writeCatalogFile(path, {{"7891234567890", "Feijao", 899}, {"42100005264", "Pasta de dente", 349}}),
+                 QString());
+    ProductCatalog catalog(path);
+    QCOMPARE(linesFor(typed, catalog.find(typed)).line2, line2);
+}
+
 void TestCatalogo::scaleLabels_data()
 {
     QTest::addColumn<QString>("layout"); // empty: labels not read
@@ -460,7 +498,7 @@ void TestCatalogo::scaleLabels_data()
                                                           << "R$ 50,00";
     QTest::newRow("another prefix is no label") << "20CCCCCPPPPPD" << "2100001009984" << "Cod:2100001009984"
                                                 << "Nao cadastrado";
-    QTest::newRow("labels not read") << "" << "2000001009986" << "Cod:2000001009986" << "Nao cadastrado";
+    QTest::newRow("labels not read") << "" << "2000001009987" << "Cod:2000001009987" << "Nao cadastrado";
 }
 
 void TestCatalogo::scaleLabels()
@@ -491,7 +529,7 @@ namespace {
 // A scale label's 12 digits with their check digit.
 QString withCheckDigit(const QString &first12)
 {
-    return first12 + QString::number(ean13CheckDigit(first12));
+    return first12 + QString::number(Gtin::checkDigitOf(first12));
 }
 
 } // namespace

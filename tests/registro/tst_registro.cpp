@@ -127,7 +127,8 @@ const char twoDays[] = "2026-12-12 09:00:00 serviço iniciado: porta 378, timeou
                        "2026-12-13 08:02:00 consulta: terminal 1, código 0088, não cadastrado\n"
                        "2026-12-13 08:03:00 consulta: terminal 1, código 88, não cadastrado\n"
                        "2026-12-13 08:04:00 catálogo indisponível: sem resposta\n"
-                       "2026-12-13 08:05:00 consulta: terminal 1, código 5, indisponível (sem resposta)\n";
+                       "2026-12-13 08:05:00 consulta: terminal 1, código 5, indisponível (sem resposta)\n"
+                       "2026-12-13 08:06:00 consulta: terminal 0, código 7891000100111, código inválido\n";
 
 } // namespace
 
@@ -141,15 +142,15 @@ void TestRegistro::reportOfTheDays_data()
         << "12/12/2026: 2 consultas, 50,0% encontradas, 1 não cadastrada, 0 indisponíveis.\n"
            "  Códigos não cadastrados, os mais procurados primeiro:\n"
            "    99              1 vez\n"
-           "13/12/2026: 5 consultas, 20,0% encontradas, 3 não cadastradas, 1 indisponível.\n"
+           "13/12/2026: 6 consultas, 16,7% encontradas, 3 não cadastradas, 1 indisponível, 1 de código inválido.\n"
            "  Códigos não cadastrados, os mais procurados primeiro:\n"
            "    88              2 vezes\n"
            "    77              1 vez\n";
     QTest::newRow("since a day, as a spreadsheet")
         << QStringList{"--desde", "13/12/2026", "--csv"} << 0
         << "data;consultas;encontradas;percentual_encontradas;nao_cadastradas;indisponiveis;codigo_nao_cadastrado;vezes\n"
-           "2026-12-13;5;1;20,0;3;1;88;2\n"
-           "2026-12-13;5;1;20,0;3;1;77;1\n";
+           "2026-12-13;6;1;16,7;3;1;88;2\n"
+           "2026-12-13;6;1;16,7;3;1;77;1\n";
     QTest::newRow("from standard input, as journalctl gives it")
         << QStringList{"--desde", "2026-12-14", "-"} << 0 << "Nenhuma consulta no registro.\n";
     QTest::newRow("a bad date") << QStringList{"--desde", "ontem"} << 2 << "";
