@@ -134,6 +134,8 @@ void CommandLine::readLabelLayout()
         refuse(tr("etiqueta: %1.").arg(problem) + seeHelp());
         errorInSettingsFile = !settingsFilesRead.isEmpty();
     }
+    if (labels && settings.etiquetaArredondamento == u"truncar")
+        labels->setRounding(ScaleLabelLayout::Rounding::Down);
 }
 
 void CommandLine::readSettingsFiles(const QStringList &places)

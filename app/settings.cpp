@@ -37,6 +37,11 @@ const TextSetting texts[] = {
                                       "2CCCCCCVVVVVD, o padrão, lê o código do item em C e o preço em V; "
                                       "20CCCCCPPPPPD, o peso em gramas em P; \"nenhuma\" não lê etiquetas."),
      QT_TRANSLATE_NOOP("CommandLine", "formato"), &Settings::etiqueta},
+    {"etiqueta-arredondamento",
+     QT_TRANSLATE_NOOP("CommandLine", "Como o preço de uma etiqueta de peso (peso vezes o preço do quilo) vai a "
+                                      "centavos, como o caixa da loja o cobra: arredondar (meio centavo para cima, o "
+                                      "padrão) ou truncar."),
+     QT_TRANSLATE_NOOP("CommandLine", "arredondar|truncar"), &Settings::etiquetaArredondamento, readRounding},
     {"copia-local",
      QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo postgresql://, uma cópia SQLite dele neste computador, "
                                       "renovada quando o catálogo muda, que responde quando o servidor não responde."),
@@ -112,6 +117,16 @@ QString readStore(QString &value)
         return {};
     return tr("loja é o código da loja na rede, de 1 a 20 letras, dígitos, - ou _ (como 12 ou SP-03), não \"%1\"")
         .arg(value);
+}
+
+QString readRounding(QString &value)
+{
+    const QString word = value.trimmed().toLower();
+    if (word == u"arredondar" || word == u"truncar") {
+        value = word;
+        return {};
+    }
+    return tr("etiqueta-arredondamento é arredondar ou truncar, como o caixa da loja cobra, não \"%1\"").arg(value);
 }
 
 QString readYesNo(QString &value)

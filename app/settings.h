@@ -11,8 +11,8 @@
 // service starts at once. Unset: as the window opens.
 struct Settings
 {
-    std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta, copiaLocal,
-        copiaIdadeMaxima, loja, relatorioRede;
+    std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta,
+        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, relatorioRede;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.
@@ -51,6 +51,7 @@ QString readDays(QString &value);
 QString readStore(QString &value);
 // sim or não (nao), written back as sim or nao.
 QString readYesNo(QString &value);
+QString readRounding(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -429,8 +429,8 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
         return {Lookup::Result::Found, item.description, label.priceCents, {}};
     // The price per kilo, and on promotion the usual price, become the
     // prices of this weight.
-    const auto ofThisWeight = [&label](qint64 centsPerKilo) {
-        const std::optional<qint64> cents = priceForWeight(centsPerKilo, label.grams);
+    const auto ofThisWeight = [this, &label](qint64 centsPerKilo) {
+        const std::optional<qint64> cents = priceForWeight(centsPerKilo, label.grams, m_labels->rounding());
         return cents && *cents <= MaxPriceCents ? cents : std::nullopt;
     };
     const std::optional<qint64> paid = ofThisWeight(item.priceCents);

@@ -129,11 +129,12 @@ ScaleLabelLayout::Match ScaleLabelLayout::read(QStringView code, Label &label) c
     return Match::Read;
 }
 
-std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams)
+std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams, ScaleLabelLayout::Rounding rounding)
 {
     if (grams > 0 && centsPerKilo > (std::numeric_limits<qint64>::max() - 500) / grams)
         return std::nullopt;
-    return (centsPerKilo * grams + 500) / 1000;
+    const qint64 half = rounding == ScaleLabelLayout::Rounding::HalfUp ? 500 : 0;
+    return (centsPerKilo * grams + half) / 1000;
 }
 
 QString formattedWeight(qint64 grams)

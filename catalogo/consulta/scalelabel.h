@@ -45,16 +45,25 @@ public:
 
     QString text() const { return m_text; }
 
+    // How a weight label's price (weight times the price per kilo) goes to
+    // centavos, as the store's till charges it.
+    enum class Rounding { HalfUp, Down };
+    void setRounding(Rounding rounding) { m_rounding = rounding; }
+    Rounding rounding() const { return m_rounding; }
+
 private:
     QString m_text;
     QString m_letters; // 13 of them
     int m_decimals = 2;
     bool m_weighed = false;
+    Rounding m_rounding = Rounding::HalfUp;
 };
 
-// What a weighed item costs at its price per kilo, to the nearest centavo
-// (half a centavo up), as tills compute it; none when it overflows.
-std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams);
+// What a weighed item costs at its price per kilo, in whole centavos as the
+// till makes them (to the nearest, half a centavo up; or cut); none when it
+// overflows.
+std::optional<qint64> priceForWeight(qint64 centsPerKilo, qint64 grams,
+                                     ScaleLabelLayout::Rounding rounding = ScaleLabelLayout::Rounding::HalfUp);
 
 // "0,998 kg".
 QString formattedWeight(qint64 grams);

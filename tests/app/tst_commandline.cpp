@@ -66,6 +66,9 @@ void TestCommandLine::parses_data()
     QTest::newRow("a store's code") << QStringList{"--loja", "SP-03"} << true << 0 << "";
     QTest::newRow("an empty store's code") << QStringList{"--loja", ""} << false << 2 << "não \"\"";
     QTest::newRow("a store's code with a blank") << QStringList{"--loja", "12 34"} << false << 2 << "\"12 34\"";
+    QTest::newRow("weight labels cut to the centavo") << QStringList{"--etiqueta-arredondamento", "Truncar"} << true << 0 << "";
+    QTest::newRow("weight labels neither rounded nor cut") << QStringList{"--etiqueta-arredondamento", "metade"}
+                                                           << false << 2 << "arredondar ou truncar";
     QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
     QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2
                                                   << "sim ou não";

@@ -46,6 +46,8 @@ private slots:
     void offerScreens();
     void gs1CodesAsScannersReadThem_data();
     void gs1CodesAsScannersReadThem();
+    void weightLabelsChargedAsTheTillCharges_data();
+    void weightLabelsChargedAsTheTillCharges();
     void scaleLabels_data();
     void scaleLabels();
     void promotionsAsTheCatalogueHoldsThem_data();
@@ -469,6 +471,34 @@ void TestCatalogo::gs1CodesAsScannersReadThem()
         QCOMPARE(writeCatalogFile(path, {{"7891234567890", "Feijao", 899}, {"42100005264", "Pasta de dente", 349}}),
                  QString());
     ProductCatalog catalog(path);
+    QCOMPARE(linesFor(typed, catalog.find(typed)).line2, line2);
+}
+
+// 0,333 kg of cheese at R$ 1,50 the kilo is 49,95 centavos: the till rounds
+// it (50) or cuts it (49), and the terminal shows what the till charges.
+void TestCatalogo::weightLabelsChargedAsTheTillCharges_data()
+{
+    QTest::addColumn<ScaleLabelLayout::Rounding>("rounding");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("rounded, half a centavo up") << ScaleLabelLayout::Rounding::HalfUp << "2000002003335" << "R$ 0,50 0,333kg";
+    QTest::newRow("cut") << ScaleLabelLayout::Rounding::Down << "2000002003335" << "R$ 0,49 0,333kg";
+    QTest::newRow("cut, a whole centavo") << ScaleLabelLayout::Rounding::Down << "2000002010005" << "R$ 1,50 1,000kg";
+}
+
+void TestCatalogo::weightLabelsChargedAsTheTillCharges()
+{
+    QFETCH(ScaleLabelLayout::Rounding, rounding);
+    QFETCH(QString, typed);
+    QFETCH(QString, line2);
+    const QString path = folder.filePath(QStringLiteral("arredondamento.db"));
+    if (!QFile::exists(path))
+        QCOMPARE(writeCatalogFile(path, {{"2", "Queijo prato", 150}}), QString());
+    QString problem;
+    std::optional<ScaleLabelLayout> labels = ScaleLabelLayout::parse(QStringLiteral("20CCCCCPPPPPD"), problem);
+    QVERIFY(labels);
+    labels->setRounding(rounding);
+    ProductCatalog catalog(path, nullptr, labels);
     QCOMPARE(linesFor(typed, catalog.find(typed)).line2, line2);
 }
 
