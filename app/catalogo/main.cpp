@@ -32,6 +32,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -70,7 +71,7 @@ public:
     }
     void finish()
     {
-        if (m_drawn)
+        if (std::exchange(m_drawn, false))
             std::fputc('\n', stderr);
     }
     double seconds() const { return m_clock.elapsed() / 1000.0; }
@@ -141,7 +142,10 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     ProgressBar progress;
     const ImportReport checked = importCatalog(csvPath, catalogPath, ignoreErrors,
                                                [&progress](qint64 n, qint64 total) { progress.update(n, total); },
-                                               store);
+                                               store, [&progress](const QString &waiting) {
+                                                   progress.finish();
+                                                   say(stderr, waiting);
+                                               });
     progress.finish();
     if (!checked.unreadable.isEmpty()) {
         say(stderr, checked.unreadable);

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,11 +43,19 @@ public:
     QString error() const { return m_error; }
     // What a person should know of a write that went well (it waited), or empty.
     QString note() const { return m_note; }
+    // Told at once, while the write waits for something (another import, a
+    // reader's open transaction): what it waits for.
+    void setWaitNotice(std::function<void(const QString &)> notice) { m_waitNotice = std::move(notice); }
 
 protected:
     explicit CatalogWriter(std::vector<TableColumn> columns) : m_columns(std::move(columns)) {}
 
     void noteThat(const QString &note) { m_note = note; }
+    void tellWaiting(const QString &what) const
+    {
+        if (m_waitNotice)
+            m_waitNotice(what);
+    }
 
     bool fail(const QString &error)
     {
@@ -67,6 +76,7 @@ protected:
     std::vector<TableColumn> m_columns;
 
 private:
+    std::function<void(const QString &)> m_waitNotice;
     QString m_note;
     QString m_error;
     std::size_t m_rows = 0;

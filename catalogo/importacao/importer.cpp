@@ -434,7 +434,7 @@ QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target,
 }
 
 ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress,
-                           const QString &store)
+                           const QString &store, const std::function<void(const QString &)> &waiting)
 {
     ImportReport report;
     QFile file(csvPath);
@@ -456,10 +456,13 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
 
     std::unique_ptr<CatalogWriter> writer;
     RecordChecker checker([&](ProductRow &&row) {
-        if (!writer && report.error.isEmpty())
+        if (!writer && report.error.isEmpty()) {
             writer = CatalogWriter::to(target,
                                        store.isEmpty() ? tableColumns(checker.optionalColumns()) : storePriceColumns(store),
                                        report.error, store);
+            if (writer)
+                writer->setWaitNotice(waiting);
+        }
         if (writer && report.error.isEmpty() && !writer->add(row))
             report.error = writer->error();
     });

@@ -130,5 +130,6 @@ constexpr qint64 ImportBlockBytes = 1 << 16;
 // comes, so that memory does not grow with the export. With bad rows the
 // catalogue is left as it was, unless `keepGoodRows`; with no good row at
 // all, too. Progress counts the export's bytes read.
+// `waiting`, when given, is told at once what the writing waits for, while it waits.
 ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {},
-                           const QString &store = {});
+                           const QString &store = {}, const std::function<void(const QString &)> &waiting = {});

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,15 @@ bool PostgresCatalogWriter::keepOtherStores()
     QStringList columns;
     for (const TableColumn &column : m_columns)
         columns << column.name;
+    CatalogRows free;
+    if (!m_db.run(QStringLiteral("SELECT pg_try_advisory_xact_lock(hashtext('lumicador.%1'))").arg(m_table), {}, free,
+                  statementMs))
+        return false;
+    if (!free.value(0).value(0).toBool() && !std::exchange(m_toldOtherImport, true))
+        tellWaiting(tr("Outra importação de preços de loja na tabela %1 está em curso: esta espera que ela termine "
+                       "(até %2 minutos).")
+                        .arg(m_table)
+                        .arg(statementMs / 60000));
     return run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lumicador.%1'))").arg(m_table))
         && m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists, statementMs)
         && (exists.isEmpty()
@@ -197,12 +207,18 @@ bool PostgresCatalogWriter::commit()
     swap << QStringLiteral("COMMIT");
     QElapsedTimer waited;
     waited.start();
+    bool firstWait = true;
     while (!(runAll(begin) && keepOtherStores() && runAll(swap))) {
         const bool heldByAReader = m_db.sqlState() == "55P03";
         failHere();
         run(QStringLiteral("ROLLBACK"));
         if (!heldByAReader || waited.elapsed() > swapGiveUpMs)
             return false;
+        if (std::exchange(firstWait, false))
+            tellWaiting(tr("A troca do catálogo espera que %1 termine, e tenta de novo a cada segundo, por até %2 "
+                           "minutos; as lojas consultam enquanto isso.")
+                            .arg(holdersOf(m_table))
+                            .arg(swapGiveUpMs / 60000));
         QThread::msleep(swapRetryMs);
     }
     if (waited.elapsed() >= swapRetryMs)
@@ -212,6 +228,25 @@ bool PostgresCatalogWriter::commit()
                      .arg(m_table));
     m_committed = true;
     return true;
+}
+
+// Who holds the table, as the server knows them: the transactions open on it.
+QString PostgresCatalogWriter::holdersOf(const QString &table)
+{
+    CatalogRows holders;
+    m_db.run(QStringLiteral("SELECT DISTINCT a.pid, a.usename, a.application_name, "
+                            "floor(extract(epoch FROM now() - a.xact_start))::bigint FROM pg_locks l "
+                            "JOIN pg_stat_activity a ON a.pid = l.pid "
+                            "WHERE l.relation = to_regclass(?) AND l.granted AND a.pid <> pg_backend_pid() ORDER BY 1"),
+             {table}, holders, statementMs);
+    QStringList said;
+    for (const QVariantList &holder : std::as_const(holders))
+        said << tr("a transação do processo %1 do servidor (usuário %2%3, aberta há %4 s)")
+                    .arg(holder.value(0).toString(), holder.value(1).toString(),
+                         holder.value(2).toString().isEmpty() ? QString() : QStringLiteral(", ") + holder.value(2).toString())
+                    .arg(holder.value(3).toLongLong());
+    return said.isEmpty() ? tr("uma transação aberta que lê a tabela %1 (outra importação ou uma leitura)").arg(table)
+                          : said.join(tr(" e "));
 }
 
 bool PostgresCatalogWriter::runAll(const QStringList &statements)

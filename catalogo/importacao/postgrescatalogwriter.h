@@ -29,6 +29,7 @@ private:
     bool failHere();
     bool removeRepeats(std::vector<RowProblem> &problems);
     bool keepOtherStores();
+    QString holdersOf(const QString &table);
 
     PgConnection m_db;
     QString m_store;
@@ -38,4 +39,5 @@ private:
     QByteArray m_chunk; // rows in COPY's text format, not sent yet
     bool m_loading = false;
     bool m_committed = false;
+    bool m_toldOtherImport = false; // said once that another store's import goes first
 };

@@ -172,6 +172,12 @@ void TestPostgres::aReaderHoldingTheTableDelaysTheImportNotTheStores()
         QTest::qWait(50);
     }
     QCOMPARE(tool.state(), QProcess::Running); // still waiting for the analyst
+    // It says at once what it waits for, naming the analyst's transaction.
+    const QString waiting = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(waiting.contains(QStringLiteral("A troca do catálogo espera que a transação do processo %1 do servidor")
+                                  .arg(analyst.backendPid()))
+                 || (TestCluster::throughPooler() && waiting.contains(QStringLiteral("A troca do catálogo espera que"))),
+             qPrintable(waiting));
     QVERIFY(analyst.run(QStringLiteral("COMMIT"), {}, rows, 5000));
     QVERIFY(tool.waitForFinished(30000));
     QCOMPARE(tool.exitCode(), 0);
