@@ -5,6 +5,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
+
+#include <windows.h>
+
 // On Windows the folders these files are kept in get their access rules from
 // the installer (%ProgramData%\Lumicador) or are the user's own profile; what
 // is looked at here is what a name alone can change: a link or junction put
@@ -16,13 +20,23 @@ QString tr(const char *text)
     return QCoreApplication::translate("KeptFolder", text);
 }
 
-QString refusalOf(const QFileInfo &file)
+// What the system says of the name itself (a link or junction is a reparse
+// point, never followed here); none when there is nothing by that name.
+std::optional<DWORD> attributesOf(const QString &path)
 {
-    const QString shown = QDir::toNativeSeparators(file.filePath());
-    if (file.isSymLink() || file.isJunction())
+    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return std::nullopt;
+    return attributes;
+}
+
+QString refusalOf(const QString &path, DWORD attributes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         return tr("%1 é um link: arquivos desta pasta não são seguidos por links; ponha ali o próprio arquivo")
             .arg(shown);
-    if (!file.isFile())
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         return tr("%1 não é um arquivo comum").arg(shown);
     return {};
 }
@@ -55,10 +69,10 @@ KeptFolder::Entry KeptFolder::entry(const QString &name) const
 {
     if (m_handle < 0)
         return {State::Refused, m_openProblem};
-    const QFileInfo file(filePath(name));
-    if (!file.exists() && !file.isSymLink())
+    const std::optional<DWORD> attributes = attributesOf(filePath(name));
+    if (!attributes)
         return {};
-    if (QString reason = refusalOf(file); !reason.isEmpty())
+    if (QString reason = refusalOf(filePath(name), *attributes); !reason.isEmpty())
         return {State::Refused, reason};
     return {State::Trusted, {}};
 }
@@ -109,9 +123,10 @@ QString KeptFolder::openToAppend(const QString &name, QFile &file) const
 QString KeptFolder::sqliteCompanionProblem(const QString &name) const
 {
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
-        const QFileInfo companion(filePath(name + QLatin1String(suffix)));
-        if (companion.isSymLink() || companion.isJunction())
-            return refusalOf(companion);
+        const QString companion = filePath(name + QLatin1String(suffix));
+        if (const std::optional<DWORD> attributes = attributesOf(companion);
+            attributes && (*attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            return refusalOf(companion, *attributes);
     }
     return {};
 }
