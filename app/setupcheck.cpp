@@ -94,7 +94,8 @@ QList<SetupLine> catalogue(const CommandLine &line)
     if (!checked.problem.isEmpty())
         return {{false, subject, checked.problem}};
     const CatalogSummary summary = catalog.summary();
-    QString said = tr("%1 produtos").arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(summary.products));
+    QString said = (summary.products == 1 ? tr("%1 produto") : tr("%1 produtos"))
+                       .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(summary.products));
     if (summary.updated.isValid())
         said += tr(", importado em %1").arg(when(summary.updated));
     if (!checked.warning.isEmpty())
