@@ -433,8 +433,7 @@ QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target,
     return {};
 }
 
-ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress,
-                           const QString &store, const std::function<void(const QString &)> &waiting)
+ImportReport readExport(const QString &csvPath, const ExportRow &row, const Progress &progress)
 {
     ImportReport report;
     QFile file(csvPath);
@@ -454,17 +453,9 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
         encoding.look(block);
     file.seek(0);
 
-    std::unique_ptr<CatalogWriter> writer;
-    RecordChecker checker([&](ProductRow &&row) {
-        if (!writer && report.error.isEmpty()) {
-            writer = CatalogWriter::to(target,
-                                       store.isEmpty() ? tableColumns(checker.optionalColumns()) : storePriceColumns(store),
-                                       report.error, store);
-            if (writer)
-                writer->setWaitNotice(waiting);
-        }
-        if (writer && report.error.isEmpty() && !writer->add(row))
-            report.error = writer->error();
+    RecordChecker checker([&](ProductRow &&product) {
+        if (report.error.isEmpty())
+            report.error = row(std::move(product), checker.optionalColumns());
     });
     const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
     CsvDecoder decoder(encoding);
@@ -494,7 +485,29 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     report.problems = std::move(checker.problems);
     report.longDescriptions = std::move(checker.longDescriptions);
     report.warnings = std::move(checker.warnings);
-    if (!writer || !report.error.isEmpty() || checker.headerRefused())
+    report.headerRefused = checker.headerRefused();
+    return report;
+}
+
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress,
+                           const QString &store, const std::function<void(const QString &)> &waiting)
+{
+    std::unique_ptr<CatalogWriter> writer;
+    QString error;
+    ImportReport report = readExport(
+        csvPath,
+        [&](ProductRow &&row, const OptionalColumns &optional) {
+            if (!writer) {
+                writer = CatalogWriter::to(target, store.isEmpty() ? tableColumns(optional) : storePriceColumns(store),
+                                           error, store);
+                if (!writer)
+                    return error;
+                writer->setWaitNotice(waiting);
+            }
+            return writer->add(row) ? QString() : writer->error();
+        },
+        progress);
+    if (!writer || !report.error.isEmpty() || report.headerRefused || !report.unreadable.isEmpty())
         return report;
     if (!writer->finish(report.problems)) {
         report.error = writer->error();

@@ -117,6 +117,7 @@ struct ImportReport
     bool written = false;     // the new catalogue is in place
     QString error;            // writing failed: the catalogue is as it was
     QString note = {};        // what the writing of it should tell (it waited for a reader)
+    bool headerRefused = false; // the header named some columns but not all: nothing was read
 };
 
 // How much of an export is read at once. Small enough for the text decoded
@@ -130,6 +131,13 @@ constexpr qint64 ImportBlockBytes = 1 << 16;
 // comes, so that memory does not grow with the export. With bad rows the
 // catalogue is left as it was, unless `keepGoodRows`; with no good row at
 // all, too. Progress counts the export's bytes read.
+// Reads the export at `csvPath` as the importer reads it, a block at a time,
+// handing each good row to `row` with the optional columns its header names;
+// `row` returns an error that stops the reading, or empty. The report has the
+// bad rows and the notes; nothing is written.
+using ExportRow = std::function<QString(ProductRow &&, const OptionalColumns &)>;
+ImportReport readExport(const QString &csvPath, const ExportRow &row, const Progress &progress = {});
+
 // `waiting`, when given, is told at once what the writing waits for, while it waits.
 ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {},
                            const QString &store = {}, const std::function<void(const QString &)> &waiting = {});
