@@ -10,6 +10,7 @@
 
 #include "base/qttranslations.h"
 #include "base/librarysearch.h"
+#include "catalogo/comparacao/tillcomparison.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/passwordfile.h"
 #include "catalogo/conexao/pgconnection.h"
@@ -37,6 +38,7 @@
 namespace {
 
 constexpr int done = 0, badRows = 1, usageOrFile = 2, notFound = 3, rowsLeftOut = 4;
+constexpr int priceDiffers = 1; // comparar: terminal and till disagree
 
 QString tr(const char *text)
 {
@@ -182,14 +184,58 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     return checked.problems.empty() ? done : rowsLeftOut;
 }
 
+// The labels' layout and rounding as the program takes them; false, said, when wrong.
+bool labelsAsSet(const std::optional<QString> &layout, const QString &rounding, std::optional<ScaleLabelLayout> &labels)
+{
+    if (QString problem; !ScaleLabelLayout::fromSetting(layout, labels, problem)) {
+        say(stderr, tr("--etiqueta: %1.").arg(problem));
+        return false;
+    }
+    if (!rounding.isEmpty() && rounding != u"arredondar" && rounding != u"truncar") {
+        say(stderr, tr("--etiqueta-arredondamento é arredondar ou truncar, como o caixa da loja cobra, não \"%1\".")
+                        .arg(rounding));
+        return false;
+    }
+    if (labels && rounding == u"truncar")
+        labels->setRounding(ScaleLabelLayout::Rounding::Down);
+    return true;
+}
+
+// The moment the comparison is of: --em DIA [HORA], or now.
+std::optional<QDateTime> comparisonMoment(const QString &day, const QString &hour)
+{
+    if (day.isEmpty())
+        return QDateTime::currentDateTime();
+    const QDate date = promotionDay(day);
+    const QTime time = hour.isEmpty() ? QTime(12, 0) : QTime::fromString(hour, QStringLiteral("H:mm"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+int compare(const QString &tillPath, const QString &catalogPath, const std::optional<QString> &layout,
+            const QString &rounding, const QString &store, const QDateTime &at, bool asCsv)
+{
+    std::optional<ScaleLabelLayout> labels;
+    if (!labelsAsSet(layout, rounding, labels))
+        return usageOrFile;
+    const TillComparison compared = compareWithTill(tillPath, catalogPath, store, labels, at);
+    for (const RowProblem &problem : compared.read.problems)
+        say(stderr, tr("%1, linha %2: %3 (não comparada)").arg(tillPath).arg(problem.line).arg(problem.reason));
+    if (!compared.error.isEmpty()) {
+        say(stderr, compared.error);
+        return usageOrFile;
+    }
+    std::fputs((asCsv ? compared.csv() : compared.text()).toUtf8().constData(), stdout);
+    return compared.agree() ? done : priceDiffers;
+}
+
 int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout,
            const QString &store)
 {
     std::optional<ScaleLabelLayout> labels;
-    if (QString problem; !ScaleLabelLayout::fromSetting(layout, labels, problem)) {
-        say(stderr, tr("--etiqueta: %1.").arg(problem));
+    if (!labelsAsSet(layout, {}, labels))
         return usageOrFile;
-    }
     ProductCatalog catalog(catalogPath, nullptr, labels, store);
     if (const QString problem = catalog.open(); !problem.isEmpty()) {
         say(stderr, problem);
@@ -305,6 +351,9 @@ int main(int argc, char *argv[])
            "  importar PRODUTOS.csv CATALOGO.db   importa a exportação do sistema da loja\n"
            "  consultar CATALOGO.db CODIGO        mostra as duas linhas que o terminal exibiria (e, depois\n"
            "                                      de uma linha em branco, cada tela seguinte)\n"
+           "  comparar PDV.csv CATALOGO.db        cada código cujo preço no terminal não é o do caixa (a\n"
+           "                                      exportação de preços do caixa), o de maior diferença\n"
+           "                                      primeiro, e os que o terminal não tem\n"
            "  relatorio [REGISTRO...]             resume, por dia, as consultas registradas pelo Lumicador\n"
            "                                      (por padrão, os arquivos da pasta de registro; - lê da\n"
            "                                      entrada, como a saída de journalctl -o cat)\n"
@@ -312,7 +361,8 @@ int main(int argc, char *argv[])
            "CATALOGO é um arquivo SQLite ou postgresql://[usuário@]servidor[:porta]/banco; a senha do\n"
            "PostgreSQL vem de %1 (ou PGPASSFILE) ou de PGPASSWORD, nunca da URL.\n\n"
            "Códigos de saída: 0 feito, 1 linhas com erro, 2 uso ou arquivo com problema,\n"
-           "3 código não cadastrado (consultar), 4 importado sem as linhas com erro (--ignorar-erros).")
+           "3 código não cadastrado (consultar), 4 importado sem as linhas com erro (--ignorar-erros);\n"
+           "comparar: 0 terminal e caixa de acordo, 1 não.")
             .arg(passwordFileName()));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -340,8 +390,16 @@ int main(int argc, char *argv[])
                                      tr("relatorio --rede: minutos sem consultas, com a loja aberta, para um terminal "
                                         "ser dado como talvez fora de serviço (60)."),
                                      tr("minutos"), QStringLiteral("60"));
-    parser.addOptions({ignoreErrors, since, csv, layout, store, chain, silence});
-    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar ou relatorio"));
+    const QCommandLineOption rounding(QStringLiteral("etiqueta-arredondamento"),
+                                      tr("comparar: como o caixa leva o preço de uma etiqueta de peso a centavos, "
+                                         "arredondar (o padrão) ou truncar, como o lumicador."),
+                                      tr("arredondar|truncar"));
+    const QCommandLineOption at(QStringLiteral("em"),
+                                tr("comparar: os preços do dia (2026-12-31 ou 31/12/2026; a hora pode vir depois, "
+                                   "como 10:30), no lugar dos de agora."),
+                                tr("dia"));
+    parser.addOptions({ignoreErrors, since, csv, layout, rounding, store, chain, silence, at});
+    parser.addPositionalArgument(QStringLiteral("comando"), tr("importar, consultar, comparar ou relatorio"));
     if (!parser.parse(app.arguments())) {
         say(stderr, parser.errorText());
         return usageOrFile;
@@ -369,12 +427,23 @@ int main(int argc, char *argv[])
         return lookUp(words[1], words[2],
                       parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt,
                       parser.value(store));
+    if (command == u"comparar" && (words.size() == 3 || (words.size() == 4 && parser.isSet(at)))) {
+        const std::optional<QDateTime> moment = comparisonMoment(parser.value(at), words.value(3));
+        if (!moment) {
+            say(stderr, tr("--em: dê o dia como 2026-12-31 ou 31/12/2026, e a hora, se quiser, como 10:30; não \"%1\".")
+                            .arg(QStringList{parser.value(at), words.value(3)}.join(u' ').trimmed()));
+            return usageOrFile;
+        }
+        return compare(words[1], words[2], parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt,
+                       parser.value(rounding).trimmed().toLower(), parser.value(store), *moment, parser.isSet(csv));
+    }
     if (command == u"relatorio" && parser.isSet(chain) && words.size() == 1)
         return chainReport(parser.value(chain), parser.value(since), parser.isSet(csv), parser.value(silence));
     if (command == u"relatorio" && !parser.isSet(chain))
         return report(words.mid(1), parser.value(since), parser.isSet(csv));
     say(stderr, tr("Uso: lumicador-catalogo importar PRODUTOS.csv CATALOGO.db [--ignorar-erros] [--loja LOJA]\n"
                    "     lumicador-catalogo consultar CATALOGO.db CODIGO [--loja LOJA]\n"
+                   "     lumicador-catalogo comparar PDV.csv CATALOGO.db [--loja LOJA] [--em DIA [HORA]] [--csv]\n"
                    "     lumicador-catalogo relatorio [--desde DATA] [--csv] [REGISTRO...]\n"
                    "     lumicador-catalogo relatorio --rede CATALOGO [--desde DATA] [--csv] [--silencio MINUTOS]\n"
                    "Veja --help."));

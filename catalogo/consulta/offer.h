@@ -17,6 +17,10 @@ struct Promotion
     // Never on when a day is missing: an offer with no first day is no offer
     // from the beginning of time.
     bool on(QDate day) const { return firstDay.isValid() && lastDay.isValid() && firstDay <= day && day <= lastDay; }
+    // Whether it is what the customer pays on `day` instead of the usual
+    // price: on that day, and lower (where two prices disagree, the customer
+    // pays the lowest).
+    bool paidOn(QDate day, qint64 usualCents) const { return on(day) && priceCents < usualCents; }
 };
 
 // A promotion's day as store systems write it: 2026-12-01, 01/12/2026,

@@ -587,7 +587,7 @@ void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
         if (cents && (!offer.firstDay.isValid() || !offer.lastDay.isValid()))
             answer.note = tr("promoção deixada de fora: os dias \"%1\" e \"%2\" não são datas como 2026-12-01")
                               .arg(first, last);
-        if (cents && offer.priceCents < answer.priceCents && offer.on(QDate::currentDate())) {
+        if (cents && offer.paidOn(m_day.isValid() ? m_day : QDate::currentDate(), answer.priceCents)) {
             answer.normalPriceCents = answer.priceCents;
             answer.priceCents = offer.priceCents;
             answer.offerUntil = offer.lastDay;

@@ -85,6 +85,8 @@ public:
     // ends by then (the lookup then fails as out of reach, for the caller's
     // local copy to answer in the time left).
     Lookup find(const QString &typedCode, int withinMs);
+    // The day whose promotions the lookups apply; invalid (the default): today.
+    void setDay(QDate day) { m_day = day; }
 
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
@@ -152,6 +154,7 @@ private:
 
     CatalogSource m_source;
     std::optional<ScaleLabelLayout> m_labels;
+    QDate m_day; // of the promotions; invalid: today
     QString m_store;
     bool m_storeJoined = false; // the store's prices are read with the chain's
     const std::atomic<bool> *m_leaving;

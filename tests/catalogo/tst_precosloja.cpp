@@ -25,6 +25,7 @@ private slots:
     void aStoresImportKeepsTheOtherStores();
     void storesImportingAtOnceKeepEachOthersPrices();
     void theToolShowsWhatAStoreShows();
+    void aStoresTillIsComparedWithItsOwnPrices();
     void aStoresLocalCopyKeepsItsPrices();
     void storePricesGoOnlyToAServer();
     void eachStoreReadsItsMessages();
@@ -163,6 +164,23 @@ void TestPrecosLoja::theToolShowsWhatAStoreShows()
     QVERIFY(tool.waitForFinished(10000));
     QCOMPARE(tool.exitCode(), 2);
     QVERIFY(QString::fromUtf8(tool.readAllStandardError()).contains(QStringLiteral("--loja")));
+}
+
+// A store's till export against the server's catalogue as that store's
+// terminals read it: its own price, not the chain's.
+void TestPrecosLoja::aStoresTillIsComparedWithItsOwnPrices()
+{
+    const QString till = TestCluster::writeCsv(work.filePath(QStringLiteral("pdv12.csv")), "42;Café torrado;13,50\n");
+    QProcess tool;
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("comparar"), till, pg.url(QStringLiteral("leitor")),
+                                              QStringLiteral("--loja"), QStringLiteral("12")});
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 0);
+    tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("comparar"), till, pg.url(QStringLiteral("leitor"))});
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 1); // the chain's price is not the store's
+    const QString said = QString::fromUtf8(tool.readAllStandardOutput());
+    QVERIFY2(said.startsWith(QStringLiteral("42; Café torrado; R$ 15,00; R$ 13,50; +R$ 1,50\n")), qPrintable(said));
 }
 
 // The store's copy holds what the store shows, not the chain's prices.
