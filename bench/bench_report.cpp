@@ -205,6 +205,13 @@ int main(int argc, char *argv[])
                 "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
                 catalogue.lookupP50Us, catalogue.lookupP99Us, catalogue.rawLookupP50Us, catalogue.rawLookupP99Us,
                 lookupRatio, verdict(lookupRatio <= 1.2 && catalogue.lookupP99Us < 1000));
+    const double compareRatio = catalogue.comparison.cpuSeconds / catalogue.comparisonFloor.cpuSeconds;
+    std::printf("| till export of a million codes against the catalogue (comparar): CPU, elapsed, peak memory | "
+                "%.2f s, %.2f s, %.1f MB | one scan into a hash, the export joined: %.2f s, %.2f s, %.1f MB | "
+                "under 20 s (CPU %.2f x the floor's) | %s |\n",
+                catalogue.comparison.cpuSeconds, catalogue.comparison.seconds, catalogue.comparison.peakMb,
+                catalogue.comparisonFloor.cpuSeconds, catalogue.comparisonFloor.seconds, catalogue.comparisonFloor.peakMb,
+                compareRatio, verdict(catalogue.comparison.seconds < 20));
     const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
     std::printf("| import of the same into PostgreSQL (COPY) | %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s | "
                 "within 1.5 x (%.2f x) | %s |\n",

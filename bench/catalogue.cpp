@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include <libpq-fe.h>
@@ -371,6 +372,16 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     }
     QFile::remove(shaped);
     QFile::remove(shapedCatalog);
+
+    // The till's export is the catalogue's own: every code is found, and agrees.
+    std::tie(figures.comparison, figures.comparisonFloor) = inTurns(
+        [&] { return measuredOnOneProcessor(importer, {QStringLiteral("comparar"), figures.csvPath, figures.catalogPath}); },
+        [&] { return measuredOnOneProcessor(QStringLiteral(COMPARE_FLOOR), {figures.catalogPath, figures.csvPath}); },
+        &ProgramRun::cpuSeconds);
+    if (figures.comparison.seconds < 0 || figures.comparisonFloor.seconds < 0) {
+        figures.error = QStringLiteral("a till comparison failed");
+        return figures;
+    }
 
     ProductCatalog catalog(figures.catalogPath);
     figures.error = catalog.open();

@@ -46,6 +46,9 @@ struct CatalogueFigures
     double lookupP99Us = 0;
     double rawLookupP50Us = 0; // the floor: a prepared sqlite3 lookup of one spelling, through SQLite's C API
     double rawLookupP99Us = 0;
+    // The till's export of the same million codes compared with the catalogue
+    // (lumicador-catalogo comparar), beside one scan into a hash and a join.
+    ProgramRun comparison, comparisonFloor;
     QString catalogPath; // the imported catalogue, for the window runs
     QString csvPath;     // the export it came from
     QString error;

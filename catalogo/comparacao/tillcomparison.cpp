@@ -44,6 +44,7 @@ TillComparison compareWithTill(const QString &tillExport, const QString &catalog
         return result;
     }
     terminals.setDay(at.date());
+    terminals.readAsOneSnapshot();
     const QDate day = at.date();
     QSet<QString> seen;
     qint64 found = 0;

@@ -610,6 +610,13 @@ qint64 ProductCatalog::productCount()
     return -1;
 }
 
+void ProductCatalog::readAsOneSnapshot()
+{
+    CatalogRows none;
+    if (m_source.kind == CatalogSource::Kind::SQLite && FileIdentity::replaceableWhileOpen() && ready().isEmpty())
+        m_db->run(QStringLiteral("BEGIN"), {}, none, StatementDeadlineMs);
+}
+
 // Where an open file cannot be replaced, the catalogue is opened for each
 // lookup only, so that an import can put a new file in its place.
 void ProductCatalog::releaseFile()

@@ -87,6 +87,11 @@ public:
     Lookup find(const QString &typedCode, int withinMs);
     // The day whose promotions the lookups apply; invalid (the default): today.
     void setDay(QDate day) { m_day = day; }
+    // For a batch of lookups of a file (a till comparison): its locks taken
+    // once for them all, the catalogue read as one snapshot until it is
+    // closed. Where the file cannot stay open (Windows), or for a server,
+    // nothing changes.
+    void readAsOneSnapshot();
 
     // How many products it holds (within the statement deadline) and, for a
     // file, when it was last written.
