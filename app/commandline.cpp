@@ -182,7 +182,7 @@ void CommandLine::applyTo(FrmLumicador &window) const
     window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
-                           copyMaxAgeDays(), settings.loja.value_or(QString()));
+                           copyMaxAgeDays(), settings.loja.value_or(QString()), settings.cartao.value_or(DefaultCardName));
 }
 
 int CommandLine::copyMaxAgeDays() const

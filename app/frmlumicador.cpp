@@ -108,10 +108,12 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
 FrmLumicador::~FrmLumicador() = default;
 
 void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
-                               const QString &copia, int copiaIdadeMaximaDias, const QString &loja)
+                               const QString &copia, int copiaIdadeMaximaDias, const QString &loja,
+                               const QString &cartao)
 {
     fonte = fonteDada;
     catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias, loja);
+    catalogo->setCardName(cartao);
     estadoCatalogo.emplace(fonte);
     if (!copia.isEmpty()) {
         copiaLocal = std::make_unique<CopyKeeper>(fonte, copia, CopyKeeper::CheckIntervalMs, loja);

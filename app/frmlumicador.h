@@ -46,11 +46,12 @@ public:
     // With a `copiaLocal` (a SQLite file) beside a catalogue on a server, a
     // copy of it kept there answers when the server does not.
     // A `loja` (the store's code) sees its own prices and idle messages where
-    // the catalogue has them.
+    // the catalogue has them. A price with the store's card shows beside the
+    // card's name, `cartao`.
     void usaCatalogo(const QString &fonte,
                      std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
                      const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays,
-                     const QString &loja = {});
+                     const QString &loja = {}, const QString &cartao = DefaultCardName);
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
 
     // What both displays show while the service is stopped: written when the

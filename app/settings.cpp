@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/storeprices.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,10 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Código desta loja na rede (letras, dígitos, - e _): com ele, os preços e as "
                                       "mensagens que o catálogo tem para a loja valem no lugar dos da rede."),
      QT_TRANSLATE_NOOP("CommandLine", "código"), &Settings::loja, readStore},
+    {"cartao",
+     QT_TRANSLATE_NOOP("CommandLine", "Nome do cartão (ou clube) da loja, como o visor o mostra ao lado do preço "
+                                      "para quem o tem, no catálogo em preco_cartao_centavos (\"Cartao\")."),
+     QT_TRANSLATE_NOOP("CommandLine", "nome"), &Settings::cartao, readCardName},
     {"relatorio-rede",
      QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo postgresql:// e o código da loja, manda ao servidor, "
                                       "uma vez por minuto, as contagens de consultas e os códigos não cadastrados."),
@@ -127,6 +132,16 @@ QString readRounding(QString &value)
         return {};
     }
     return tr("etiqueta-arredondamento é arredondar ou truncar, como o caixa da loja cobra, não \"%1\"").arg(value);
+}
+
+QString readCardName(QString &value)
+{
+    value = displayText(value.trimmed());
+    if (!value.isEmpty() && value.size() <= MaxDisplayColumns - 10)
+        return {};
+    return tr("cartao é o nome do cartão da loja, de 1 a %1 caracteres, para caber no visor com o preço, não \"%2\"")
+        .arg(MaxDisplayColumns - 10)
+        .arg(value);
 }
 
 QString readYesNo(QString &value)

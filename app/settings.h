@@ -12,7 +12,7 @@
 struct Settings
 {
     std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta,
-        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, relatorioRede;
+        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.
@@ -52,6 +52,7 @@ QString readStore(QString &value);
 // sim or não (nao), written back as sim or nao.
 QString readYesNo(QString &value);
 QString readRounding(QString &value);
+QString readCardName(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -46,9 +46,32 @@ QString unitWord(const QString &unit)
     return QStringLiteral("o ") + unit;
 }
 
+// Each price on a condition with its condition, a display line each (shown
+// over the price everyone pays, never in its place):
+// "6+ un: R$ 4,49 cada", "Cartao Loja: R$ 8,99"; `unit` gives each price per
+// unit of measure ("6+ un: R$ 8,98/kg") instead.
+QStringList conditionalLines(const Lookup &lookup, const QString &cardName, bool perUnit)
+{
+    QStringList lines;
+    const auto price = [&lookup, perUnit](qint64 cents) {
+        return perUnit ? formattedPrice(*Measure{lookup.unit, lookup.contentMilli}.unitPriceCents(cents)) + u'/' + lookup.unit
+                       : formattedPrice(cents);
+    };
+    if (const std::optional<QuantityPrice> &quantity = lookup.quantityPrice) {
+        const QString condition = QStringLiteral("%1+ un: ").arg(quantity->minimum);
+        lines << fitting({condition + price(quantity->priceCents) + (perUnit ? QString() : QStringLiteral(" cada")),
+                          condition + price(quantity->priceCents),
+                          QStringLiteral("%1+: ").arg(quantity->minimum) + price(quantity->priceCents)});
+    }
+    if (lookup.cardPriceCents)
+        lines << fitting({cardName + QStringLiteral(": ") + price(*lookup.cardPriceCents),
+                          QStringLiteral("Cartao: ") + price(*lookup.cardPriceCents)});
+    return lines;
+}
+
 // After the description: the usual price and the promotion's last day; the
-// price per unit of measure.
-QList<Screen> priceScreens(const Lookup &lookup)
+// price per unit of measure; the prices on a condition, and theirs per unit.
+QList<Screen> priceScreens(const Lookup &lookup, const QString &cardName)
 {
     const QString price = formattedPrice(lookup.priceCents);
     QList<Screen> screens;
@@ -63,12 +86,18 @@ QList<Screen> priceScreens(const Lookup &lookup)
         screens.append({fitting({perUnit + u' ' + unitWord(lookup.unit), perUnit + u'/' + lookup.unit}),
                         priceLine(lookup)});
     }
+    for (const bool perUnit : {false, true}) {
+        if (perUnit && !lookup.unitPriceCents)
+            break;
+        for (const QString &condition : conditionalLines(lookup, cardName, perUnit))
+            screens.append({condition, priceLine(lookup)});
+    }
     return screens;
 }
 
 } // namespace
 
-TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
+TerminalLines linesFor(const QString &typedCode, const Lookup &lookup, const QString &cardName)
 {
     switch (lookup.result) {
     case Lookup::Result::Found: {
@@ -76,7 +105,7 @@ TerminalLines linesFor(const QString &typedCode, const Lookup &lookup)
         TerminalLines lines{parts.first(), priceLine(lookup)};
         for (qsizetype i = 1; i < parts.size(); ++i)
             lines.later.append({parts[i], lines.line2});
-        lines.later.append(priceScreens(lookup));
+        lines.later.append(priceScreens(lookup, cardName));
         return lines;
     }
     case Lookup::Result::NotFound:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogo/consulta/offer.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMetaType>
@@ -27,6 +29,13 @@ struct Lookup
     // Sold by measure: the price of one unit (kg, l, m, un) of what it holds.
     std::optional<qint64> unitPriceCents = std::nullopt;
     QString unit = {};
+    // Prices on a condition, below the price paid: from some units up; with
+    // the store's card.
+    std::optional<QuantityPrice> quantityPrice = std::nullopt;
+    std::optional<qint64> cardPriceCents = std::nullopt;
+    // Sold by measure: what it holds, in thousandths of `unit`, for the price
+    // per unit of each price on a condition.
+    qint64 contentMilli = 0;
     // Answered by the store's local copy (the server out of reach): when the
     // copy was last found current. Invalid: answered by the catalogue itself.
     QDateTime copyCurrentAt = {};
@@ -91,7 +100,9 @@ Q_DECLARE_METATYPE(CatalogSummary)
 // A lookup given up on: no answer within the time a customer waits.
 Lookup unanswered();
 
-TerminalLines linesFor(const QString &typedCode, const Lookup &lookup);
+// The store card's name as the display shows it beside its price.
+inline const QString DefaultCardName = QStringLiteral("Cartao");
+TerminalLines linesFor(const QString &typedCode, const Lookup &lookup, const QString &cardName = DefaultCardName);
 
 // What a store's system or its operator wrote is text for the display, never
 // a command to the terminal: control characters (a backspace, an escape, a

@@ -28,6 +28,16 @@ struct Promotion
 // when it is none of these.
 QDate promotionDay(QStringView text);
 
+// A price on a condition, never the price everyone pays: from some units up
+// (the "atacarejo" price: from 6 units on, R$ 4,49 each), or with the store's
+// card. Shown only below the price paid.
+//   preco_quantidade_centavos, quantidade_minima; preco_cartao_centavos
+struct QuantityPrice
+{
+    qint64 priceCents = 0;
+    qint64 minimum = 0; // units, 2 or more
+};
+
 struct Measure
 {
     QString unit;          // kg, l, m or un

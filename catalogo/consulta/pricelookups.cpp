@@ -170,7 +170,7 @@ std::optional<TerminalLines> PriceLookups::linesToShow(int terminal)
     if (pending.answer) {
         pending.active = false;
         emit settled(terminal, pending.code, *pending.answer);
-        return linesFor(pending.code, *pending.answer);
+        return linesFor(pending.code, *pending.answer, m_cardName);
     }
     const qint64 elapsed = pending.since.elapsed();
     if (elapsed >= GiveUpMs) {

@@ -86,6 +86,8 @@ public:
                           QString localCopy = {}, int copyMaxAgeDays = CopyMaxAgeDays, QString store = {});
     // Stops a lookup in progress, so the program ends without waiting for it.
     ~PriceLookups() override;
+    // The store card's name, beside its price on the display ("Cartao").
+    void setCardName(const QString &name) { m_cardName = name; }
 
     // Opens the catalogue once on the calling thread and tries it, within the
     // catalogue's deadline.
@@ -142,6 +144,7 @@ private:
 
     QString m_source;
     QString m_store;
+    QString m_cardName = DefaultCardName;
     std::array<Pending, Terminals> m_pending;
     LatestAsked m_latest{};
     std::atomic<bool> m_leaving = false;

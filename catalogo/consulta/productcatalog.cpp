@@ -30,6 +30,8 @@ constexpr int codesWrittenTwiceShown = 10;
 const QStringList promotionColumns{QStringLiteral("preco_promocional_centavos"), QStringLiteral("promocao_inicio"),
                                    QStringLiteral("promocao_fim")};
 const QStringList measureColumns{QStringLiteral("unidade"), QStringLiteral("conteudo_milesimos")};
+const QStringList quantityColumns{QStringLiteral("preco_quantidade_centavos"), QStringLiteral("quantidade_minima")};
+const QStringList cardColumns{QStringLiteral("preco_cartao_centavos")};
 
 QString placeholders(int count)
 {
@@ -559,12 +561,16 @@ void ProductCatalog::selectColumns()
                                     ? QStringLiteral("COALESCE(NULLIF(p.descricao_reduzida, ''), p.descricao)")
                                     : QStringLiteral("p.descricao");
     QStringList selected{cutTo(description, MaxDescriptionColumns), read(QStringLiteral("preco_centavos"))};
-    m_promotionAt = m_measureAt = -1;
-    for (const QStringList *group : {&promotionColumns, &measureColumns}) {
+    const std::pair<const QStringList *, int *> groups[] = {{&promotionColumns, &m_promotionAt},
+                                                           {&measureColumns, &m_measureAt},
+                                                           {&quantityColumns, &m_quantityAt},
+                                                           {&cardColumns, &m_cardAt}};
+    for (const auto &[group, at] : groups) {
+        *at = -1;
         const bool storeHasIt = m_storeJoined && group == &promotionColumns;
         if (!storeHasIt && !std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
             continue;
-        (group == &promotionColumns ? m_promotionAt : m_measureAt) = static_cast<int>(selected.size());
+        *at = static_cast<int>(selected.size());
         for (const QString &column : *group)
             selected << read(column);
     }
@@ -593,12 +599,30 @@ void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
             answer.offerUntil = offer.lastDay;
         }
     }
+    addConditionalPrices(answer, row);
     if (const int measure = m_measureAt; measure >= 0) {
         const Measure sold{row.value(measure).toString(), row.value(measure + 1).toLongLong()};
         if (isUnitOfSale(sold.unit)) {
             answer.unitPriceCents = sold.unitPriceCents(answer.priceCents);
             answer.unit = sold.unit;
+            answer.contentMilli = sold.contentMilli;
         }
+    }
+}
+
+// The prices on a condition, where they are below the price paid: never
+// shown as the price, always with their condition.
+void ProductCatalog::addConditionalPrices(Lookup &answer, const QVariantList &row) const
+{
+    if (const int quantity = m_quantityAt; quantity >= 0) {
+        const std::optional<qint64> cents = priceCentsOf(row.value(quantity));
+        const qint64 minimum = row.value(quantity + 1).toLongLong();
+        if (cents && *cents < answer.priceCents && minimum >= 2)
+            answer.quantityPrice = QuantityPrice{*cents, minimum};
+    }
+    if (const int card = m_cardAt; card >= 0) {
+        if (const std::optional<qint64> cents = priceCentsOf(row.value(card)); cents && *cents < answer.priceCents)
+            answer.cardPriceCents = cents;
     }
 }
 

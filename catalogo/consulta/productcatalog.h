@@ -145,6 +145,7 @@ private:
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
     Lookup notInCatalogue(const QString &typed, const Lookup &notFound);
+    void addConditionalPrices(Lookup &answer, const QVariantList &row) const;
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
@@ -171,7 +172,8 @@ private:
     FileIdentity m_openedIdentity;
     QString m_exact;     // a code as kept
     QString m_spellings; // a code in all its spellings
-    int m_promotionAt = -1, m_measureAt = -1; // where the optional columns are in a row
+    // Where the optional columns are in a row: -1, not there.
+    int m_promotionAt = -1, m_measureAt = -1, m_quantityAt = -1, m_cardAt = -1;
     bool m_open = false;
     bool m_unreachable = false;
     bool m_outOfReach = false;

@@ -25,6 +25,9 @@ enum Role {
     PromotionLast,
     Unit,
     Content,
+    QuantityPrice,
+    QuantityMinimum,
+    CardPrice,
     Roles,
     Required = ShortDescription
 };
@@ -33,7 +36,7 @@ struct RoleNames
 {
     const char *said;                    // for messages
     std::array<const char *, 5> words;   // a name's first word
-    std::array<const char *, 5> notWith; // words that make it another column
+    std::array<const char *, 10> notWith; // words that make it another column
     std::array<const char *, 5> with = {}; // words it must have, when any
 };
 
@@ -43,7 +46,7 @@ const RoleNames roleNames[Roles] = {
     {QT_TRANSLATE_NOOP("Importer", "descrição (descrição, descricao, produto ou nome)"),
      {"descricao", "produto", "nome", nullptr, nullptr}, {"reduzida", "resumida", "curta", nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"), {"preco", "valor", "venda", nullptr, nullptr},
-     {"custo", "compra", "promocional", "promocao", "oferta"}},
+     {"custo", "compra", "promocional", "promocao", "oferta", "quantidade", "atacado", "atacarejo", "cartao", "clube"}},
     {QT_TRANSLATE_NOOP("Importer", "descrição reduzida"), {"descricao", "desc", "nome", "reduzida", "resumida"}, {},
      {"reduzida", "resumida", "curta", nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "preço promocional"), {"preco", "valor", "promocao", "oferta", "promocional"},
@@ -54,6 +57,12 @@ const RoleNames roleNames[Roles] = {
      {"fim", "termino", nullptr, nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "unidade"), {"unidade", "un", "unid", nullptr, nullptr}, {}},
     {QT_TRANSLATE_NOOP("Importer", "conteúdo"), {"conteudo", nullptr, nullptr, nullptr, nullptr}, {}},
+    {QT_TRANSLATE_NOOP("Importer", "preço por quantidade"), {"preco", "valor", "atacado", "atacarejo", nullptr},
+     {"minima", "minimo"}, {"quantidade", "atacado", "atacarejo", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "quantidade mínima"), {"quantidade", "qtd", "qtde", "minimo", "minima"}, {},
+     {"minima", "minimo", nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "preço no cartão"), {"preco", "valor", "cartao", "clube", nullptr}, {},
+     {"cartao", "clube", nullptr, nullptr}},
 };
 
 bool hasWord(const QStringList &words, std::span<const char *const> any)
@@ -101,7 +110,7 @@ bool ExportColumns::fits(qsizetype fields) const
 int ExportColumns::widest() const
 {
     return std::max({code, description, price, shortDescription, promotionPrice, promotionFirst, promotionLast, unit,
-                     content});
+                     content, quantityPrice, quantityMinimum, cardPrice});
 }
 
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
@@ -137,6 +146,8 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
         problem = tr("o cabeçalho não tem coluna de %1").arg(missing.join(tr("; nem de ")));
         return std::nullopt;
     }
-    return ExportColumns{at[Code],          at[Description],    at[Price],         at[ShortDescription], at[PromotionPrice],
-                         at[PromotionFirst], at[PromotionLast], at[Unit], at[Content], true};
+    return ExportColumns{at[Code],          at[Description],   at[Price],         at[ShortDescription],
+                         at[PromotionPrice], at[PromotionFirst], at[PromotionLast], at[Unit],
+                         at[Content],        at[QuantityPrice],  at[QuantityMinimum], at[CardPrice],
+                         true};
 }

@@ -16,7 +16,10 @@
 //   descrição reduzida, descricao resumida, desc curta, reduzida
 // a promotion: its price, its first and its last day
 //   preço promocional, promoção, oferta; início promoção; fim promoção
-// and the unit of sale with the content: unidade, un; conteúdo
+// the unit of sale with the content: unidade, un; conteúdo
+// a price from some units up with how many: preço quantidade, preço atacado;
+// quantidade mínima, qtd mínima
+// and the store card's price: preço cartão, preço clube
 // A name may go on ("Preço de venda", "cod_barras"); case, accents, "_" and
 // "-" do not count.
 struct ExportColumns
@@ -30,6 +33,9 @@ struct ExportColumns
     int promotionLast = -1;
     int unit = -1;
     int content = -1;
+    int quantityPrice = -1;
+    int quantityMinimum = -1;
+    int cardPrice = -1;
     bool named = false; // read from a header row
 
     // The fields a row must have: three without a header, enough to reach

@@ -190,6 +190,35 @@ QString readMeasure(const CsvRecord &record, const ExportColumns &columns, Produ
     return {};
 }
 
+// The prices on a condition: a price from some units up, with how many; the
+// store card's. What cannot be read is left out of the row, and said.
+QString readConditionalPrices(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
+{
+    QStringList left;
+    const QStringView quantityPrice = fieldAt(record, columns.quantityPrice);
+    const QStringView minimum = fieldAt(record, columns.quantityMinimum);
+    if (!quantityPrice.isEmpty() || !minimum.isEmpty()) {
+        QString why;
+        const std::optional<qint64> cents = parsePriceCents(quantityPrice, &why);
+        bool counted = false;
+        const qint64 units = minimum.toLongLong(&counted);
+        if (!cents)
+            left << tr("preço por quantidade \"%1\": %2").arg(quantityPrice, why);
+        else if (!counted || units < 2)
+            left << tr("preço por quantidade sem a quantidade mínima (2 ou mais unidades): \"%1\"").arg(minimum);
+        else if (*cents > 0)
+            row.quantityPrice = QuantityPrice{*cents, units};
+    }
+    if (const QStringView card = fieldAt(record, columns.cardPrice); !card.isEmpty()) {
+        QString why;
+        if (const std::optional<qint64> cents = parsePriceCents(card, &why); !cents)
+            left << tr("preço no cartão \"%1\": %2").arg(card, why);
+        else if (*cents > 0)
+            row.cardPriceCents = *cents;
+    }
+    return left.join(QStringLiteral("; "));
+}
+
 // The optional columns: what they cannot say is left out, never the row.
 QString readOptionalColumns(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
 {
@@ -198,6 +227,8 @@ QString readOptionalColumns(const CsvRecord &record, const ExportColumns &column
         left << tr("promoção deixada de fora: %1").arg(why);
     if (const QString why = readMeasure(record, columns, row); !why.isEmpty())
         left << tr("preço por unidade deixado de fora: %1").arg(why);
+    if (const QString why = readConditionalPrices(record, columns, row); !why.isEmpty())
+        left << tr("deixado de fora: %1").arg(why);
     return left.join(QStringLiteral("; "));
 }
 
@@ -258,7 +289,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }
-    ProductRow row{code, description, *price, shortDescription, {}, {}, record.line};
+    ProductRow row{code, description, *price, shortDescription, {}, {}, {}, {}, record.line};
     warning = readOptionalColumns(record, columns, row);
     return row;
 }
@@ -313,9 +344,13 @@ bool sameProductData(const ProductRow &a, const ProductRow &b)
         return row.promotion ? std::tuple(row.promotion->priceCents, row.promotion->firstDay, row.promotion->lastDay)
                              : std::tuple(qint64(-1), QDate(), QDate());
     };
+    const auto quantity = [](const ProductRow &row) {
+        return row.quantityPrice ? std::pair(row.quantityPrice->priceCents, row.quantityPrice->minimum) : std::pair(qint64(-1), qint64(0));
+    };
     return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
            && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
-           && a.measure.contentMilli == b.measure.contentMilli;
+           && a.measure.contentMilli == b.measure.contentMilli && quantity(a) == quantity(b)
+           && a.cardPriceCents == b.cardPriceCents;
 }
 
 RowProblem repeatedCode(const QString &code, int line, int firstLine)
@@ -375,7 +410,8 @@ void RecordChecker::take(const CsvRecord &record)
 
 OptionalColumns RecordChecker::optionalColumns() const
 {
-    return {m_columns.shortDescription >= 0, m_columns.promotionPrice >= 0, m_columns.unit >= 0};
+    return {m_columns.shortDescription >= 0, m_columns.promotionPrice >= 0, m_columns.unit >= 0,
+            m_columns.quantityPrice >= 0, m_columns.cardPrice >= 0};
 }
 
 CheckedProducts checkProducts(QStringView csvText)

@@ -20,6 +20,8 @@ struct ProductRow
     QString shortDescription; // what the display shows instead, when given
     std::optional<Promotion> promotion;
     Measure measure; // no unit: not sold by measure
+    std::optional<QuantityPrice> quantityPrice;
+    std::optional<qint64> cardPriceCents;
     int line = 0;
 };
 

@@ -22,7 +22,8 @@ std::function<QVariant(const ProductRow &)> promotionDay(QDate Promotion::*which
 
 const char *const catalogueRowColumns[] = {"codigo", "descricao", "preco_centavos", "descricao_reduzida",
                                            "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
-                                           "unidade", "conteudo_milesimos"};
+                                           "unidade", "conteudo_milesimos", "preco_quantidade_centavos",
+                                           "quantidade_minima", "preco_cartao_centavos"};
 
 } // namespace
 
@@ -31,7 +32,9 @@ OptionalColumns OptionalColumns::usedBy(const std::vector<ProductRow> &rows)
     const auto any = [&rows](auto has) { return std::any_of(rows.cbegin(), rows.cend(), has); };
     return {any([](const ProductRow &row) { return !row.shortDescription.isEmpty(); }),
             any([](const ProductRow &row) { return row.promotion.has_value(); }),
-            any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); })};
+            any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); }),
+            any([](const ProductRow &row) { return row.quantityPrice.has_value(); }),
+            any([](const ProductRow &row) { return row.cardPriceCents.has_value(); })};
 }
 
 OptionalColumns OptionalColumns::of(const QSet<QString> &has)
@@ -40,7 +43,8 @@ OptionalColumns OptionalColumns::of(const QSet<QString> &has)
         return std::all_of(names.begin(), names.end(), [&has](const char *name) { return has.contains(QLatin1String(name)); });
     };
     return {all({"descricao_reduzida"}), all({"preco_promocional_centavos", "promocao_inicio", "promocao_fim"}),
-            all({"unidade", "conteudo_milesimos"})};
+            all({"unidade", "conteudo_milesimos"}), all({"preco_quantidade_centavos", "quantidade_minima"}),
+            all({"preco_cartao_centavos"})};
 }
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
@@ -69,12 +73,27 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
                                return row.measure.unit.isEmpty() ? QVariant() : QVariant(row.measure.contentMilli);
                            }});
     }
+    if (optional.quantity) {
+        columns.push_back({QStringLiteral("preco_quantidade_centavos"),
+                           QStringLiteral("BIGINT CHECK (preco_quantidade_centavos >= 0)"), [](const ProductRow &row) {
+                               return row.quantityPrice ? QVariant(row.quantityPrice->priceCents) : QVariant();
+                           }});
+        columns.push_back({QStringLiteral("quantidade_minima"), QStringLiteral("BIGINT CHECK (quantidade_minima >= 2)"),
+                           [](const ProductRow &row) {
+                               return row.quantityPrice ? QVariant(row.quantityPrice->minimum) : QVariant();
+                           }});
+    }
+    if (optional.card)
+        columns.push_back({QStringLiteral("preco_cartao_centavos"), QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"),
+                           [](const ProductRow &row) {
+                               return row.cardPriceCents ? QVariant(*row.cardPriceCents) : QVariant();
+                           }});
     return columns;
 }
 
 std::vector<TableColumn> storePriceColumns(const QString &store)
 {
-    std::vector<TableColumn> columns = tableColumns({false, true, false});
+    std::vector<TableColumn> columns = tableColumns({false, true, false, false, false});
     columns.erase(columns.begin() + 1); // the description stays the chain's
     columns.insert(columns.begin(), {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
                                      [store](const ProductRow &) { return QVariant(store); }});
@@ -92,6 +111,10 @@ ProductRow productFromCatalogueRow(const QVariantList &row)
         product.promotion = Promotion{row.value(4).toLongLong(), row.value(5).toDate(), row.value(6).toDate()};
     if (!row.value(7).isNull())
         product.measure = {row.value(7).toString(), row.value(8).toLongLong()};
+    if (!row.value(9).isNull() && !row.value(10).isNull())
+        product.quantityPrice = QuantityPrice{row.value(9).toLongLong(), row.value(10).toLongLong()};
+    if (!row.value(11).isNull())
+        product.cardPriceCents = row.value(11).toLongLong();
     return product;
 }
 

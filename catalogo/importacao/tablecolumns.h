@@ -10,7 +10,8 @@
 #include <vector>
 
 // The columns of a new catalogue table: the three every catalogue has, and
-// the optional ones (short descriptions, promotions, measures) its rows use.
+// the optional ones (short descriptions, promotions, measures, prices by
+// quantity and with the store's card) its rows use.
 struct TableColumn
 {
     QString name;
@@ -23,6 +24,8 @@ struct OptionalColumns
     bool shortDescription = false;
     bool promotion = false;
     bool measure = false;
+    bool quantity = false; // a price from some units up
+    bool card = false;     // the store card's price
 
     // Those the rows use.
     static OptionalColumns usedBy(const std::vector<ProductRow> &rows);

@@ -69,6 +69,9 @@ void TestCommandLine::parses_data()
     QTest::newRow("weight labels cut to the centavo") << QStringList{"--etiqueta-arredondamento", "Truncar"} << true << 0 << "";
     QTest::newRow("weight labels neither rounded nor cut") << QStringList{"--etiqueta-arredondamento", "metade"}
                                                            << false << 2 << "arredondar ou truncar";
+    QTest::newRow("the store card's name") << QStringList{"--cartao", "Clube Boa"} << true << 0 << "";
+    QTest::newRow("a card's name wider than the display leaves room for") << QStringList{"--cartao", "Cartao Fidelidade Boa Compra"}
+                                                                       << false << 2 << "de 1 a 10 caracteres";
     QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
     QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2
                                                   << "sim ou não";

@@ -396,6 +396,16 @@ Lookup found(qint64 cents, std::optional<qint64> normal = std::nullopt, std::opt
     return lookup;
 }
 
+// The same with prices on a condition: from some units up, with the store's card.
+Lookup withConditions(Lookup lookup, std::optional<QuantityPrice> quantity, std::optional<qint64> card,
+                      qint64 contentMilli = 0)
+{
+    lookup.quantityPrice = quantity;
+    lookup.cardPriceCents = card;
+    lookup.contentMilli = contentMilli;
+    return lookup;
+}
+
 } // namespace
 
 void TestCatalogo::offerScreens_data()
@@ -418,6 +428,22 @@ void TestCatalogo::offerScreens_data()
     QTest::newRow("by the litre, the widest price")
         << found(9999999, std::nullopt, 199999980, "l")
         << QList<Screen>{{"Café Pilão 500g", "R$ 99.999,99"}, {"R$ 1.999.999,80/l", "R$ 99.999,99"}};
+    QTest::newRow("from six units on") << withConditions(found(499), QuantityPrice{449, 6}, std::nullopt)
+                                       << QList<Screen>{{"Café Pilão 500g", "R$ 4,99"}, {"6+ un: R$ 4,49 cada", "R$ 4,99"}};
+    QTest::newRow("with the store's card") << withConditions(found(999), std::nullopt, 899)
+                                           << QList<Screen>{{"Café Pilão 500g", "R$ 9,99"}, {"Cartao: R$ 8,99", "R$ 9,99"}};
+    QTest::newRow("both, each with its condition")
+        << withConditions(found(999), QuantityPrice{949, 3}, 899)
+        << QList<Screen>{{"Café Pilão 500g", "R$ 9,99"}, {"3+ un: R$ 9,49 cada", "R$ 9,99"}, {"Cartao: R$ 8,99", "R$ 9,99"}};
+    QTest::newRow("by the kilo: each price per kilo too")
+        << withConditions(found(1290, std::nullopt, 2580, "kg"), QuantityPrice{1190, 3}, 1090, 500)
+        << QList<Screen>{{"Café Pilão 500g", "R$ 12,90"},   {"R$ 25,80 o kg", "R$ 12,90"},
+                         {"3+ un: R$ 11,90 cada", "R$ 12,90"}, {"Cartao: R$ 10,90", "R$ 12,90"},
+                         {"3+ un: R$ 23,80/kg", "R$ 12,90"}, {"Cartao: R$ 21,80/kg", "R$ 12,90"}};
+    QTest::newRow("the widest prices on a condition")
+        << withConditions(found(9999999), QuantityPrice{9999998, 120}, 9999997)
+        << QList<Screen>{{"Café Pilão 500g", "R$ 99.999,99"}, {"120+: R$ 99.999,98", "R$ 99.999,99"},
+                         {"Cartao: R$ 99.999,97", "R$ 99.999,99"}};
     QTest::newRow("on promotion and by the kilo")
         << found(499, 599, 998, "kg")
         << QList<Screen>{{"Café Pilão 500g", "R$ 4,99 OFERTA"},

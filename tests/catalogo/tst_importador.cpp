@@ -37,6 +37,7 @@ private slots:
     void optionalColumnsNeverCostTheRow();
     void aFirstLineIsAHeaderOnlyWithoutAPrice_data();
     void aFirstLineIsAHeaderOnlyWithoutAPrice();
+    void pricesOnAConditionAsTheCatalogueShowsThem();
     void contentsAsStoreSystemsWriteThem_data();
     void contentsAsStoreSystemsWriteThem();
     void warningsAreSaidByLine();
@@ -344,6 +345,35 @@ void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice()
     const CheckedProducts checked = checkProducts(csv);
     QCOMPARE(int(checked.rows.size()), rows);
     QCOMPARE(checked.problems.empty() ? 0 : checked.problems.front().line, refusedLine);
+}
+
+// A price from some units up and the store card's, from the export's columns
+// to what a lookup says: each only below the price everyone pays, one that
+// cannot be read left out of its row, and said.
+void TestImportador::pricesOnAConditionAsTheCatalogueShowsThem()
+{
+    const QString csv = folder.filePath(QStringLiteral("condicoes.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("codigo;descricao;preco;preco atacado;quantidade minima;preco cartao clube\n"
+               "1;Oleo de soja;7,99;6,99;6;7,49\n"
+               "2;Arroz;5,00;5,50;3;5,00\n"
+               "3;Feijao;8,00;7,00;1;\n");
+    file.close();
+    const QString catalog = folder.filePath(QStringLiteral("condicoes.db"));
+    const Run run = tool({QStringLiteral("importar"), csv, catalog});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains(QStringLiteral("linha 4: deixado de fora: preço por quantidade sem a quantidade mínima")),
+             qPrintable(run.err));
+    ProductCatalog reader(catalog);
+    const Lookup oil = reader.find(QStringLiteral("1"));
+    QCOMPARE(oil.priceCents, 799);
+    QCOMPARE(oil.quantityPrice.value_or(QuantityPrice{}).priceCents, 699);
+    QCOMPARE(oil.quantityPrice.value_or(QuantityPrice{}).minimum, 6);
+    QCOMPARE(oil.cardPriceCents.value_or(0), 749);
+    const Lookup rice = reader.find(QStringLiteral("2")); // not below the price: no condition to show
+    QVERIFY(!rice.quantityPrice && !rice.cardPriceCents);
+    QVERIFY(!reader.find(QStringLiteral("3")).quantityPrice);
 }
 
 void TestImportador::contentsAsStoreSystemsWriteThem_data()

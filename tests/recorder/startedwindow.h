@@ -29,11 +29,12 @@ inline void startStill(FrmLumicador &window)
 // view of the same library, and with a product catalogue when one is named.
 struct StartedWindow
 {
-    explicit StartedWindow(const QString &driver = Recorder::besideTests(), const QString &catalog = {})
+    explicit StartedWindow(const QString &driver = Recorder::besideTests(), const QString &catalog = {},
+                           const QString &cardName = DefaultCardName)
         : recorder(driver), window({driver})
     {
         if (!catalog.isEmpty())
-            window.usaCatalogo(catalog);
+            window.usaCatalogo(catalog, ScaleLabelLayout::standard(), {}, PriceLookups::CopyMaxAgeDays, {}, cardName);
         startStill(window);
         recorder.reset();
     }

@@ -32,6 +32,7 @@ private slots:
     void statusLineTellsTheCatalogueAndTheLastLookup();
     void statusLineFollowsTheCatalogueWithoutALookup();
     void longDescriptionShowsInPartsOverThePrice();
+    void pricesOnAConditionFollowThePriceWithTheirConditions();
     void slowCatalogueShowsWaitingWhilePassesGoOn();
     void waitingHoldsTheIdleMessagesOffUntilTheAnswer();
     void unusableCatalogueRefusesToStart();
@@ -272,6 +273,34 @@ void TestConsulta::longDescriptionShowsInPartsOverThePrice()
     finishCode("1234"); // before the second part
     QVERIFY(!w.TTelas[0].isActive());
     QVERIFY(w.Linha1[0] != QStringLiteral("90g com amendoim"));
+}
+
+// The price everyone pays first; a second later each price on a condition,
+// with it, over the price: from six units on, then the store's card by the
+// name the settings give it.
+void TestConsulta::pricesOnAConditionFollowThePriceWithTheirConditions()
+{
+    started.reset();
+    QCOMPARE(runSql(catalog, {QStringLiteral("ALTER TABLE produtos ADD COLUMN preco_quantidade_centavos INTEGER"),
+                              QStringLiteral("ALTER TABLE produtos ADD COLUMN quantidade_minima INTEGER"),
+                              QStringLiteral("ALTER TABLE produtos ADD COLUMN preco_cartao_centavos INTEGER"),
+                              QStringLiteral("UPDATE produtos SET preco_quantidade_centavos = 849, quantidade_minima = 6, "
+                                             "preco_cartao_centavos = 799 WHERE codigo = '7891234567890'")}),
+             QString());
+    started = std::make_unique<StartedWindow>(Recorder::besideTests(), catalog, QStringLiteral("Cartao Boa"));
+    pass();
+    FrmLumicador &w = started->window;
+    finishCode("7891234567890");
+    QVERIFY(!passesUntilShown().isEmpty());
+    QCOMPARE(w.Linha2[0], QStringLiteral("R$ 8,99")); // never a conditional price as the price
+    QStringList screens;
+    while (w.TTelas[0].isActive()) {
+        w.TTelas_Timer(0);
+        if (w.Atualiza[0] == 1)
+            screens << w.Linha1[0] + u'|' + w.Linha2[0];
+        pass();
+    }
+    QCOMPARE(screens, (QStringList{"6+ un: R$ 8,49 cada|R$ 8,99", "Cartao Boa: R$ 7,99|R$ 8,99"}));
 }
 
 // Where the catalogue is, what it holds and since when, and the last lookup.
