@@ -65,10 +65,15 @@ bool EventLog::openDay(QDate day)
     m_file.close();
     m_day = day;
     // Every lookup of the store is in it: its user's (and group's) to read.
-    if (!QDir().mkpath(m_folder)
-        || !QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
+    if (!QDir().mkpath(m_folder)) {
         complain(tr("Não foi possível criar a pasta do registro, %1.").arg(m_folder));
+        return false;
+    }
+    if (!QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup)) {
+        complain(tr("A pasta do registro, %1, não pôde ser fechada a outros usuários (ela é de outro usuário?): o "
+                    "registro não é gravado nela.")
+                     .arg(m_folder));
         return false;
     }
     if (const QString why = KeptFolder(m_folder).openToAppend(fileName(day), m_file); !why.isEmpty()) {
