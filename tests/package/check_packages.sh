@@ -29,7 +29,12 @@ for root in "$both" "$alone"; do cp "$probe" "$root/usr/bin/"; done
 check "catalogue tool installed with the program" test -x "$alone/usr/bin/lumicador-catalogo"
 # Debian's own checks: no error and no warning (lintian says, on stderr, that
 # it would rather not run as root).
-lintian "$program" "$simulator" "${debug_packages[@]}" >"$work/lintian.log" 2>/dev/null || true
+# Lintian missing, ending on its own failure (status 2 and up) or on one it
+# does not list, checked nothing: that is no pass. Status 1 is its errors.
+lintian_status=0
+lintian "$program" "$simulator" "${debug_packages[@]}" >"$work/lintian.log" 2>"$work/lintian.err" || lintian_status=$?
+check "lintian ran and found no error (status $lintian_status)" test "$lintian_status" -eq 0
+[ "$lintian_status" -eq 0 ] || cat "$work/lintian.err"
 check "lintian reports no error and no warning" test ! -s "$work/lintian.log"
 [ -s "$work/lintian.log" ] && cat "$work/lintian.log"
 # Each installed binary is stripped, and its debug symbols are in a -dbgsym
