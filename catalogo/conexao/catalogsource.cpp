@@ -104,10 +104,14 @@ CatalogSource CatalogSource::parse(const QString &text)
         return source;
     }
     source.kind = Kind::PostgreSQL;
-    const QUrl url(text, QUrl::StrictMode);
+    // A backslash is no URL character, and stands only in a Windows path
+    // (sslrootcert=C:\Lumicador\ca.crt): it is taken as itself.
+    const QUrl url(QString(text).replace(u'\\', QStringLiteral("%5C")), QUrl::StrictMode);
     source.shown = url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) : QStringLiteral("postgresql://…");
     if (!url.isValid()) {
-        source.error = tr("O endereço do catálogo não é uma URL válida (%1).").arg(url.errorString());
+        source.error = tr("O endereço do catálogo não é uma URL válida: escreva-o como "
+                          "postgresql://usuário@servidor:porta/banco?sslmode=verify-full, com um espaço ou um # "
+                          "num valor escrito %20 ou %23.");
         return source;
     }
     if (!PgConnection::available()) {

@@ -41,6 +41,11 @@ void TestCatalogSource::acceptedUrls_data()
         << "postgresql://outro@/lumicador?host=/run/postgresql&user=loja"
         << "host=/run/postgresql|user=loja|dbname=lumicador"
         << "postgresql://outro@/lumicador?host=/run/postgresql&user=loja";
+    QTest::newRow("a Windows path, as written")
+        << "postgresql://loja@precos.exemplo.com.br:6432/lumicador?sslmode=verify-full&sslrootcert=C:\\Lumicador\\ca.crt"
+        << "host=precos.exemplo.com.br|port=6432|user=loja|sslmode=verify-full|sslrootcert=C:\\Lumicador\\ca.crt|"
+           "dbname=lumicador"
+        << "postgresql://loja@precos.exemplo.com.br:6432/lumicador?sslmode=verify-full&sslrootcert=C:%5CLumicador%5Cca.crt";
     QTest::newRow("blanks and signs stay in their value")
         << "postgresql:///lojas%20sul?host=/tmp/a%20b%3Dc"
         << "host=/tmp/a b=c|dbname=lojas sul"
@@ -81,6 +86,8 @@ void TestCatalogSource::hostileUrls_data()
     QTest::newRow("server options") << host + "?options=-c%20statement_timeout=0" << "\"options\"";
     QTest::newRow("a host given twice") << host + "?host=a&host=evil.example" << "mais de uma vez";
     QTest::newRow("a line break in a value") << host + "?sslrootcert=/a%0Ab" << "controle";
+    QTest::newRow("no URL at all, said in Portuguese") << "postgresql://loja@precos exemplo/lumicador"
+                                                      << "não é uma URL válida: escreva-o como postgresql://";
     QTest::newRow("no database") << "postgresql://loja@precos.exemplo.com.br/?sslmode=require" << "banco de dados";
 }
 
@@ -92,6 +99,7 @@ void TestCatalogSource::hostileUrls()
     QVERIFY2(source.error.contains(said), qPrintable(source.error));
     QVERIFY2(!source.error.contains(QLatin1String("S3cretPW")), qPrintable(source.error));
     QVERIFY2(!source.shown.contains(QLatin1String("S3cretPW")), qPrintable(source.shown));
+    QVERIFY2(!source.error.contains(QLatin1String("Invalid")), qPrintable(source.error)); // never the parser's words
     QVERIFY(source.params.empty());
 }
 
