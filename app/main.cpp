@@ -6,6 +6,7 @@
 #include "commandline.h"
 #include "frmlumicador.h"
 #include "registro/eventlog.h"
+#include "registro/eventos.h"
 #include "networkreport.h"
 #include "servicelog.h"
 #include "setupcheck.h"
@@ -27,13 +28,16 @@ const QString name = QStringLiteral("lumicador");
 // Help, the version, or why the program does not start; a bad settings file
 // is told in a dialog too where a window can be shown, since a program
 // started from a menu or at login has nobody reading its standard error (but
-// never by a service, whose dialog nobody would close).
+// never by a service, whose dialog nobody would close: a service writes it
+// into its log).
 int endWithout(const CommandLine &line, int &argc, char **argv)
 {
     std::fputs(qPrintable(line.output), stdout);
     if (line.error.isEmpty())
         return line.exitCode;
     std::fprintf(stderr, "%s\n", qPrintable(line.error));
+    if (line.servico) // nobody reads a service's standard error
+        EventLog::atLogPlace()->write(Evento::naoIniciou(line.error));
     if (line.errorInSettingsFile && !line.servico && displayAvailable()) {
         QApplication app(argc, argv);
         setUpDesktopApplication(app, name);

@@ -33,6 +33,11 @@ QString inicioRecusado(const QString &why)
     return QStringLiteral("início recusado: %1").arg(why);
 }
 
+QString naoIniciou(const QString &why)
+{
+    return QStringLiteral("o Lumicador não iniciou: %1").arg(why);
+}
+
 QString consulta(int terminal, const QString &code, const Lookup &lookup)
 {
     QString event = QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));

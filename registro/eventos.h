@@ -21,6 +21,9 @@ QString servicoIniciado(const ServiceSettings &settings);
 QString mensagensDaRede(const QString &mensagem1, const QString &mensagem2);
 QString servicoTerminado();
 QString inicioRecusado(const QString &why);
+// The program ended before serving (a bad settings file), as a service whose
+// standard error nobody reads.
+QString naoIniciou(const QString &why);
 // "consulta: terminal 0, código 7891000100103, encontrado, R$ 4,99"
 QString consulta(int terminal, const QString &code, const Lookup &lookup);
 QString catalogoIndisponivel(const QString &why);

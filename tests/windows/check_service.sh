@@ -123,6 +123,9 @@ fails_with() {
 }
 fails_with 1 'catalogo = C:\nao-existe.db'
 fails_with 2 'prota = 3BC'
+# Nobody reads a service's standard error: the reason is in its log.
+find "$WINEPREFIX/drive_c" -name 'lumicador-*.log' -exec grep -a -l 'o Lumicador não iniciou: .*prota' {} + >/dev/null 2>&1 \
+    || fail "the bad settings file's reason is in no log of the service"
 rm "$settings/lumicador.conf"
 before=$(starts)
 
