@@ -315,6 +315,11 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
     }
 
     driver.configLpt(port, timeout);
+    if (const QString problem = driver.bridgeProblem(); !problem.isEmpty()) {
+        portLock.release();
+        showStartError(problem);
+        return false;
+    }
     limpaForaDeServico();
     if (checked.mayGetBetter) {
         if (estadoCatalogo->goDown(QDateTime::currentDateTime(), checked.problem) == CatalogStatus::Change::WentDown)

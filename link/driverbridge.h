@@ -21,7 +21,10 @@ public:
     // Starts the bridge; on failure, `error` says why.
     bool start(QString &error);
 
+    // Configures the library; a bridge that cannot be started, connected to
+    // or does not answer the configuration in time leaves problem() saying so.
     int configLpt(short port, short timeout);
+    QString problem() const { return m_problem; }
     int acesso(char *frame) { return m_link.access(frame); }
     int clear(unsigned char terminal) { return m_link.clear(terminal); }
     int posCur(unsigned char terminal, unsigned char line, unsigned char column)
@@ -33,6 +36,7 @@ private:
     bool connect(Wire::Configuration settings);
 
     QString m_driverPath;
+    QString m_problem;
     std::unique_ptr<BridgeProcess> m_process;
     DriverLink m_link;
 };

@@ -33,6 +33,9 @@ public:
     QString errorString() const { return m_error; }
     QString fileName() const { return m_library.fileName(); } // the file loaded, without links
     bool throughBridge() const { return m_bridge != nullptr; }
+    // Through the bridge: why the last configLpt did not reach the library
+    // (the bridge could not be started, or did not answer); empty when it did.
+    QString bridgeProblem() const { return m_bridge ? m_bridge->problem() : QString(); }
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const

@@ -1,6 +1,6 @@
 #include "driverlink.h"
 
-void DriverLink::configure(std::string channel, Wire::Configuration settings, int waitMs)
+bool DriverLink::configure(std::string channel, Wire::Configuration settings, int waitMs)
 {
     drop();
     m_channelName = std::move(channel);
@@ -8,7 +8,7 @@ void DriverLink::configure(std::string channel, Wire::Configuration settings, in
     m_waitMs = waitMs > 0 ? waitMs : DefaultWaitMs;
     m_lateKeys.clear(); // keys of another port's terminals
     m_lastAttempt.reset();
-    ensureConnected();
+    return ensureConnected() && m_configurationAnswered;
 }
 
 bool DriverLink::reconfigure(Wire::Configuration settings)
@@ -17,8 +17,8 @@ bool DriverLink::reconfigure(Wire::Configuration settings)
         return false;
     m_configuration = Wire::configuration(settings);
     m_lateKeys.clear(); // keys typed before this start
-    transact(m_configuration); // drops the connection if it fails
-    return m_channel.isOpen();
+    // Drops the connection if it fails.
+    return transact(m_configuration).has_value() && m_channel.isOpen();
 }
 
 // Key polls answer the next key; display text is sent, and its answer dropped.
@@ -102,7 +102,8 @@ bool DriverLink::ensureConnected()
         return false;
     m_lastAttempt = now;
     if (m_channel.open(m_channelName, m_waitMs)) {
-        transact(m_configuration); // drops the connection if it fails
+        // Drops the connection if it fails.
+        m_configurationAnswered = transact(m_configuration).has_value();
         return m_channel.isOpen();
     }
     drop();

@@ -31,11 +31,12 @@ public:
     static constexpr int DefaultWaitMs = 500;
     static constexpr int RetryIntervalMs = 1000;
 
-    // Selects the server's channel and connects at once; a wait of 0 or less is the default.
-    void configure(std::string channel, Wire::Configuration settings, int waitMs);
+    // Selects the server's channel and connects at once; a wait of 0 or less
+    // is the default. Whether the server answered the configuration in time.
+    bool configure(std::string channel, Wire::Configuration settings, int waitMs);
     // Sends a new configuration over the connection that is open, keeping it
-    // (a bridge ends when its connection closes); false when there is none or
-    // it failed.
+    // (a bridge ends when its connection closes); false when there is none, it
+    // failed or the server did not answer it in time.
     bool reconfigure(Wire::Configuration settings);
     bool isConfigured() const { return !m_channelName.empty(); }
     bool isConnected() const { return m_channel.isOpen(); }
@@ -57,6 +58,8 @@ private:
     static constexpr std::size_t MaxUnanswered = 256;
 
     int send(Wire::Kind kind, int terminal, std::string payload = {});
+    // Connects when not connected; whether the configuration was answered
+    // (true on a connection already open).
     bool ensureConnected();
     // Sends the request on the open connection and reads until its answer.
     std::optional<std::int16_t> transact(const Wire::Message &request);
@@ -72,4 +75,5 @@ private:
     Wire::Message m_configuration; // as the host asked for it
     int m_waitMs = DefaultWaitMs;
     std::optional<Clock::time_point> m_lastAttempt;
+    bool m_configurationAnswered = false; // by the connection made last
 };

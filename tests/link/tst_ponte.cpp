@@ -9,7 +9,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +28,8 @@ private slots:
     void everyStartFromTheWindowServes();
     void helperBesideTheLibraryIsFound_data();
     void helperBesideTheLibraryIsFound();
+    void aStartTheBridgeCannotServeIsRefused_data();
+    void aStartTheBridgeCannotServeIsRefused();
 
 private:
     // The calls recorded, once they are `enough` (waiting up to 10 s).
@@ -108,6 +112,45 @@ void TestPonte::everyStartFromTheWindowServes()
         window.BtIniciar_Click();
         QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
     }
+}
+
+// A start whose bridge cannot serve is refused with the reason, as any other
+// refused start: never "Termina" over terminals nothing reaches.
+void TestPonte::aStartTheBridgeCannotServeIsRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a ConfigLpt that does not return") << "hang" << "não respondeu à configuração da porta";
+    QTest::newRow("the bridge's program gone at a restart") << "gone" << "a ponte do driver não pôde ser iniciada";
+}
+
+void TestPonte::aStartTheBridgeCannotServeIsRefused()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    const QString bridge = QDir(QCoreApplication::applicationDirPath()).filePath(BridgeProcess::programName());
+    const auto restore = qScopeGuard([&bridge] {
+        QFile::rename(bridge + QStringLiteral(".fora"), bridge);
+        qunsetenv("RECORDER_CONFIG_SLEEP_MS");
+    });
+    FrmLumicador window;
+    window.show();
+    if (fault == u"hang") {
+        qputenv("RECORDER_CONFIG_SLEEP_MS", "30000");
+    } else {
+        window.BtIniciar_Click(); // serves
+        QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+        window.BtIniciar_Click();
+        QCOMPARE(QProcess::execute(QStringLiteral("taskkill"),
+                                   {QStringLiteral("/F"), QStringLiteral("/IM"), BridgeProcess::programName()}),
+                 0);
+        QVERIFY(QFile::rename(bridge, bridge + QStringLiteral(".fora")));
+    }
+    window.BtIniciar_Click();
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Inicia"));
+    auto *box = window.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QVERIFY2(box->text().contains(said), qPrintable(box->text()));
 }
 
 void TestPonte::helperBesideTheLibraryIsFound_data()

@@ -10,18 +10,21 @@
 // of such codes, added while the host runs, are taken as they come, for a
 // test that types at moments of its own. On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
-// helpers, recording whether it was found. On Windows, a file recorder.env
+// helpers, recording whether it was found. RECORDER_CONFIG_SLEEP_MS makes
+// ConfigLpt take that long, as a driver stuck on its port. On Windows, a file recorder.env
 // beside the library ("NAME=value" lines) adds to that environment, for a host
 // whose environment the test cannot set (a service, started by the system).
 
 #include "link/ulmexlpt_abi.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -207,6 +210,8 @@ int RECORDER_CALL ConfigLpt(short port, short timeout)
 {
     record("ConfigLpt(%d,%d)", port, timeout);
     loadHelper();
+    if (const char *ms = std::getenv("RECORDER_CONFIG_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     return 0;
 }
 
