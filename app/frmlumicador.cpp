@@ -101,11 +101,29 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     });
     connect(&BtIniciar, &QPushButton::clicked, this, &FrmLumicador::BtIniciar_Click);
     connect(&BtSair, &QPushButton::clicked, this, &FrmLumicador::BtSair_Click);
+    watchTheBridge();
 
     new FrameCentring(*this);
 }
 
 FrmLumicador::~FrmLumicador() = default;
+
+// While the service runs, a driver bridge that ended is replaced; once one is
+// back, each terminal's display is written again and a new field opened, as
+// after a start.
+void FrmLumicador::watchTheBridge()
+{
+    connect(this, &FrmLumicador::servicoIniciado, &vigiaPonte, [this] { vigiaPonte.serving(true); });
+    connect(this, &FrmLumicador::servicoTerminado, &vigiaPonte, [this] { vigiaPonte.serving(false); });
+    connect(&vigiaPonte, &BridgeWatch::ended, this, &FrmLumicador::ponteTerminou);
+    connect(&vigiaPonte, &BridgeWatch::restored, this, [this](const QString &why, int times) {
+        for (int t = 0; t <= 1; ++t) {
+            Atualiza[t] = 1;
+            Estado[t] = 0;
+        }
+        emit ponteDeVolta(why, times);
+    });
+}
 
 void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
                                const QString &copia, int copiaIdadeMaximaDias, const QString &loja,

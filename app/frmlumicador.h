@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/bridgewatch.h"
 #include "catalogo/consulta/catalogstatus.h"
 #include "catalogo/copia/copykeeper.h"
 #include "catalogo/consulta/pricelookups.h"
@@ -134,6 +135,10 @@ signals:
     void catalogoIndisponivel(const QString &motivo);
     // The head office's idle messages took the place of the window's.
     void mensagensDaRedeMostradas();
+    // The driver's bridge ended (or stopped answering) and is being replaced
+    // (app/bridgewatch.cpp); a new one serves the terminals again.
+    void ponteTerminou(const QString &motivo, int vezes);
+    void ponteDeVolta(const QString &motivo, int vezes);
     void catalogoDeVolta();
     // The server out of reach, the local copy answers: as of when it was current.
     void catalogoPelaCopia(const QDateTime &copiaDe);
@@ -147,6 +152,7 @@ protected:
 private:
     // app/frmlumicador.cpp
     void placeControls();
+    void watchTheBridge();
     bool concluiInicio(qint16 port, qint16 timeout, const CatalogCheck &checked);
     void catalogoVerificado(const CatalogCheck &checked);
     void comecaServico();
@@ -191,6 +197,7 @@ private:
     void mostraConsulta(qint16 t);
 
     UlmexLpt driver;
+    BridgeWatch vigiaPonte{driver}; // replaces a bridge that ended while the service runs
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
     PortLock portLock; // held while the service runs
     std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"

@@ -13,6 +13,11 @@ void logServiceEvents(FrmLumicador &window, EventLog &log, const QString &store)
     QObject::connect(&window, &FrmLumicador::mensagensDaRedeMostradas, &window, [&window, &log] {
         log.write(Evento::mensagensDaRede(window.VMsg1.text(), window.VMsg2.text()));
     });
+    QObject::connect(&window, &FrmLumicador::ponteTerminou, &window, [&log](const QString &why, int times) {
+        log.write(Evento::ponteTerminou(why, times));
+    });
+    QObject::connect(&window, &FrmLumicador::ponteDeVolta, &window,
+                     [&log](const QString &why, int times) { log.write(Evento::ponteDeVolta(why, times)); });
     QObject::connect(&window, &FrmLumicador::servicoTerminado, &window,
                      [&log] { log.write(Evento::servicoTerminado()); });
     QObject::connect(&window, &FrmLumicador::inicioRecusado, &window,

@@ -42,7 +42,7 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Como o preço de uma etiqueta de peso (peso vezes o preço do quilo) vai a "
                                       "centavos, como o caixa da loja o cobra: arredondar (meio centavo para cima, o "
                                       "padrão) ou truncar."),
-     QT_TRANSLATE_NOOP("CommandLine", "arredondar|truncar"), &Settings::etiquetaArredondamento, readRounding},
+     QT_TRANSLATE_NOOP("CommandLine", "modo"), &Settings::etiquetaArredondamento, readRounding},
     {"copia-local",
      QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo postgresql://, uma cópia SQLite dele neste computador, "
                                       "renovada quando o catálogo muda, que responde quando o servidor não responde."),

@@ -21,6 +21,9 @@ public:
     // loaded it and made its channel; on failure, `error` says why.
     bool start(const QString &driverPath, QString &error);
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // How an ended bridge ended, for the log: its exit code, or that it crashed
+    // (with the code the system gave, as 0xC0000005 for an access violation).
+    QString howItEnded() const;
     // The channel the bridge serves, for DriverLink.
     std::string channel() const { return m_channel; }
     // "lumicador-ponte.exe", for messages.

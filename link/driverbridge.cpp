@@ -16,7 +16,10 @@ bool DriverBridge::start(QString &error)
 int DriverBridge::configLpt(short port, short timeout)
 {
     const Wire::Configuration settings{static_cast<std::uint16_t>(port), timeout};
+    m_settings = settings;
     m_problem.clear();
+    m_failures = 0;
+    m_servingSince.start();
     if (m_link.reconfigure(settings))
         return 0;
     if (!m_link.isConfigured() && m_process && m_process->isRunning() && connect(settings))
@@ -37,4 +40,51 @@ int DriverBridge::configLpt(short port, short timeout)
 bool DriverBridge::connect(Wire::Configuration settings)
 {
     return m_link.configure(m_process->channel(), settings, WaitMs) && m_link.isConnected();
+}
+
+DriverBridge::Health DriverBridge::heal()
+{
+    const bool ended = !m_process || !m_process->isRunning() || !m_link.isConnected()
+                       || m_link.unansweredFor().count() >= StalledMs;
+    if (!m_settings)
+        return {};
+    if (!ended) {
+        if (m_servingSince.isValid() && m_servingSince.elapsed() >= HealthyMs)
+            m_failures = 0;
+        return {};
+    }
+    if (!m_nextAttempt.hasExpired())
+        return {Health::State::Waiting, {}, m_failures};
+    const QString why = endedBecause();
+    ++m_failures;
+    const int pause = RetryPausesMs[std::min<std::size_t>(m_failures - 1, std::size(RetryPausesMs) - 1)];
+    m_nextAttempt.setRemainingTime(pause);
+    m_process.reset(); // ends what is left of it
+    QString failure;
+    if (!start(failure)) {
+        m_problem = QCoreApplication::translate("UlmexLpt", "a ponte do driver não pôde ser iniciada: %1").arg(failure);
+        return {Health::State::Ended, QCoreApplication::translate("UlmexLpt", "%1; %2; nova tentativa em %3 s")
+                                          .arg(why, m_problem).arg(pause / 1000),
+                m_failures};
+    }
+    if (!connect(*m_settings))
+        return {Health::State::Ended, QCoreApplication::translate("UlmexLpt", "%1; a nova ponte não respondeu à "
+                                                                              "configuração; nova tentativa em %2 s")
+                                          .arg(why).arg(pause / 1000),
+                m_failures};
+    m_servingSince.start();
+    return {Health::State::Restored, why, m_failures};
+}
+
+// Why the bridge is being replaced, for the log: how it ended, or that it
+// stopped answering.
+QString DriverBridge::endedBecause() const
+{
+    if (m_process && m_process->isRunning())
+        return m_link.isConnected()
+                   ? QCoreApplication::translate("UlmexLpt", "a ponte do driver não responde há %1 s")
+                         .arg(m_link.unansweredFor().count() / 1000)
+                   : QCoreApplication::translate("UlmexLpt", "a conexão com a ponte do driver falhou");
+    return m_process ? QCoreApplication::translate("UlmexLpt", "a ponte do driver terminou: %1").arg(m_process->howItEnded())
+                     : QCoreApplication::translate("UlmexLpt", "a ponte do driver não está em execução");
 }

@@ -3,7 +3,11 @@
 #include "bridgeprocess.h"
 #include "link/wire/driverlink.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+
 #include <memory>
+#include <optional>
 
 // A driver library hosted by the bridge program: the same four entry points,
 // each call carried over the bridge's channel. What the library writes into a
@@ -25,6 +29,23 @@ public:
     // or does not answer the configuration in time leaves problem() saying so.
     int configLpt(short port, short timeout);
     QString problem() const { return m_problem; }
+    // Looked at once a second while the service runs: a bridge that has ended,
+    // whose connection failed, or that has not answered a call for
+    // StalledMs, is replaced by a new one with the last configuration. One
+    // that keeps ending is tried again after a growing pause (RetryPausesMs),
+    // never in a tight loop; the pauses start again once a bridge has served
+    // for HealthyMs.
+    struct Health
+    {
+        enum class State { Serving, Restored, Ended, Waiting } state = State::Serving;
+        QString what; // Ended: why it ended, and what was tried
+        int failures = 0; // ends in a row, this one included
+    };
+    Health heal();
+    static constexpr int StalledMs = 10000;
+    static constexpr int HealthyMs = 30000;
+    static constexpr int RetryPausesMs[] = {1000, 2000, 5000, 10000, 20000, 30000};
+
     int acesso(char *frame) { return m_link.access(frame); }
     int clear(unsigned char terminal) { return m_link.clear(terminal); }
     int posCur(unsigned char terminal, unsigned char line, unsigned char column)
@@ -35,8 +56,14 @@ public:
 private:
     bool connect(Wire::Configuration settings);
 
+    QString endedBecause() const;
+
     QString m_driverPath;
     QString m_problem;
+    std::optional<Wire::Configuration> m_settings; // the last configuration asked for
+    int m_failures = 0;
+    QElapsedTimer m_servingSince;
+    QDeadlineTimer m_nextAttempt;
     std::unique_ptr<BridgeProcess> m_process;
     DriverLink m_link;
 };

@@ -36,6 +36,9 @@ public:
     // Through the bridge: why the last configLpt did not reach the library
     // (the bridge could not be started, or did not answer); empty when it did.
     QString bridgeProblem() const { return m_bridge ? m_bridge->problem() : QString(); }
+    // Through the bridge: has one that ended or stopped answering replaced
+    // (DriverBridge::heal); without it, serving.
+    DriverBridge::Health healBridge() { return m_bridge ? m_bridge->heal() : DriverBridge::Health{}; }
 
     // Calls before a successful load() do nothing and answer 0.
     int configLpt(short port, short timeout) const

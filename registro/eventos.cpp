@@ -33,6 +33,17 @@ QString inicioRecusado(const QString &why)
     return QStringLiteral("início recusado: %1").arg(why);
 }
 
+QString ponteTerminou(const QString &why, int times)
+{
+    return times > 1 ? QStringLiteral("%1 (%2ª vez seguida)").arg(why).arg(times) : why;
+}
+
+QString ponteDeVolta(const QString &why, int times)
+{
+    return ponteTerminou(QStringLiteral("%1; uma nova ponte, com a porta configurada de novo, serve os terminais").arg(why),
+                         times);
+}
+
 QString naoIniciou(const QString &why)
 {
     return QStringLiteral("o Lumicador não iniciou: %1").arg(why);

@@ -24,6 +24,11 @@ QString inicioRecusado(const QString &why);
 // The program ended before serving (a bad settings file), as a service whose
 // standard error nobody reads.
 QString naoIniciou(const QString &why);
+// The driver's bridge ended or stopped answering: replaced by a new one that
+// serves ("a ponte do driver terminou: caiu (código 0xc0000005); uma nova ponte
+// ... serve os terminais"), or not yet ("...; nova tentativa em 2 s (2ª vez seguida)").
+QString ponteTerminou(const QString &why, int times);
+QString ponteDeVolta(const QString &why, int times);
 // "consulta: terminal 0, código 7891000100103, encontrado, R$ 4,99"
 QString consulta(int terminal, const QString &code, const Lookup &lookup);
 QString catalogoIndisponivel(const QString &why);

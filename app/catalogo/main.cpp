@@ -393,7 +393,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption rounding(QStringLiteral("etiqueta-arredondamento"),
                                       tr("comparar: como o caixa leva o preço de uma etiqueta de peso a centavos, "
                                          "arredondar (o padrão) ou truncar, como o lumicador."),
-                                      tr("arredondar|truncar"));
+                                      tr("modo"));
     const QCommandLineOption at(QStringLiteral("em"),
                                 tr("comparar: os preços do dia (2026-12-31 ou 31/12/2026; a hora pode vir depois, "
                                    "como 10:30), no lugar dos de agora."),

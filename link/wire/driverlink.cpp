@@ -68,6 +68,7 @@ std::optional<std::int16_t> DriverLink::transact(const Wire::Message &request)
     // what has come, but do not wait on it again.
     const auto wait = std::chrono::milliseconds(m_unanswered.empty() ? m_waitMs : 0);
     m_unanswered.push_back({request.kind, request.terminal, {}});
+    m_sentAt.push_back(Clock::now());
     std::int16_t value = 0;
     switch (readAnswers(Clock::now() + wait, value)) {
     case Wait::Answered:
@@ -122,6 +123,7 @@ DriverLink::Wait DriverLink::readAnswers(Clock::time_point deadline, std::int16_
                 continue;
             const Wire::Message request = m_unanswered.front();
             m_unanswered.pop_front();
+            m_sentAt.pop_front();
             if (m_unanswered.empty()) {
                 value = *answer;
                 return Wait::Answered;
@@ -148,4 +150,12 @@ void DriverLink::drop()
     m_channel.close();
     m_reader = {};
     m_unanswered.clear(); // keys already received stay in m_lateKeys
+    m_sentAt.clear();
+}
+
+std::chrono::milliseconds DriverLink::unansweredFor() const
+{
+    if (m_sentAt.empty())
+        return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_sentAt.front());
 }

@@ -40,6 +40,8 @@ public:
     bool reconfigure(Wire::Configuration settings);
     bool isConfigured() const { return !m_channelName.empty(); }
     bool isConnected() const { return m_channel.isOpen(); }
+    // How long the oldest request still unanswered has waited; 0 when none waits.
+    std::chrono::milliseconds unansweredFor() const;
 
     // The driver's entry points, as a driver library answers them.
     int access(const char *frame);
@@ -70,6 +72,7 @@ private:
     LocalChannel m_channel;
     Wire::Reader m_reader;
     std::deque<Wire::Message> m_unanswered; // requests sent, oldest first
+    std::deque<Clock::time_point> m_sentAt;  // when each was sent
     std::map<std::uint8_t, std::deque<std::int16_t>> m_lateKeys;
     std::string m_channelName;
     Wire::Message m_configuration; // as the host asked for it

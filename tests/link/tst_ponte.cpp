@@ -7,11 +7,13 @@
 #include "link/ulmexlpt.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +32,8 @@ private slots:
     void helperBesideTheLibraryIsFound();
     void aStartTheBridgeCannotServeIsRefused_data();
     void aStartTheBridgeCannotServeIsRefused();
+    void aBridgeThatEndsWhileServingIsReplaced();
+    void aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses();
 
 private:
     // The calls recorded, once they are `enough` (waiting up to 10 s).
@@ -151,6 +155,63 @@ void TestPonte::aStartTheBridgeCannotServeIsRefused()
     auto *box = window.findChild<QMessageBox *>();
     QVERIFY(box);
     QVERIFY2(box->text().contains(said), qPrintable(box->text()));
+}
+
+// Killed while the service runs: within a second or two a new bridge has the
+// port configured again and terminal 0's display written again, by itself;
+// the window says so once, and asks nobody anything.
+void TestPonte::aBridgeThatEndsWhileServingIsReplaced()
+{
+    FrmLumicador window;
+    window.show();
+    QSignalSpy back(&window, &FrmLumicador::ponteDeVolta);
+    window.BtIniciar_Click();
+    const QString configured = QStringLiteral("ConfigLpt(888,500)");
+    const auto servedTimes = [&](int times) {
+        return [&, times](const QStringList &calls) {
+            qsizetype at = -1;
+            for (int n = 0; n < times; ++n) {
+                if ((at = calls.indexOf(configured, at + 1)) < 0)
+                    return false;
+            }
+            return calls.indexOf(QStringLiteral("Dll_Clear(0)"), at) > at;
+        };
+    };
+    QVERIFY(servedTimes(1)(waitForCalls(servedTimes(1))));
+    QCOMPARE(QProcess::execute(QStringLiteral("taskkill"),
+                               {QStringLiteral("/F"), QStringLiteral("/IM"), BridgeProcess::programName()}),
+             0);
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList calls = waitForCalls(servedTimes(2));
+    QVERIFY2(servedTimes(2)(calls), qPrintable(calls.join(u' ')));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(back.count(), 1);
+    QVERIFY2(back.first().first().toString().startsWith(QStringLiteral("a ponte do driver terminou: ")),
+             qPrintable(back.first().first().toString()));
+    QVERIFY(!window.findChild<QMessageBox *>());
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// A library that crashes its bridge at its third frame, every time: the
+// bridge is replaced after pauses of 1, 2, 5 s..., never in a tight loop, and
+// the window goes on answering.
+void TestPonte::aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses()
+{
+    qputenv("RECORDER_CRASH_AT", "3");
+    const auto restore = qScopeGuard([] { qunsetenv("RECORDER_CRASH_AT"); });
+    FrmLumicador window;
+    window.show();
+    QSignalSpy back(&window, &FrmLumicador::ponteDeVolta);
+    window.BtIniciar_Click();
+    QTest::qWait(9500);
+    QFile file(m_log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qsizetype starts = QString::fromLatin1(file.readAll()).count(QStringLiteral("ConfigLpt(888,500)"));
+    QVERIFY2(starts >= 3 && starts <= 6, qPrintable(QString::number(starts))); // 0 s, then about 1, 2, 4 and 9 s
+    QVERIFY(back.count() >= 2);
+    QCOMPARE(back.last().at(1).toInt(), static_cast<int>(back.count())); // the ends in a row, counted
+    QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
 }
 
 void TestPonte::helperBesideTheLibraryIsFound_data()

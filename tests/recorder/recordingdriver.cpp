@@ -11,7 +11,9 @@
 // test that types at moments of its own. On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
 // helpers, recording whether it was found. RECORDER_CONFIG_SLEEP_MS makes
-// ConfigLpt take that long, as a driver stuck on its port. On Windows, a file recorder.env
+// ConfigLpt take that long, as a driver stuck on its port; RECORDER_CRASH_AT
+// makes that call of Dll_Acesso write through a null pointer, as a driver
+// that crashes its host. On Windows, a file recorder.env
 // beside the library ("NAME=value" lines) adds to that environment, for a host
 // whose environment the test cannot set (a service, started by the system).
 
@@ -217,6 +219,11 @@ int RECORDER_CALL ConfigLpt(short port, short timeout)
 
 int RECORDER_CALL Dll_Acesso(char *frame)
 {
+    static long calls = 0;
+    if (const char *crashAt = std::getenv("RECORDER_CRASH_AT"); crashAt && ++calls == std::atol(crashAt)) {
+        volatile int *nowhere = reinterpret_cast<volatile int *>(std::strtoul("0", nullptr, 10));
+        *nowhere = 1;
+    }
     const bool keyPoll = std::strlen(frame) == 4 && frame[3] == 'K';
     const int terminal = keyPoll ? (frame[1] - '0') * 10 + (frame[2] - '0') : -1;
     if (!keyPoll || !script().log)

@@ -30,7 +30,8 @@ add_custom_command(TARGET tst_ponte POST_BUILD
 add_test(NAME bridge_restarts_wow64
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_ponte.exe
             everyStartReachesTheLibrary everyStartFromTheWindowServes "helperBesideTheLibraryIsFound:hosted by the bridge"
-            aStartTheBridgeCannotServeIsRefused)
+            aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced
+            aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses)
 set_tests_properties(bridge_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
 
 # "Termina" and "Inicia" pressed in the program's own window, three times.
