@@ -24,8 +24,10 @@ public:
     // How an ended bridge ended, for the log: its exit code, or that it crashed
     // (with the code the system gave, as 0xC0000005 for an access violation).
     QString howItEnded() const;
-    // The channel the bridge serves, for DriverLink.
+    // The channel the bridge serves, for DriverLink, and the bridge's process:
+    // the only one whose channel is taken.
     std::string channel() const { return m_channel; }
+    qint64 processId() const { return m_process.processId(); }
     // "lumicador-ponte.exe", for messages.
     static QString programName();
 

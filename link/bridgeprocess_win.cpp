@@ -76,7 +76,8 @@ bool BridgeProcess::start(const QString &driverPath, QString &error)
         arguments->flags |= CREATE_NO_WINDOW;
     });
     m_process.start(program, {QStringLiteral("--canal"), channel, QStringLiteral("--driver"),
-                              QDir::toNativeSeparators(driverPath)});
+                              QDir::toNativeSeparators(driverPath), QStringLiteral("--cliente"),
+                              QString::number(QCoreApplication::applicationPid())});
     if (!m_process.waitForStarted(startWaitMs)) {
         error = QCoreApplication::translate("UlmexLpt", "%1 não pôde ser iniciada: %2")
                     .arg(QDir::toNativeSeparators(program), m_process.errorString());

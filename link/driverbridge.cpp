@@ -39,7 +39,7 @@ int DriverBridge::configLpt(short port, short timeout)
 
 bool DriverBridge::connect(Wire::Configuration settings)
 {
-    return m_link.configure(m_process->channel(), settings, WaitMs) && m_link.isConnected();
+    return m_link.configure(m_process->channel(), settings, WaitMs, m_process->processId()) && m_link.isConnected();
 }
 
 DriverBridge::Health DriverBridge::heal()

@@ -14,6 +14,8 @@
 #include "pipeserver.h"
 
 #include <cstdio>
+#include <cwchar>
+#include <string>
 #include <map>
 
 #include <shellapi.h>
@@ -47,8 +49,9 @@ int main()
     // or from the library's own (added at its load).
     ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32 | LOAD_LIBRARY_SEARCH_USER_DIRS);
     std::map<std::wstring, std::wstring> given = options();
-    if (given.size() != 2 || !given.count(L"--canal") || !given.count(L"--driver")) {
-        std::fprintf(stderr, "uso: lumicador-ponte --canal \\\\.\\pipe\\NOME --driver ARQUIVO.dll\n");
+    const DWORD client = given.count(L"--cliente") ? std::wcstoul(given[L"--cliente"].c_str(), nullptr, 10) : 0;
+    if (given.size() != 3 || !given.count(L"--canal") || !given.count(L"--driver") || client == 0) {
+        std::fprintf(stderr, "uso: lumicador-ponte --canal \\\\.\\pipe\\NOME --driver ARQUIVO.dll --cliente PID\n");
         return 2;
     }
     std::string error;
@@ -62,6 +65,9 @@ int main()
     std::fflush(stdout);
     if (!pipe.waitForClient(clientWaitMs))
         return fail("Nenhum programa veio ao canal.");
+    if (const DWORD came = pipe.clientProcess(); came != client)
+        return fail("O processo " + std::to_string(came) + " veio ao canal no lugar do Lumicador (processo "
+                    + std::to_string(client) + "): recusado, sem nenhuma chamada ao driver.");
     serveDriverCalls(pipe, driver);
     return 0;
 }

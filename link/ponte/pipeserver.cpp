@@ -43,6 +43,12 @@ bool PipeServer::waitForClient(DWORD waitMs)
     return finishCall(m_pipe, call, started, waitMs).has_value();
 }
 
+DWORD PipeServer::clientProcess() const
+{
+    ULONG id = 0;
+    return ::GetNamedPipeClientProcessId(m_pipe, &id) ? id : 0;
+}
+
 bool PipeServer::read(std::string &bytes)
 {
     char buffer[bufferSize];

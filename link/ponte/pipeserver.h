@@ -17,6 +17,8 @@ public:
     // Fails when the name is taken already, by anyone.
     bool create(const std::wstring &name, std::string &error);
     bool waitForClient(DWORD waitMs);
+    // The connected client's process.
+    DWORD clientProcess() const;
     // Appends what has come, waiting as long as it takes; false once the client has gone.
     bool read(std::string &bytes);
     bool write(const std::string &bytes);

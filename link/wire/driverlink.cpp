@@ -1,9 +1,10 @@
 #include "driverlink.h"
 
-bool DriverLink::configure(std::string channel, Wire::Configuration settings, int waitMs)
+bool DriverLink::configure(std::string channel, Wire::Configuration settings, int waitMs, std::int64_t serverProcess)
 {
     drop();
     m_channelName = std::move(channel);
+    m_serverProcess = serverProcess;
     m_configuration = Wire::configuration(settings);
     m_waitMs = waitMs > 0 ? waitMs : DefaultWaitMs;
     m_lateKeys.clear(); // keys of another port's terminals
@@ -102,7 +103,7 @@ bool DriverLink::ensureConnected()
     if (!isConfigured() || (m_lastAttempt && now - *m_lastAttempt < std::chrono::milliseconds(RetryIntervalMs)))
         return false;
     m_lastAttempt = now;
-    if (m_channel.open(m_channelName, m_waitMs)) {
+    if (m_channel.open(m_channelName, m_waitMs, m_serverProcess)) {
         // Drops the connection if it fails.
         m_configurationAnswered = transact(m_configuration).has_value();
         return m_channel.isOpen();

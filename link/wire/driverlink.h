@@ -32,8 +32,10 @@ public:
     static constexpr int RetryIntervalMs = 1000;
 
     // Selects the server's channel and connects at once; a wait of 0 or less
-    // is the default. Whether the server answered the configuration in time.
-    bool configure(std::string channel, Wire::Configuration settings, int waitMs);
+    // is the default; a `serverProcess`, when given, is the only one whose
+    // channel is taken (see LocalChannel::open). Whether the server answered
+    // the configuration in time.
+    bool configure(std::string channel, Wire::Configuration settings, int waitMs, std::int64_t serverProcess = 0);
     // Sends a new configuration over the connection that is open, keeping it
     // (a bridge ends when its connection closes); false when there is none, it
     // failed or the server did not answer it in time.
@@ -79,4 +81,5 @@ private:
     int m_waitMs = DefaultWaitMs;
     std::optional<Clock::time_point> m_lastAttempt;
     bool m_configurationAnswered = false; // by the connection made last
+    std::int64_t m_serverProcess = 0;
 };

@@ -18,9 +18,10 @@ public:
     ~LocalChannel() { close(); }
 
     // Connects to the channel named `name` (a socket's path, a pipe's name),
-    // only when the server at its other end runs as this user. Sending gives up
+    // only when the server at its other end runs as this user and, when
+    // `serverProcess` is given (on Windows), is that process. Sending gives up
     // after `timeoutMs`.
-    bool open(const std::string &name, int timeoutMs);
+    bool open(const std::string &name, int timeoutMs, std::int64_t serverProcess = 0);
     bool isOpen() const { return m_handle != Closed; }
     bool send(const std::string &bytes);
     // Waits at most `waitMs` for bytes (0: takes only what is there already).

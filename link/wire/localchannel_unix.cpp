@@ -8,7 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-bool LocalChannel::open(const std::string &name, int timeoutMs)
+bool LocalChannel::open(const std::string &name, int timeoutMs, std::int64_t)
 {
     close();
     m_timeoutMs = timeoutMs;

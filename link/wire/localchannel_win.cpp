@@ -13,15 +13,18 @@ HANDLE handleOf(std::intptr_t handle)
     return reinterpret_cast<HANDLE>(handle);
 }
 
-bool serverIsThisUser(HANDLE pipe)
+// The server runs as this user and, when one is expected, is that process:
+// another of this user's programs that made the pipe's name first is refused.
+bool serverIsTheOneExpected(HANDLE pipe, std::int64_t expected)
 {
     ULONG serverId = 0;
-    return ::GetNamedPipeServerProcessId(pipe, &serverId) && runsAsThisUser(serverId);
+    return ::GetNamedPipeServerProcessId(pipe, &serverId) && runsAsThisUser(serverId)
+           && (expected == 0 || serverId == expected);
 }
 
 } // namespace
 
-bool LocalChannel::open(const std::string &name, int timeoutMs)
+bool LocalChannel::open(const std::string &name, int timeoutMs, std::int64_t serverProcess)
 {
     close();
     m_timeoutMs = timeoutMs;
@@ -31,7 +34,7 @@ bool LocalChannel::open(const std::string &name, int timeoutMs)
     if (pipe == INVALID_HANDLE_VALUE)
         return false;
     m_handle = reinterpret_cast<std::intptr_t>(pipe);
-    if (::GetFileType(pipe) != FILE_TYPE_PIPE || !serverIsThisUser(pipe)) {
+    if (::GetFileType(pipe) != FILE_TYPE_PIPE || !serverIsTheOneExpected(pipe, serverProcess)) {
         close();
         return false;
     }

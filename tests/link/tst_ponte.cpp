@@ -5,6 +5,8 @@
 
 #include "app/frmlumicador.h"
 #include "link/ulmexlpt.h"
+#include "link/wire/localchannel.h"
+#include "link/wire/wire.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -34,6 +36,7 @@ private slots:
     void aStartTheBridgeCannotServeIsRefused();
     void aBridgeThatEndsWhileServingIsReplaced();
     void aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses();
+    void aProgramSquattingOnThePipeIsRefused();
 
 private:
     // The calls recorded, once they are `enough` (waiting up to 10 s).
@@ -212,6 +215,41 @@ void TestPonte::aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses()
     QVERIFY(back.count() >= 2);
     QCOMPARE(back.last().at(1).toInt(), static_cast<int>(back.count())); // the ends in a row, counted
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// Another of this user's programs that comes to the bridge's pipe first (its
+// name is on the bridge's command line): the bridge ends before any call
+// reaches the library. And a pipe made by a process other than the bridge
+// expected is never taken.
+void TestPonte::aProgramSquattingOnThePipeIsRefused()
+{
+    const QString folder = QCoreApplication::applicationDirPath();
+    const auto started = [&folder](QProcess &bridge, const QString &pipe, qint64 client) {
+        bridge.start(QDir(folder).filePath(BridgeProcess::programName()),
+                     {QStringLiteral("--canal"), pipe, QStringLiteral("--driver"),
+                      QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("UlmexLpt.dll"))),
+                      QStringLiteral("--cliente"), QString::number(client)});
+        return bridge.waitForStarted(10000) && bridge.waitForReadyRead(10000) && bridge.readLine().trimmed() == "pronto";
+    };
+    const QString pipe = QStringLiteral("\\\\.\\pipe\\lumicador-ponte-teste-%1").arg(QCoreApplication::applicationPid());
+    QProcess bridge;
+    QVERIFY(started(bridge, pipe, 4)); // for a program that is not this one
+    LocalChannel squatter;
+    QVERIFY(squatter.open(pipe.toStdString(), 2000));
+    squatter.send(Wire::encode(Wire::configuration({0x378, 500})));
+    QVERIFY(bridge.waitForFinished(10000));
+    QCOMPARE(bridge.exitCode(), 1);
+    QVERIFY2(QString::fromUtf8(bridge.readAllStandardError()).contains(QStringLiteral("recusado")), "no refusal said");
+    QVERIFY(!QFile(m_log).exists() || !waitForCalls([](const QStringList &) { return true; }).join(u' ').contains(
+                                           QStringLiteral("ConfigLpt")));
+
+    QProcess other;
+    const QString otherPipe = pipe + QStringLiteral("-2");
+    QVERIFY(started(other, otherPipe, QCoreApplication::applicationPid()));
+    LocalChannel program;
+    QVERIFY(!program.open(otherPipe.toStdString(), 2000, QCoreApplication::applicationPid())); // not the bridge expected
+    other.kill();
+    other.waitForFinished(5000);
 }
 
 void TestPonte::helperBesideTheLibraryIsFound_data()

@@ -31,7 +31,7 @@ add_test(NAME bridge_restarts_wow64
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_ponte.exe
             everyStartReachesTheLibrary everyStartFromTheWindowServes "helperBesideTheLibraryIsFound:hosted by the bridge"
             aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced
-            aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses)
+            aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses aProgramSquattingOnThePipeIsRefused)
 set_tests_properties(bridge_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
 
 # "Termina" and "Inicia" pressed in the program's own window, three times.
