@@ -27,12 +27,16 @@ QString systemError(int error = errno)
 constexpr mode_t keptMode = 0640; // this user and the folder's group
 constexpr int openFlags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
 
+QString linkRefusal(const QString &path)
+{
+    return tr("%1 é um link: arquivos desta pasta não são seguidos por links; ponha ali o próprio arquivo").arg(path);
+}
+
 // Why the file at `path`, as `info` describes it, is not to be used, or empty.
 QString refusalOf(const QString &path, const struct stat &info)
 {
     if (S_ISLNK(info.st_mode))
-        return tr("%1 é um link: arquivos desta pasta não são seguidos por links; ponha ali o próprio arquivo")
-            .arg(path);
+        return linkRefusal(path);
     if (!S_ISREG(info.st_mode))
         return tr("%1 não é um arquivo comum (é uma pasta, um FIFO ou um dispositivo)").arg(path);
     return OwnerRule::refusal(path, info.st_uid, info.st_mode & 0777, OwnerRule::Kind::File);
@@ -188,7 +192,7 @@ QString KeptFolder::openToAppend(const QString &name, QFile &file) const
     struct stat info{};
     QString why;
     if (fd < 0 || ::fstat(fd, &info) != 0)
-        why = errno == ELOOP ? tr("%1 é um link: arquivos desta pasta não são seguidos por links").arg(filePath(name))
+        why = errno == ELOOP ? linkRefusal(filePath(name))
                              : tr("%1 não pôde ser aberto: %2").arg(filePath(name), systemError());
     else
         why = refusalOf(filePath(name), info);

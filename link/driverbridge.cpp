@@ -24,17 +24,28 @@ int DriverBridge::configLpt(short port, short timeout)
         return 0;
     if (!m_link.isConfigured() && m_process && m_process->isRunning() && connect(settings))
         return 0;
+    replaceWith(settings);
+    return 0;
+}
+
+// A new bridge in the place of the one there is, connected and configured;
+// false, with problem() saying why, when it cannot start or does not answer.
+bool DriverBridge::replaceWith(Wire::Configuration settings)
+{
+    m_process.reset(); // ends what is left of the old one
     QString failure;
     if (!start(failure)) {
         m_problem = QCoreApplication::translate("UlmexLpt", "a ponte do driver não pôde ser iniciada: %1").arg(failure);
-        return 0;
+        return false;
     }
-    if (!connect(settings))
+    if (!connect(settings)) {
         m_problem = QCoreApplication::translate("UlmexLpt", "a ponte do driver (%1) não respondeu à configuração da "
                                                             "porta em %2 s; o driver pode estar travado")
                         .arg(BridgeProcess::programName())
                         .arg(WaitMs / 1000);
-    return 0;
+        return false;
+    }
+    return true;
 }
 
 bool DriverBridge::connect(Wire::Configuration settings)
@@ -44,10 +55,10 @@ bool DriverBridge::connect(Wire::Configuration settings)
 
 DriverBridge::Health DriverBridge::heal()
 {
+    if (!m_settings)
+        return {}; // not configured yet: nothing to serve
     const bool ended = !m_process || !m_process->isRunning() || !m_link.isConnected()
                        || m_link.unansweredFor().count() >= StalledMs;
-    if (!m_settings)
-        return {};
     if (!ended) {
         if (m_servingSince.isValid() && m_servingSince.elapsed() >= HealthyMs)
             m_failures = 0;
@@ -59,18 +70,9 @@ DriverBridge::Health DriverBridge::heal()
     ++m_failures;
     const int pause = RetryPausesMs[std::min<std::size_t>(m_failures - 1, std::size(RetryPausesMs) - 1)];
     m_nextAttempt.setRemainingTime(pause);
-    m_process.reset(); // ends what is left of it
-    QString failure;
-    if (!start(failure)) {
-        m_problem = QCoreApplication::translate("UlmexLpt", "a ponte do driver não pôde ser iniciada: %1").arg(failure);
+    if (!replaceWith(*m_settings))
         return {Health::State::Ended, QCoreApplication::translate("UlmexLpt", "%1; %2; nova tentativa em %3 s")
                                           .arg(why, m_problem).arg(pause / 1000),
-                m_failures};
-    }
-    if (!connect(*m_settings))
-        return {Health::State::Ended, QCoreApplication::translate("UlmexLpt", "%1; a nova ponte não respondeu à "
-                                                                              "configuração; nova tentativa em %2 s")
-                                          .arg(why).arg(pause / 1000),
                 m_failures};
     m_servingSince.start();
     return {Health::State::Restored, why, m_failures};

@@ -56,6 +56,7 @@ public:
 private:
     bool connect(Wire::Configuration settings);
 
+    bool replaceWith(Wire::Configuration settings);
     QString endedBecause() const;
 
     QString m_driverPath;
