@@ -11,8 +11,9 @@ use_scratch() {
 }
 
 # Starts Xvfb with a screen of the size given (WIDTHxHEIGHT) and exports DISPLAY,
-# once the server answers there. A server that named its display and then did
-# not answer (one of the same number was still going away) is started again.
+# once the server answers there and is this one. A server that named its
+# display and then did not answer, or ended while an older server of the same
+# number, going away, still answered there, is started again.
 start_xvfb() {
     local attempt
     for attempt in 1 2 3; do
@@ -22,7 +23,15 @@ start_xvfb() {
         for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
         if [ -s "$work/display" ]; then
             export DISPLAY=":$(head -n 1 "$work/display")"
-            for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && return 0; sleep 0.1; done
+            for _ in $(seq 50); do
+                kill -0 "${pids[-1]}" 2>/dev/null || break
+                if xwininfo -root >/dev/null 2>&1; then
+                    sleep 0.2
+                    kill -0 "${pids[-1]}" 2>/dev/null && xwininfo -root >/dev/null 2>&1 && return 0
+                    break
+                fi
+                sleep 0.1
+            done
         fi
         kill "${pids[-1]}" 2>/dev/null || true
         echo "Xvfb did not answer (attempt $attempt)" >&2
