@@ -9,6 +9,7 @@
 #include "registro/eventos.h"
 #include "networkreport.h"
 #include "servicelog.h"
+#include "setupaccount.h"
 #include "setupcheck.h"
 #include "settingsplaces.h"
 #include "link/ulmexlpt.h"
@@ -47,10 +48,10 @@ int endWithout(const CommandLine &line, int &argc, char **argv)
     return line.exitCode;
 }
 
-// The setup checked as the service would use it; 0 when all is well.
-int verify(const CommandLine &line)
+// The setup checked as the installed start would use it; 0 when all is well.
+int verify(const CommandLine &line, const SetupAccount &account)
 {
-    const QList<SetupLine> lines = checkSetup(line, UlmexLpt::defaultCandidates());
+    const QList<SetupLine> lines = checkSetup(line, UlmexLpt::defaultCandidates(), account);
     std::fputs(qPrintable(checklist(lines)), stdout);
     return std::all_of(lines.begin(), lines.end(), [](const SetupLine &checked) { return checked.ok; }) ? 0 : 1;
 }
@@ -113,8 +114,14 @@ int main(int argc, char *argv[])
     int verified = -1;
     withConsoleApplication(argc, argv, name, [&] {
         line = CommandLine::load(QCoreApplication::arguments(), settingsPlaces());
-        if (line.verificar && (line.run || line.errorInSettingsFile))
-            verified = verify(line);
+        if (!line.verificar)
+            return;
+        // Checked with the files of the account the installed start runs as.
+        const SetupAccount account = line.config ? SetupAccount{} : SetupAccount::ofInstalledStart();
+        if (!account.account.isEmpty())
+            line = CommandLine::load(QCoreApplication::arguments(), account.settingsPlaces);
+        if (line.run || line.errorInSettingsFile)
+            verified = verify(line, account);
     });
     // Started by the service manager, the program tells it how it ended, also
     // when it could not start (a bad settings file).

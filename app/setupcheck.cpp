@@ -1,7 +1,10 @@
 #include "setupcheck.h"
 
 #include "commandline.h"
+#include "installedservice.h"
+#include "setupaccount.h"
 #include "startatlogin.h"
+#include "base/runningprocess.h"
 #include "catalogo/conexao/passwordfile.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copystamp.h"
@@ -28,9 +31,10 @@ QString when(const QDateTime &at)
     return at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
-SetupLine settingsFiles(const CommandLine &line, const QStringList &places)
+SetupLine settingsFiles(const CommandLine &line, const QStringList &places, const SetupAccount &account)
 {
-    const QString subject = tr("configurações");
+    const QString subject = account.account.isEmpty() ? tr("configurações")
+                                                      : tr("configurações do serviço (%1)").arg(account.account);
     if (line.errorInSettingsFile)
         return {false, subject, line.error};
     if (line.settingsFilesRead.isEmpty())
@@ -53,13 +57,28 @@ SetupLine driver(const QStringList &candidates)
     return {true, tr("driver"), QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(library.fileName()), width)};
 }
 
+// Who serves a port this program could not take, when it is this very
+// program, installed here: the service, or a start at logon. Empty otherwise.
+QString servedByThisProgram(qint64 holder)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const InstalledService service = InstalledService::find();
+    if (service.process != 0 && (holder == 0 || holder == service.process) && sameProgramFile(service.program, self))
+        return tr("servida pelo serviço Lumicador, processo %1").arg(service.process);
+    if (holder != 0 && sameProgramFile(RunningProcess::find(holder).program, self))
+        return tr("servida por este Lumicador, processo %1").arg(holder);
+    return {};
+}
+
 SetupLine port(const Settings &settings)
 {
     const QString number = settings.porta.value_or(QStringLiteral("378"));
     const QString subject = tr("porta %1").arg(number.toUpper());
     PortLock lock;
-    if (const QString taken = lock.take(static_cast<quint16>(number.toUInt(nullptr, 16))); !taken.isEmpty())
-        return {false, subject, taken};
+    if (const QString taken = lock.take(static_cast<quint16>(number.toUInt(nullptr, 16))); !taken.isEmpty()) {
+        const QString served = servedByThisProgram(lock.holder());
+        return served.isEmpty() ? SetupLine{false, subject, taken} : SetupLine{true, subject, served};
+    }
     lock.release();
     return {true, subject, tr("livre")};
 }
@@ -128,8 +147,21 @@ QList<SetupLine> localCopy(const CommandLine &line)
     return {{true, subject, tr("%1, de %2").arg(QDir::toNativeSeparators(file), when(checked))}};
 }
 
-SetupLine logFolder()
+// The installed service's log folder, which its own account makes.
+SetupLine serviceLogFolder(const SetupAccount &account)
 {
+    const QString subject = tr("registro do serviço (%1)").arg(account.account);
+    const QString folder = QDir::toNativeSeparators(account.logFolder);
+    const QFileInfo found(account.logFolder);
+    if (found.exists() && !found.isDir())
+        return {false, subject, tr("%1 não é uma pasta: apague o arquivo, e o serviço cria a pasta").arg(folder)};
+    return {true, subject, found.exists() ? folder : tr("%1 (ainda não existe: o serviço a cria)").arg(folder)};
+}
+
+SetupLine logFolder(const SetupAccount &account)
+{
+    if (!account.account.isEmpty())
+        return serviceLogFolder(account);
     const QString subject = tr("registro");
     const LogPlace place = LogPlace::find();
     if (place.toStandardError)
@@ -153,12 +185,16 @@ SetupLine startAtLogin()
 
 } // namespace
 
-QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCandidates)
+QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCandidates, const SetupAccount &account)
 {
-    QList<SetupLine> lines{settingsFiles(line, line.placesLookedAt), driver(driverCandidates), port(line.settings)};
+    // The server's password as the installed start reads it.
+    if (!account.passwordFile.isEmpty() && !qEnvironmentVariableIsSet("PGPASSFILE"))
+        qputenv("PGPASSFILE", QDir::toNativeSeparators(account.passwordFile).toLocal8Bit());
+    QList<SetupLine> lines{settingsFiles(line, line.placesLookedAt, account), driver(driverCandidates),
+                           port(line.settings)};
     lines += catalogue(line);
     lines += localCopy(line);
-    lines << logFolder() << startAtLogin();
+    lines << logFolder(account) << startAtLogin();
     return lines;
 }
 

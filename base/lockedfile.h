@@ -24,7 +24,8 @@ public:
     Result lock(const QString &path, Mark mark = Mark::WithProcess);
     void unlock();
 
-    // The process number the holder wrote, 0 when there is none.
+    // The process number the holder wrote, 0 when there is none or it names no
+    // holder (its process has ended, or the number is now another's).
     static qint64 holderOf(const QString &path);
 
 private:

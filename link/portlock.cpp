@@ -3,10 +3,12 @@
 #include "base/runtimefolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 QString PortLock::take(quint16 port)
 {
     release();
+    m_holder = 0;
     const QString portText = QString::number(port, 16).toUpper();
     const RuntimeFolder folder = RuntimeFolder::find();
     if (folder.path.isEmpty())
@@ -21,11 +23,16 @@ QString PortLock::take(quint16 port)
         }
         return {};
     case LockedFile::Result::Busy:
+        m_holder = LockedFile::holderOf(path);
+        if (m_holder == 0)
+            return QCoreApplication::translate("PortLock", "Outro programa mantém a porta %1 (a trava %2 está em uso). "
+                                                           "Termine-o, ou escolha outra porta.")
+                .arg(portText, QDir::toNativeSeparators(path));
         return QCoreApplication::translate("PortLock",
                                            "A porta %1 já é atendida por outro Lumicador (processo %2). "
                                            "Termine o serviço nele, ou escolha outra porta.")
             .arg(portText)
-            .arg(LockedFile::holderOf(path));
+            .arg(m_holder);
     case LockedFile::Result::Failed:
         break;
     }

@@ -17,8 +17,12 @@ public:
     // person to read.
     QString take(quint16 port);
     void release();
+    // After a refused take, the process known to serve the port; 0 when none
+    // is known.
+    qint64 holder() const { return m_holder; }
 
 private:
+    qint64 m_holder = 0;
     LockedFile m_lock;
     MachinePort m_machine;
 };

@@ -1,12 +1,14 @@
 #include "app/commandline.h"
+#include "app/setupaccount.h"
 #include "app/setupcheck.h"
 #include "catalogo/catalogfile.h"
-#include "link/portlock.h"
+#include "base/runtimefolder.h"
 #include "recorder/recorder.h"
 #include "settingsfiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,9 +28,11 @@ private slots:
     void aBrokenSetupNamesItsFix();
     void theProgramSaysSoInItsExitStatus_data();
     void theProgramSaysSoInItsExitStatus();
+    void aPortThisProgramServesIsAsItShouldBe();
 
 private:
     QList<SetupLine> check(const QByteArray &settings, const QStringList &driver = {Recorder::besideTests()});
+    QString programChecks(const QString &settingsFile, int *exitCode);
 
     std::unique_ptr<QTemporaryDir> home;
     QString catalog;
@@ -58,7 +62,7 @@ QList<SetupLine> TestSetupCheck::check(const QByteArray &settings, const QString
     const CommandLine line =
         CommandLine::load({QStringLiteral("lumicador"), QStringLiteral("--verificar"), QStringLiteral("--config"), file},
                           {});
-    return checkSetup(line, driver);
+    return checkSetup(line, driver, {});
 }
 
 void TestSetupCheck::aGoodSetupPasses()
@@ -82,7 +86,7 @@ void TestSetupCheck::aBrokenSetupNamesItsFix_data()
                                                       << "linha 2: \"prota\" não é uma configuração";
     QTest::newRow("no driver") << "no driver" << "driver" << "Instale o driver UlmexLpt";
     QTest::newRow("a driver others could have put there") << "open driver" << "driver" << "pode ser alterado";
-    QTest::newRow("the port served by another program") << "port" << "porta 378" << "";
+    QTest::newRow("the port served by another program") << "port" << "porta 378" << "(processo ";
     QTest::newRow("the catalogue missing") << "catalogue" << "catálogo" << "não existe";
     QTest::newRow("a copy's folder others can write") << "copy" << "cópia local" << "outros usuários podem gravar";
     QTest::newRow("a log folder that cannot be made") << "log" << "registro" << "faça dele o dono da pasta";
@@ -96,7 +100,7 @@ void TestSetupCheck::aBrokenSetupNamesItsFix()
     QFETCH(QString, fix);
     QByteArray settings = "catalogo = " + catalog.toUtf8() + '\n';
     QStringList driver{Recorder::besideTests()};
-    PortLock otherProgram;
+    QProcess otherProgram;
     if (broken == u"settings")
         settings += "prota = 3bc\n";
     else if (broken == u"no driver")
@@ -107,8 +111,14 @@ void TestSetupCheck::aBrokenSetupNamesItsFix()
         QCOMPARE(::chmod(QFile::encodeName(open).constData(), 0777), 0);
         driver = QStringList{open + QStringLiteral("/libUlmexLpt.so")};
         QVERIFY(QFile::copy(Recorder::besideTests(), driver.first()));
-    } else if (broken == u"port")
-        QCOMPARE(otherProgram.take(0x378), QString());
+    } else if (broken == u"port") {
+        // Another program holds the port's lock, its number written in it.
+        const QString lock = RuntimeFolder::find().path + QStringLiteral("/lumicador-porta-378.lock");
+        otherProgram.start(QStringLiteral("flock"), {QStringLiteral("-n"), lock, QStringLiteral("sh"), QStringLiteral("-c"),
+                                                     QStringLiteral("echo $$ > \"$0\"; exec sleep 30"), lock});
+        QVERIFY(otherProgram.waitForStarted());
+        QTRY_VERIFY(QFileInfo(lock).size() > 0);
+    }
     else if (broken == u"catalogue")
         settings = "catalogo = " + home->filePath(QStringLiteral("nao-existe.db")).toUtf8() + '\n';
     else if (broken == u"copy") {
@@ -140,23 +150,56 @@ void TestSetupCheck::theProgramSaysSoInItsExitStatus_data()
     QTest::newRow("a missing catalogue") << false;
 }
 
-void TestSetupCheck::theProgramSaysSoInItsExitStatus()
+// The program's own checklist, run with no display; its exit status in
+// `exitCode` (-1 when it did not end).
+QString TestSetupCheck::programChecks(const QString &settingsFile, int *exitCode)
 {
-    QFETCH(bool, good);
-    const QString file = home->filePath(QStringLiteral("lumicador.conf"));
-    writeFile(file, "catalogo = " + (good ? catalog : home->filePath(QStringLiteral("x.db"))).toUtf8() + '\n');
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     program.setProcessEnvironment(environment);
-    program.start(QStringLiteral(LUMICADOR), {QStringLiteral("--verificar"), QStringLiteral("--config"), file});
-    QVERIFY(program.waitForFinished(20000));
-    const QString output = QString::fromUtf8(program.readAllStandardOutput());
-    QCOMPARE(program.exitCode(), good ? 0 : 1);
+    program.start(QStringLiteral(LUMICADOR), {QStringLiteral("--verificar"), QStringLiteral("--config"), settingsFile});
+    *exitCode = program.waitForFinished(20000) ? program.exitCode() : -1;
+    return QString::fromUtf8(program.readAllStandardOutput() + program.readAllStandardError());
+}
+
+void TestSetupCheck::theProgramSaysSoInItsExitStatus()
+{
+    QFETCH(bool, good);
+    const QString file = home->filePath(QStringLiteral("lumicador.conf"));
+    writeFile(file, "catalogo = " + (good ? catalog : home->filePath(QStringLiteral("x.db"))).toUtf8() + '\n');
+    int exitCode = -1;
+    const QString output = programChecks(file, &exitCode);
+    QCOMPARE(exitCode, good ? 0 : 1);
     QVERIFY2(output.contains(good ? QStringLiteral("Tudo certo.") : QStringLiteral("ERRO  catálogo: ")),
-             qPrintable(output + QString::fromUtf8(program.readAllStandardError())));
+             qPrintable(output));
+}
+
+// A store already serving (its autostart entry, its user service): the port
+// held by the very program checking is as it should be, and the program is
+// named by its process.
+void TestSetupCheck::aPortThisProgramServesIsAsItShouldBe()
+{
+    const QString file = home->filePath(QStringLiteral("lumicador.conf"));
+    writeFile(file, "catalogo = " + catalog.toUtf8() + "\nporta = 2f8\n");
+    QProcess serving;
+    serving.setProcessChannelMode(QProcess::ForwardedChannels);
+    serving.start(QStringLiteral(LUMICADOR), {QStringLiteral("--servico"), QStringLiteral("--config"), file});
+    QVERIFY(serving.waitForStarted());
+    const QString served = QStringLiteral("ok    porta 2F8: servida por este Lumicador, processo %1\n")
+                               .arg(serving.processId());
+    QString output;
+    int exitCode = -1;
+    for (int tries = 0; tries < 100 && !output.contains(served); ++tries) {
+        QTest::qWait(100);
+        output = programChecks(file, &exitCode);
+    }
+    serving.terminate();
+    QVERIFY(serving.waitForFinished(10000));
+    QVERIFY2(output.contains(served), qPrintable(output));
+    QCOMPARE(exitCode, 0);
 }
 
 QTEST_MAIN(TestSetupCheck)

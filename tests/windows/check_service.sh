@@ -94,6 +94,7 @@ served
 [ -d "$settings" ] || fail "the installer made no $settings"
 [ "$(stat -c %a "$settings" | cut -c3)" = 0 ] || fail "the installer's access rules are not on $settings: $(stat -c %a "$settings")"
 printf 'porta = 278\r\nmensagem1 = Servico\r\n' >"$settings/lumicador.conf"
+# The check reads what the service reads.
 checked=$(run "$installed/lumicador.exe" --verificar 2>&1 | tr -d '\r' || true)
 LC_ALL=C grep -a -q '^ok .*lidas de C:.ProgramData.Lumicador.lumicador.conf' <<<"$checked" || fail "the settings file was not read: $checked"
 stopped
@@ -101,6 +102,27 @@ stopped
 run sc start Lumicador >/dev/null
 served '53 65 72 76 69 63 6F' # "Servico"
 grep -q '^ConfigLpt(632,500)$' "$log" || fail "the settings file's port was not used"
+# Serving, the port it serves and the service itself are as they should be.
+checked=$(run "$installed/lumicador.exe" --verificar 2>&1 | tr -d '\r' || true)
+LC_ALL=C grep -a -q '^ok    porta 278: servida pelo servi.o Lumicador, processo [0-9]' <<<"$checked" \
+    || fail "the port the service serves was not ok: $checked"
+LC_ALL=C grep -a -q '^ok    in.cio: o servi.o do Windows Lumicador .*inicia com o Windows; em execu..o, processo [0-9]' <<<"$checked" \
+    || fail "the service was not what starts the program: $checked"
+# Where Windows gives the service's account a profile of its own (Wine runs
+# services as the user), the check reads that account's settings file and
+# names its log folder.
+profiles='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList\S-1-5-19'
+run reg add "$profiles" /v ProfileImagePath /t REG_EXPAND_SZ /d '%SystemRoot%\ServiceProfiles\LocalService' /f >/dev/null
+account="$WINEPREFIX/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/Lumicador"
+mkdir -p "$account"
+printf 'porta = 2bc\r\n' >"$account/lumicador.conf"
+checked=$(run "$installed/lumicador.exe" --verificar 2>&1 | tr -d '\r' || true)
+run reg delete "$profiles" /f >/dev/null
+rm -r "$WINEPREFIX/drive_c/windows/ServiceProfiles"
+LC_ALL=C grep -a -q '^ok    configura..es do servi.o (NT AUTHORITY.LocalService): lidas de C:.ProgramData.Lumicador.lumicador.conf, depois C:.windows.ServiceProfiles.LocalService.AppData.Roaming.Lumicador.lumicador.conf' <<<"$checked" \
+    || fail "the service account's settings file was not read: $checked"
+LC_ALL=C grep -a -q '^ok    registro do servi.o (NT AUTHORITY.LocalService): C:.windows.ServiceProfiles.LocalService.AppData.Local.Lumicador' <<<"$checked" \
+    || fail "the service account's log folder was not named: $checked"
 
 # Killed, it serves again when started again: on Windows the service
 # manager's recovery action does that after 5 s; Wine's carries none out.

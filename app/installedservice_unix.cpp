@@ -1,0 +1,6 @@
+#include "installedservice.h"
+
+InstalledService InstalledService::find()
+{
+    return {};
+}

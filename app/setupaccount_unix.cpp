@@ -1,0 +1,6 @@
+#include "setupaccount.h"
+
+SetupAccount SetupAccount::ofInstalledStart()
+{
+    return {};
+}
