@@ -1,3 +1,4 @@
+#include "base/consoletext.h"
 #include "base/desktopapplication.h"
 #include "base/librarysearch.h"
 #include "base/display.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -33,10 +33,10 @@ const QString name = QStringLiteral("lumicador");
 // into its log).
 int endWithout(const CommandLine &line, int &argc, char **argv)
 {
-    std::fputs(qPrintable(line.output), stdout);
+    printText(stdout, line.output);
     if (line.error.isEmpty())
         return line.exitCode;
-    std::fprintf(stderr, "%s\n", qPrintable(line.error));
+    printText(stderr, line.error + u'\n');
     if (line.servico) // nobody reads a service's standard error
         EventLog::atLogPlace()->write(Evento::naoIniciou(line.error));
     if (line.errorInSettingsFile && !line.servico && displayAvailable()) {
@@ -52,7 +52,7 @@ int endWithout(const CommandLine &line, int &argc, char **argv)
 int verify(const CommandLine &line, const SetupAccount &account)
 {
     const QList<SetupLine> lines = checkSetup(line, UlmexLpt::defaultCandidates(), account);
-    std::fputs(qPrintable(checklist(lines)), stdout);
+    printText(stdout, checklist(lines));
     return std::all_of(lines.begin(), lines.end(), [](const SetupLine &checked) { return checked.ok; }) ? 0 : 1;
 }
 
@@ -84,7 +84,7 @@ int serve(const CommandLine &line, int &argc, char **argv, ServiceManagerLink *m
         // Nobody would see the error: the service manager is told instead,
         // and starts the program again later.
         QObject::connect(window, &FrmLumicador::inicioRecusado, &app, [](const QString &why) {
-            std::fprintf(stderr, "%s\n", qPrintable(why));
+            printText(stderr, why + u'\n');
             QCoreApplication::exit(1);
         });
     } else {

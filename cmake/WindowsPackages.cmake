@@ -17,8 +17,8 @@ add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
     COMMAND ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
             ${PROJECT_SOURCE_DIR}/LICENSE ${qt_prefix}/licenses ${CMAKE_BINARY_DIR}/app/lumicador.ico
             "${libpq_licenses}" $<TARGET_FILE:lumicador> $<TARGET_FILE:lumicador-catalogo> $<TARGET_FILE:simulador>
-            $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
-    DEPENDS lumicador lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
+            $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe $<TARGET_FILE:lumicador-console>
+    DEPENDS lumicador lumicador-console lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
             ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${PROJECT_SOURCE_DIR}/packaging/windows/lumicador.nsi
             ${PROJECT_SOURCE_DIR}/packaging/lumicador.conf
     VERBATIM)

@@ -8,6 +8,7 @@
 // Exit codes: 0 done, 1 bad rows, 2 usage or file errors, 3 code not found,
 // 4 imported with rows left out (--ignorar-erros).
 
+#include "base/consoletext.h"
 #include "base/qttranslations.h"
 #include "base/librarysearch.h"
 #include "catalogo/comparacao/tillcomparison.h"
@@ -53,7 +54,7 @@ QString counted(std::size_t count, const QString &one, const QString &many)
 
 void say(FILE *stream, const QString &text)
 {
-    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    printText(stream, text + u'\n');
 }
 
 // A bar on stderr, once the work has taken more than a second.
@@ -226,7 +227,10 @@ int compare(const QString &tillPath, const QString &catalogPath, const std::opti
         say(stderr, compared.error);
         return usageOrFile;
     }
-    std::fputs((asCsv ? compared.csv() : compared.text()).toUtf8().constData(), stdout);
+    if (asCsv)
+        std::fputs(compared.csv().toUtf8().constData(), stdout); // UTF-8, as the till's tools read it
+    else
+        printText(stdout, compared.text());
     return compared.agree() ? done : priceDiffers;
 }
 
@@ -307,7 +311,7 @@ int chainReport(const QString &server, const QString &since, bool csv, const QSt
         return usageOrFile;
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::fputs((csv ? report.csv(now, minutes * 60) : report.text(now, minutes * 60)).toLocal8Bit().constData(), stdout);
+    printText(stdout, csv ? report.csv(now, minutes * 60) : report.text(now, minutes * 60));
     return done;
 }
 
@@ -331,7 +335,7 @@ int report(QStringList files, const QString &since, bool csv)
             lookups.read(line);
     }
     const QList<DayReport> days = lookups.days();
-    std::fputs((csv ? reportCsv(days) : reportText(days)).toLocal8Bit().constData(), stdout);
+    printText(stdout, csv ? reportCsv(days) : reportText(days));
     return done;
 }
 

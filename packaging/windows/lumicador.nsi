@@ -1,7 +1,10 @@
 ; The Windows installer: makensis -DVERSION=1.0 -DSTAGE=<folder of the files> -DOUTFILE=<setup.exe>
 ; (scripts/windows runs it). 64-bit, per machine, Portuguese; /S installs
 ; silently, /SIMULADOR adds the simulator, /INICIAR the start at logon and
-; /SERVICO the Windows service.
+; /SERVICO the Windows service, /SOMENTE-PROGRAMA none of them. Without any of
+; these (silently, or on the components page) an installation over another
+; keeps the components installed there, and what the installer closed is
+; started again.
 Unicode true
 Target amd64-unicode
 ManifestDPIAware true
@@ -32,6 +35,9 @@ AllowSkipFiles off
 ; may create files.
 !define SETTINGS_FOLDER_SDDL "O:BAD:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
 
+; Whether the installer closed the program of the installation it replaces.
+Var ProgramWasRunning
+
 !define MUI_ICON "${STAGE}/lumicador.ico"
 !define MUI_UNICON "${STAGE}/lumicador.ico"
 !define MUI_COMPONENTSPAGE_NODESC
@@ -55,6 +61,7 @@ Section "Lumicador" SecProgram
     Call MakeSettingsFolder
     SetOutPath "$INSTDIR"
     File "${STAGE}/lumicador.exe"
+    File "${STAGE}/lumicador.com"
     File "${STAGE}/lumicador-ponte.exe"
     File "${STAGE}/lumicador-catalogo.exe"
     File "${STAGE}/lumicador.ico"
@@ -140,6 +147,19 @@ Section "-ComponentsLeftOut"
     ${EndIf}
 SectionEnd
 
+; The program the installer closed is started again (the service was, by its
+; section): with --iniciar where it starts at logon, else as a window.
+Section "-StartAgain"
+    ${If} $ProgramWasRunning == 1
+    ${AndIfNot} ${SectionIsSelected} ${SecService}
+        ${If} ${SectionIsSelected} ${SecLogon}
+            Exec '"$INSTDIR\lumicador.exe" --iniciar'
+        ${Else}
+            Exec '"$INSTDIR\lumicador.exe"'
+        ${EndIf}
+    ${EndIf}
+SectionEnd
+
 ; The folder of the machine's settings file, which only the administrators
 ; may change: the program refuses a settings file that another user could
 ; have put there. An installation that cannot make it so ends with status 2.
@@ -188,17 +208,28 @@ Function RemoveInstallationElsewhere
     RMDir "$R8"
 FunctionEnd
 
-; Pushes the name of the first of the programs installed in $R9 that is
-; running (its file cannot be opened for writing), or "" when none is.
-!macro PushIfRunning FILE
+;   ${If} the program FILE installed in $R9 is running (its file cannot be
+; opened for writing); $R7 says so (testing the error flag clears it).
+!macro IfRunning FILE
+    StrCpy $R7 ""
     ${If} ${FileExists} "$R9\${FILE}"
         ClearErrors
         FileOpen $1 "$R9\${FILE}" a
         ${If} ${Errors}
-            Push "${FILE}"
-            Return
+            StrCpy $R7 running
+        ${Else}
+            FileClose $1
         ${EndIf}
-        FileClose $1
+    ${EndIf}
+    ${If} $R7 == running
+!macroend
+
+; Pushes the name of the first of the programs installed in $R9 that is
+; running (its file cannot be opened for writing), or "" when none is.
+!macro PushIfRunning FILE
+    !insertmacro IfRunning ${FILE}
+        Push "${FILE}"
+        Return
     ${EndIf}
 !macroend
 
@@ -223,6 +254,7 @@ FunctionEnd
 !macro ProgramFunctions UN
 Function ${UN}RunningProgram
     !insertmacro PushIfRunning lumicador.exe
+    !insertmacro PushIfRunning lumicador.com
     !insertmacro PushIfRunning lumicador-simulador.exe
     !insertmacro PushIfRunning lumicador-ponte.exe
     Push ""
@@ -250,6 +282,9 @@ FunctionEnd
 ; names it, and status 2.
 Function CloseRunningPrograms
     Call StopService
+    !insertmacro IfRunning lumicador.exe
+        StrCpy $ProgramWasRunning 1
+    ${EndIf}
     Call RunningProgram
     Pop $0
     ${If} $0 == ""
@@ -258,15 +293,49 @@ Function CloseRunningPrograms
     MessageBox MB_OKCANCEL|MB_ICONEXCLAMATION "$0 está aberto em $R9. O instalador vai fechá-lo para substituí-lo (o serviço dos terminais para até o fim da instalação)." /SD IDOK IDOK close
     Abort "Instalação cancelada: $0 continua aberto."
 close:
-    nsExec::Exec '"$SYSDIR\taskkill.exe" /IM lumicador.exe /IM lumicador-simulador.exe'
+    nsExec::Exec '"$SYSDIR\taskkill.exe" /IM lumicador.exe /IM lumicador.com /IM lumicador-simulador.exe'
     Pop $1
     !insertmacro ReturnOnceClosed "" 11
-    nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM lumicador.exe /IM lumicador-simulador.exe /IM lumicador-ponte.exe'
+    nsExec::Exec '"$SYSDIR\taskkill.exe" /F /IM lumicador.exe /IM lumicador.com /IM lumicador-simulador.exe /IM lumicador-ponte.exe'
     Pop $1
     !insertmacro ReturnOnceClosed "" 7
     MessageBox MB_ICONSTOP "$0 continua aberto em $R9 e não pôde ser fechado: feche-o (ou reinicie o Windows) e instale de novo." /SD IDOK
     SetErrorLevel 2
     Quit
+FunctionEnd
+
+; Selects SECTION (none when empty) when the command line ($0) has OPTION,
+; counting it in $2.
+!macro SelectIfOption OPTION SECTION
+    ClearErrors
+    ${GetOptions} $0 "${OPTION}" $1
+    ${IfNot} ${Errors}
+        IntOp $2 $2 + 1
+        !if "${SECTION}" != ""
+            SectionSetFlags ${SECTION} ${SF_SELECTED}
+        !endif
+    ${EndIf}
+!macroend
+
+; The components of the installation there is, as it is: the simulator's
+; program in its folder, the start at logon's Run value, the service
+; registered (which wins over the Run value: both would serve one port).
+Function SelectWhatIsInstalled
+    ReadRegStr $R8 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $R8 == ""
+        Return
+    ${EndIf}
+    ${If} ${FileExists} "$R8\lumicador-simulador.exe"
+        SectionSetFlags ${SecSimulator} ${SF_SELECTED}
+    ${EndIf}
+    nsExec::Exec '"$SYSDIR\sc.exe" query ${SERVICE}'
+    Pop $1
+    ReadRegStr $3 HKLM "${RUN_KEY}" "Lumicador"
+    ${If} $1 == 0
+        SectionSetFlags ${SecService} ${SF_SELECTED}
+    ${ElseIf} $3 != ""
+        SectionSetFlags ${SecLogon} ${SF_SELECTED}
+    ${EndIf}
 FunctionEnd
 
 Function .onInit
@@ -277,20 +346,13 @@ Function .onInit
     SetRegView 64
     SetShellVarContext all ; the Start menu of every user
     ${GetParameters} $0
-    ClearErrors
-    ${GetOptions} $0 "/SIMULADOR" $1
-    ${IfNot} ${Errors}
-        SectionSetFlags ${SecSimulator} ${SF_SELECTED}
-    ${EndIf}
-    ClearErrors
-    ${GetOptions} $0 "/INICIAR" $1
-    ${IfNot} ${Errors}
-        SectionSetFlags ${SecLogon} ${SF_SELECTED}
-    ${EndIf}
-    ClearErrors
-    ${GetOptions} $0 "/SERVICO" $1
-    ${IfNot} ${Errors}
-        SectionSetFlags ${SecService} ${SF_SELECTED}
+    StrCpy $2 0 ; how many component options were given
+    !insertmacro SelectIfOption "/SIMULADOR" ${SecSimulator}
+    !insertmacro SelectIfOption "/INICIAR" ${SecLogon}
+    !insertmacro SelectIfOption "/SERVICO" ${SecService}
+    !insertmacro SelectIfOption "/SOMENTE-PROGRAMA" ""
+    ${If} $2 == 0
+        Call SelectWhatIsInstalled
     ${EndIf}
     ${If} ${SectionIsSelected} ${SecLogon}
     ${AndIf} ${SectionIsSelected} ${SecService}
@@ -345,6 +407,7 @@ Section "Uninstall"
     Delete "$INSTDIR\licencas-libpq\*.txt"
     RMDir "$INSTDIR\licencas-libpq"
     Delete "$INSTDIR\lumicador.exe"
+    Delete "$INSTDIR\lumicador.com"
     Delete "$INSTDIR\lumicador-ponte.exe"
     Delete "$INSTDIR\lumicador-catalogo.exe"
     Delete "$INSTDIR\lumicador-simulador.exe"

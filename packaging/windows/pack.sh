@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Packs the Windows programs as stores get them: the folder of files (stripped),
 # a zip of it, and the installer made from it with NSIS.
-#   pack.sh OUT VERSION LICENSE QT_LICENSES ICON LIBPQ_LICENSES LUMICADOR CATALOGO SIMULADOR STANDIN BRIDGE32
+#   pack.sh OUT VERSION LICENSE QT_LICENSES ICON LIBPQ_LICENSES LUMICADOR CATALOGO SIMULADOR STANDIN BRIDGE32 CONSOLE
+# CONSOLE is lumicador.com, the program for a console.
 # LIBPQ_LICENSES is empty for programs built without libpq.
 set -euo pipefail
 out=$1 version=$2 license=$3 qt_licenses=$4 icon=$5 libpq_licenses=$6
-lumicador=$7 catalogo=$8 simulador=$9 standin=${10} bridge=${11}
+lumicador=$7 catalogo=$8 simulador=$9 standin=${10} bridge=${11} console=${12}
 name=lumicador-$version-windows-x64
 stage=$out/$name
 rm -rf "$stage" && mkdir -p "$stage/licencas-qt" "$stage/licencas-libpq" "$stage/simulador"
-for program in "$lumicador" "$catalogo" "$simulador"; do
+for program in "$lumicador" "$console" "$catalogo" "$simulador"; do
     x86_64-w64-mingw32-strip -o "$stage/$(basename "$program")" "$program"
 done
 x86_64-w64-mingw32-strip -o "$stage/simulador/UlmexLpt.dll" "$standin"

@@ -20,7 +20,7 @@ run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicador'
 
 run "$1" /S /SIMULADOR /INICIAR
-for file in lumicador.exe lumicador-ponte.exe lumicador-catalogo.exe lumicador-simulador.exe \
+for file in lumicador.exe lumicador.com lumicador-ponte.exe lumicador-catalogo.exe lumicador-simulador.exe \
     simulador/UlmexLpt.dll desinstalar.exe LICENSE.txt lumicador.conf.exemplo licencas-libpq/PostgreSQL-COPYRIGHT.txt \
     licencas-libpq/OpenSSL-LICENSE.txt; do
     [ -f "$installed/$file" ] || fail "not installed: $file"
@@ -46,8 +46,9 @@ status=0
 [ "$status" -eq 124 ] || fail "the installed program ended by itself (status $status)"
 "$(dirname "$0")/wine-run" taskkill /f /im lumicador-simulador.exe >/dev/null 2>&1 || true
 
-# Installed again while the program serves and the simulator runs, one file
-# spoilt meanwhile: both are closed, and every file is the new one.
+# Installed again, with no component option, while the program serves and
+# the simulator runs, one file spoilt meanwhile: both are closed, every file
+# is the new one, the components stay, and the program serves again.
 # shellcheck source=prefix-processes.sh
 source "$(dirname "$0")/prefix-processes.sh"
 running() { prefix_processes 'Program Files.Lumicador.lumicador(-simulador)?\.exe'; }
@@ -55,18 +56,30 @@ running() { prefix_processes 'Program Files.Lumicador.lumicador(-simulador)?\.ex
 (cd / && timeout 120 "$(dirname "$0")/wine-run" "$installed/lumicador.exe" --iniciar >/dev/null 2>&1 &)
 for _ in $(seq 40); do [ "$(running | wc -l)" -ge 2 ] && break; sleep 0.5; done
 [ "$(running | wc -l)" -ge 2 ] || fail "the installed program and simulator did not start"
+before=$(running)
 : >"$installed/lumicador-catalogo.exe"
 status=0
-run "$1" /S /SIMULADOR /INICIAR || status=$?
+run "$1" /S || status=$?
 [ "$status" -eq 0 ] || fail "installing over the running program ended with status $status"
-[ -z "$(running)" ] || fail "the installer left the program running"
 stage=${1%-setup.exe}-windows-x64
-for file in lumicador.exe lumicador-simulador.exe lumicador-catalogo.exe; do
+for file in lumicador.exe lumicador.com lumicador-simulador.exe lumicador-catalogo.exe; do
     cmp -s "$stage/$file" "$installed/$file" || fail "not replaced by the new installation: $file"
 done
+[ -f "$installed/simulador/UlmexLpt.dll" ] || fail "installed again without options, the simulator went"
+grep -q -- '--iniciar' <<<"$(run reg query "$run_key" /v Lumicador 2>/dev/null || true)" \
+    || fail "installed again without options, the start at logon went"
+serving() { prefix_processes 'Program Files.Lumicador.lumicador\.exe.*--iniciar'; }
+for _ in $(seq 40); do [ -n "$(serving)" ] && break; sleep 0.5; done
+[ -n "$(serving)" ] || fail "the program the installer closed was not started again"
+for process in $before; do
+    ! grep -qx "$process" <<<"$(running)" || fail "the installer left a program running: $process"
+done
+run taskkill /f /im lumicador.exe >/dev/null 2>&1
+for _ in $(seq 40); do [ -z "$(running)" ] && break; sleep 0.5; done
 
-# Installed again without the simulator and the start at logon: both go.
-run "$1" /S
+# Installed again with the program alone: the simulator and the start at
+# logon go.
+run "$1" /S /SOMENTE-PROGRAMA
 [ ! -e "$installed/lumicador-simulador.exe" ] && [ ! -e "$installed/simulador" ] || fail "the simulator stayed"
 [ ! -e "$(menus)/Simulador de terminais.lnk" ] || fail "the simulator's Start menu entry stayed"
 ! run reg query "$run_key" /v Lumicador >/dev/null 2>&1 || fail "the start at logon stayed"

@@ -4,7 +4,8 @@
 # folder outside Program Files a warning comes before anything is installed,
 # and cancelling it keeps the folder page; for Program Files none comes, and
 # the installation runs to its last page. The start at logon and the service
-# are never both chosen.
+# are never both chosen. Installed again, the page starts from what is
+# installed.
 #   check_installer_pages.sh SETUP
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -63,6 +64,19 @@ for _ in $(seq 100); do service && break; sleep 0.2; done
 service || fail "the service, chosen last, was not installed"
 ! "$here/wine-run" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Lumicador >/dev/null 2>&1 \
     || fail "the start at logon stayed chosen beside the service"
+# Installed again by keyboard, Enter on every page: the components page
+# starts from what is installed, so the service stays.
+"$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1
+for _ in $(seq 50); do [ -z "$(windows)" ] && break; sleep 0.2; done
+rm "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe"
+start "$1"
+pages_to_folder_and_install
+for _ in $(seq 100); do
+    [ -f "$WINEPREFIX/drive_c/Program Files/Lumicador/desinstalar.exe" ] && break
+    sleep 0.2
+done
+sleep 2
+service || fail "installed again by keyboard, the service went"
 # Asked for both silently, it installs neither and says so by its status.
 "$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1
 status=0

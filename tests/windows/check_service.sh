@@ -7,8 +7,8 @@
 # administrators; stopped, it ends well; killed, it serves again when started
 # again; a start it refuses ends it with a failure status, which is what sets
 # off the service manager's recovery actions (as does a bad settings file);
-# installed again without the service, or uninstalled, it is stopped and
-# removed.
+# installed again with no component option it stays and serves again; with
+# the program alone, or uninstalled, it is stopped and removed.
 #   check_service.sh SETUP RECORDING_DRIVER
 set -euo pipefail
 # shellcheck disable=SC1090
@@ -151,11 +151,16 @@ find "$WINEPREFIX/drive_c" -name 'lumicador-*.log' -exec grep -a -l 'o Lumicador
 rm "$settings/lumicador.conf"
 before=$(starts)
 
-# Installed again without the service, it is stopped and removed; with it
-# again, it serves; then the uninstaller stops and removes it.
+# Installed again with no component option (an upgrade), the service stays
+# and serves again; installed with the program alone, it is stopped and
+# removed; with it again, it serves; then the uninstaller stops and removes it.
 run sc start Lumicador >/dev/null
 served
 run "$1" /S
+grep -q 'ImagePath.*lumicador.exe" --servico' <<<"$(run reg query "$service_key" 2>/dev/null | tr -d '\r')" \
+    || fail "installed again with no component option, the service went"
+served
+run "$1" /S /SOMENTE-PROGRAMA
 [ -z "$(running)" ] || fail "installed again without the service, its program still runs"
 ! run reg query "$service_key" >/dev/null 2>&1 || fail "installed again without the service, it stayed registered"
 run "$1" /S /SERVICO
