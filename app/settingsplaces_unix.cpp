@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 QStringList settingsPlaces()
 {
@@ -15,7 +16,8 @@ QStringList settingsPlaces()
 TrustedPath settingsFilePlace(const QString &path)
 {
     TrustedPath place = TrustedPath::check(path);
-    if (!place.reason.isEmpty())
+    // Who may change it, said of a file that is there (one missing wants making).
+    if (!place.reason.isEmpty() && QFileInfo::exists(path))
         place.reason = QCoreApplication::translate("SettingsFile", "%1 (só o usuário do programa e o root podem "
                                                                    "alterá-lo: use chown e chmod go-w)")
                            .arg(place.reason);

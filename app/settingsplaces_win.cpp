@@ -41,7 +41,8 @@ QStringList settingsPlaces()
 TrustedPath settingsFilePlace(const QString &path)
 {
     TrustedPath place = TrustedPath::check(path);
-    if (!place.reason.isEmpty())
+    // Who may change it, said of a file that is there (one missing wants making).
+    if (!place.reason.isEmpty() && QFileInfo::exists(path))
         place.reason = QCoreApplication::translate("SettingsFile", "%1 (só o usuário do programa, os administradores "
                                                                    "e o sistema podem alterá-lo: reinstale o programa, "
                                                                    "que cria a pasta %2 assim, ou tire dos outros "

@@ -20,6 +20,6 @@ add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
             $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe $<TARGET_FILE:lumicador-console>
     DEPENDS lumicador lumicador-console lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
             ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${PROJECT_SOURCE_DIR}/packaging/windows/lumicador.nsi
-            ${PROJECT_SOURCE_DIR}/packaging/lumicador.conf
+            ${PROJECT_SOURCE_DIR}/packaging/lumicador.conf ${PROJECT_SOURCE_DIR}/packaging/windows/exemplo-windows.sed
     VERBATIM)
 add_custom_target(windows_packages ALL DEPENDS ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP})

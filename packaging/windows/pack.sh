@@ -21,9 +21,10 @@ if [ -n "$libpq_licenses" ]; then
     cp "$libpq_licenses"/*.txt "$stage/licencas-libpq/"
 fi
 cp "$icon" "$stage/lumicador.ico"
-# The commented settings file, with Windows line ends, to copy to
-# %PROGRAMDATA%\Lumicador\lumicador.conf.
-sed 's/$/\r/' "$(dirname "$0")/../lumicador.conf" >"$stage/lumicador.conf.exemplo"
+# The commented settings file, to copy to %PROGRAMDATA%\Lumicador\lumicador.conf:
+# Windows places, every setting commented out (copied as it is, it changes
+# nothing), Windows line ends.
+sed -f "$(dirname "$0")/exemplo-windows.sed" "$(dirname "$0")/../lumicador.conf" >"$stage/lumicador.conf.exemplo"
 (cd "$out" && rm -f "$name.zip" && cmake -E tar cf "$name.zip" --format=zip "$name")
 makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$out/lumicador-$version-setup.exe" \
     "$(dirname "$0")/lumicador.nsi"

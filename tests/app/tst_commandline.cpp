@@ -346,6 +346,8 @@ void TestCommandLine::settingsWinInOrder()
         {QStringLiteral("lumicador"), QStringLiteral("--config"), folder.filePath(QStringLiteral("nenhum.conf"))}, places);
     QCOMPARE(missing.exitCode, 2);
     QVERIFY2(missing.error.contains(QStringLiteral("nenhum.conf não pode ser lido")), qPrintable(missing.error));
+    // A file that is not there wants making, not another owner.
+    QVERIFY2(!missing.error.contains(QStringLiteral("chmod")), qPrintable(missing.error));
 }
 
 void TestCommandLine::settingsThatNeedAServer_data()

@@ -26,6 +26,14 @@ for file in lumicador.exe lumicador.com lumicador-ponte.exe lumicador-catalogo.e
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ ! -e "$installed/UlmexLpt.dll" ] || fail "a UlmexLpt.dll was put beside the program"
+# The example settings file, copied as the checklist says, is read and
+# changes nothing (no Linux path in it).
+settings="$WINEPREFIX/drive_c/ProgramData/Lumicador/lumicador.conf"
+cp "$installed/lumicador.conf.exemplo" "$settings"
+checked=$(cd / && run "$installed/lumicador.exe" --verificar 2>&1 | tr -d '\r' || true)
+rm "$settings"
+LC_ALL=C grep -a -q '^ok    configura..es: lidas de C:.ProgramData.Lumicador.lumicador.conf$' <<<"$checked" \
+    && LC_ALL=C grep -a -q '^ok    cat.logo: nenhum' <<<"$checked" || fail "the example settings file, copied: $checked"
 menu=$(menus)
 [ -f "$menu/Lumicador.lnk" ] && [ -f "$menu/Simulador de terminais.lnk" ] || fail "no Start menu entries in '$menu'"
 # Read whole before it is searched: grep -q leaving early would fail the pipe.
