@@ -188,6 +188,9 @@ QString ProductCatalog::openServer()
     m_lastServerAttempt.start();
     const int deadline = m_deadline.isForever() ? ConnectDeadlineMs : static_cast<int>(m_deadline.remainingTime());
     if (!m_db->open(std::min(deadline, ConnectDeadlineMs))) {
+        // The pause before the next attempt counts from this failure: the
+        // calls queued behind a long one (a silent name server) fail at once.
+        m_lastServerAttempt.start();
         m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
         return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
             .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,

@@ -1,8 +1,12 @@
+#include "catalogfile.h"
 #include "catalogo/conexao/pgconnection.h"
+#include "catalogo/consulta/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/copia/copystamp.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -10,7 +14,8 @@
 
 // A name server that takes the server's name and never answers (run by
 // silent_nameserver.sh, which makes 127.0.0.2 the only one): the connection
-// gives up at its deadline, and at once when the program leaves.
+// gives up at its deadline, and at once when the program leaves; a store
+// with a local copy answers from it meanwhile, from the first lookup on.
 class TestNameServer : public QObject
 {
     Q_OBJECT
@@ -19,6 +24,7 @@ private slots:
     void initTestCase();
     void checkGivesUpAtItsDeadline();
     void leavingStopsTheWaitAtOnce();
+    void aLookupRightAfterTheStartAnswersFromTheCopy();
 
 private:
     QUdpSocket silent;
@@ -55,6 +61,28 @@ void TestNameServer::leavingStopsTheWaitAtOnce()
     QVERIFY(!connection.open(10000));
     sair.join();
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Started as "Inicia" starts it (the catalogue described, then a code typed
+// at once): the terminal is shown the copy's price, not "Preco indisponivel".
+void TestNameServer::aLookupRightAfterTheStartAnswersFromTheCopy()
+{
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("copia.db"));
+    QCOMPARE(writeCatalogFile(copy, {{"42", "Chocolate", 1234}}), QString());
+    QVERIFY((CopyStamp{QStringLiteral("1"), QDateTime::currentDateTimeUtc()}.writeFor(copy)));
+    PriceLookups lookups(QStringLiteral("postgresql://loja@terceiro.lumicador.test/lumicador"),
+                         ScaleLabelLayout::standard(), copy);
+    std::optional<Lookup> shown;
+    connect(&lookups, &PriceLookups::settled, this, [&shown](int, const QString &, const Lookup &lookup) { shown = lookup; });
+    lookups.describe();
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        shown.reset();
+        lookups.ask(0, QStringLiteral("42"));
+        QTRY_VERIFY_WITH_TIMEOUT((lookups.linesToShow(0), shown.has_value()), PriceLookups::GiveUpMs + 2000);
+        QVERIFY2(shown->result == Lookup::Result::Found, qPrintable(shown->error));
+        QCOMPARE(shown->priceCents, 1234);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNameServer)
