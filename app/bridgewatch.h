@@ -20,8 +20,15 @@ public:
 
     explicit BridgeWatch(UlmexLpt &driver, QObject *parent = nullptr);
 
-    // Looks while `on`, when the driver is hosted by the bridge.
+    // Looks while `on`, when the driver is hosted by the bridge. A start
+    // forgets what was said of the bridges before.
     void serving(bool on);
+
+    // For the status line: what happened to the bridge since the service
+    // started (empty when nothing did), and whether the terminals wait for a
+    // new bridge now.
+    QString said() const { return m_said; }
+    bool down() const { return m_down; }
 
 signals:
     // The bridge ended or stopped answering, `failures` times in a row; what
@@ -35,4 +42,6 @@ private:
 
     UlmexLpt &m_driver;
     QTimer m_timer;
+    QString m_said;
+    bool m_down = false;
 };

@@ -113,14 +113,21 @@ FrmLumicador::~FrmLumicador() = default;
 // after a start.
 void FrmLumicador::watchTheBridge()
 {
-    connect(this, &FrmLumicador::servicoIniciado, &vigiaPonte, [this] { vigiaPonte.serving(true); });
+    connect(this, &FrmLumicador::servicoIniciado, &vigiaPonte, [this] {
+        vigiaPonte.serving(true);
+        mostraEstado();
+    });
     connect(this, &FrmLumicador::servicoTerminado, &vigiaPonte, [this] { vigiaPonte.serving(false); });
-    connect(&vigiaPonte, &BridgeWatch::ended, this, &FrmLumicador::ponteTerminou);
+    connect(&vigiaPonte, &BridgeWatch::ended, this, [this](const QString &why, int times) {
+        mostraNaLinhaDeEstado();
+        emit ponteTerminou(why, times);
+    });
     connect(&vigiaPonte, &BridgeWatch::restored, this, [this](const QString &why, int times) {
         for (int t = 0; t <= 1; ++t) {
             Atualiza[t] = 1;
             Estado[t] = 0;
         }
+        mostraNaLinhaDeEstado();
         emit ponteDeVolta(why, times);
     });
 }

@@ -182,6 +182,7 @@ private:
     void anunciaMudanca(CatalogStatus::Change mudanca);
     void copiaRenovada(const QString &problema);
     void mostraEstado();
+    void mostraNaLinhaDeEstado();
 
     // input/campo.cpp
     qint16 limpaCampo();

@@ -35,7 +35,5 @@ void FrmLumicador::agendaNovaTentativa(const QString &message)
     const QDateTime next = QDateTime::currentDateTime().addMSecs(TNovaTentativa.interval());
     inicioRecusadoAviso = tr("O serviço não foi iniciado: %1 Nova tentativa às %2.")
                               .arg(message.trimmed(), next.toString(QStringLiteral("HH:mm:ss")));
-    if (!LblCatalogo.isVisible())
-        placeStatusLine();
-    mostraEstado();
+    mostraNaLinhaDeEstado();
 }

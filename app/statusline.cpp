@@ -73,15 +73,30 @@ void FrmLumicador::copiaRenovada(const QString &problema)
     mostraEstado();
 }
 
-// A refused start waiting to be tried again comes first; then the catalogue.
+// The status line, placed first where the window had none (no catalogue).
+void FrmLumicador::mostraNaLinhaDeEstado()
+{
+    if (LblCatalogo.isHidden())
+        placeStatusLine();
+    mostraEstado();
+}
+
+// A refused start waiting to be tried again comes first; then the driver
+// bridge, while the terminals wait for a new one or since one was replaced;
+// then the catalogue.
 void FrmLumicador::mostraEstado()
 {
     const bool refused = !inicioRecusadoAviso.isEmpty();
-    const QString text = refused ? inicioRecusadoAviso : estadoCatalogo ? estadoCatalogo->text() : QString();
+    const bool bridgeDown = !refused && vigiaPonte.down();
+    const bool bridgeSaid = !refused && (bridgeDown || !vigiaPonte.said().isEmpty());
+    const QString text = refused       ? inicioRecusadoAviso
+                         : bridgeSaid  ? vigiaPonte.said()
+                         : estadoCatalogo ? estadoCatalogo->text()
+                                          : QString();
     LblCatalogo.setText(fittedIn(LblCatalogo, text));
     LblCatalogo.setToolTip(text);
+    const bool warning = refused || bridgeDown || (!bridgeSaid && estadoCatalogo && estadoCatalogo->warning());
     QPalette palette = LblCatalogo.palette();
-    palette.setColor(QPalette::WindowText,
-                     refused || (estadoCatalogo && estadoCatalogo->warning()) ? warningColour : this->palette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, warning ? warningColour : this->palette().color(QPalette::WindowText));
     LblCatalogo.setPalette(palette);
 }

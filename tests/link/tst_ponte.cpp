@@ -35,6 +35,7 @@ private slots:
     void aStartTheBridgeCannotServeIsRefused_data();
     void aStartTheBridgeCannotServeIsRefused();
     void aBridgeThatEndsWhileServingIsReplaced();
+    void aBridgeThatCannotBeReplacedIsSaid();
     void aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses();
     void aProgramSquattingOnThePipeIsRefused();
 
@@ -189,11 +190,43 @@ void TestPonte::aBridgeThatEndsWhileServingIsReplaced()
     const QStringList calls = waitForCalls(servedTimes(2));
     QVERIFY2(servedTimes(2)(calls), qPrintable(calls.join(u' ')));
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(back.count(), 1);
+    QTRY_COMPARE(back.count(), 1);
+    QVERIFY2(window.LblCatalogo.toolTip().startsWith(QStringLiteral("Uma nova ponte do driver atende desde ")),
+             qPrintable(window.LblCatalogo.toolTip())); // said in the status line too
     QVERIFY2(back.first().first().toString().startsWith(QStringLiteral("a ponte do driver terminou: ")),
              qPrintable(back.first().first().toString()));
     QVERIFY(!window.findChild<QMessageBox *>());
     QCOMPARE(window.BtIniciar.text(), QStringLiteral("Termina"));
+}
+
+// A bridge that cannot be replaced for a while (its program gone): the status
+// line says the terminals wait for one, in the warning colour, until one
+// serves again.
+void TestPonte::aBridgeThatCannotBeReplacedIsSaid()
+{
+    FrmLumicador window;
+    window.show();
+    QSignalSpy ended(&window, &FrmLumicador::ponteTerminou);
+    QSignalSpy back(&window, &FrmLumicador::ponteDeVolta);
+    window.BtIniciar_Click();
+    const auto served = [](const QStringList &calls) { return calls.contains(QStringLiteral("Dll_Clear(0)")); };
+    QVERIFY(served(waitForCalls(served)));
+    const QString program = QCoreApplication::applicationDirPath() + u'/' + BridgeProcess::programName();
+    const QString away = program + QStringLiteral(".fora");
+    QVERIFY(QFile::rename(program, away));
+    const auto putBack = qScopeGuard([&] { QFile::rename(away, program); });
+    QCOMPARE(QProcess::execute(QStringLiteral("taskkill"),
+                               {QStringLiteral("/F"), QStringLiteral("/IM"), BridgeProcess::programName()}),
+             0);
+    QTRY_VERIFY(!ended.isEmpty());
+    QVERIFY2(window.LblCatalogo.toolTip().startsWith(QStringLiteral("A ponte do driver terminou: ")),
+             qPrintable(window.LblCatalogo.toolTip()));
+    QCOMPARE(window.LblCatalogo.palette().color(QPalette::WindowText), QColor(0xB0, 0x00, 0x00));
+    QVERIFY(QFile::rename(away, program));
+    QTRY_VERIFY_WITH_TIMEOUT(!back.isEmpty(), 10000);
+    QVERIFY2(window.LblCatalogo.toolTip().startsWith(QStringLiteral("Uma nova ponte do driver atende desde ")),
+             qPrintable(window.LblCatalogo.toolTip()));
+    QVERIFY(window.LblCatalogo.palette().color(QPalette::WindowText) != QColor(0xB0, 0x00, 0x00));
 }
 
 // A library that crashes its bridge at its third frame, every time: the
