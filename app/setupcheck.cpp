@@ -57,15 +57,24 @@ SetupLine driver(const QStringList &candidates)
     return {true, tr("driver"), QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(library.fileName()), width)};
 }
 
+// Whether `program` is this installation's: this very file, or its other
+// build beside it (lumicador.com, for a console, beside lumicador.exe).
+bool ofThisInstallation(const QString &program)
+{
+    const QFileInfo self(QCoreApplication::applicationFilePath()), other(program);
+    return sameProgramFile(program, self.filePath())
+           || (!program.isEmpty() && sameProgramFile(other.absolutePath(), self.absolutePath())
+               && other.completeBaseName().compare(self.completeBaseName(), Qt::CaseInsensitive) == 0);
+}
+
 // Who serves a port this program could not take, when it is this very
 // program, installed here: the service, or a start at logon. Empty otherwise.
 QString servedByThisProgram(qint64 holder)
 {
-    const QString self = QCoreApplication::applicationFilePath();
     const InstalledService service = InstalledService::find();
-    if (service.process != 0 && (holder == 0 || holder == service.process) && sameProgramFile(service.program, self))
+    if (service.process != 0 && (holder == 0 || holder == service.process) && ofThisInstallation(service.program))
         return tr("servida pelo serviço Lumicador, processo %1").arg(service.process);
-    if (holder != 0 && sameProgramFile(RunningProcess::find(holder).program, self))
+    if (holder != 0 && ofThisInstallation(RunningProcess::find(holder).program))
         return tr("servida por este Lumicador, processo %1").arg(holder);
     return {};
 }

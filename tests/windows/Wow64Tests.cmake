@@ -30,7 +30,7 @@ add_custom_command(TARGET tst_ponte POST_BUILD
 add_test(NAME bridge_restarts_wow64
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_ponte.exe
             everyStartReachesTheLibrary everyStartFromTheWindowServes "helperBesideTheLibraryIsFound:hosted by the bridge"
-            aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced
+            aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced aBridgeThatCannotBeReplacedIsSaid
             aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses aProgramSquattingOnThePipeIsRefused)
 set_tests_properties(bridge_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
 
@@ -39,3 +39,10 @@ add_test(NAME program_restarts_wow64
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_restarts.sh $<TARGET_FILE:lumicador>
             ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge})
 set_tests_properties(program_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
+
+# The store's checklist on Windows, followed as the README writes it, with the
+# 32-bit driver and the service.
+add_test(NAME store_checklist_wow64
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_store_checklist.sh ${LUMICADOR_WINDOWS_SETUP}
+            ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${CMAKE_CURRENT_SOURCE_DIR}/catalogo/csv/windows1252-comma.csv)
+set_tests_properties(store_checklist_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)

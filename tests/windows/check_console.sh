@@ -34,7 +34,7 @@ subsystem() { x86_64-w64-mingw32-objdump -p "$1" | awk '/^Subsystem/ { print $2 
 # program's) to $status.
 in_cmd() {
     status=0
-    (cd / && script -qec "$here/wine-run cmd /c \"cd /d $folder && $1\"" /dev/null) >"$shown" || status=$?
+    (cd / && script -qec "stty cols 250; $here/wine-run cmd /c \"cd /d $folder && $1\"" /dev/null) >"$shown" || status=$?
 }
 
 in_cmd 'lumicador --verificar --config C:\nada.conf'
