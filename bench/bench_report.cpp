@@ -205,6 +205,11 @@ int main(int argc, char *argv[])
                 "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
                 catalogue.lookupP50Us, catalogue.lookupP99Us, catalogue.rawLookupP50Us, catalogue.rawLookupP99Us,
                 lookupRatio, verdict(lookupRatio <= 1.2 && catalogue.lookupP99Us < 1000));
+    const double absentRatio = catalogue.absentP50Us / catalogue.rawAbsentP50Us;
+    std::printf("| lookup in that catalogue of codes it has not (median, 99th pct.) | %.1f us, %.1f us | the same "
+                "prepared sqlite3 lookup: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
+                catalogue.absentP50Us, catalogue.absentP99Us, catalogue.rawAbsentP50Us, catalogue.rawAbsentP99Us,
+                absentRatio, verdict(absentRatio <= 1.2 && catalogue.absentP99Us < 1000));
     const double compareRatio = catalogue.comparison.cpuSeconds / catalogue.comparisonFloor.cpuSeconds;
     std::printf("| till export of a million codes against the catalogue (comparar): CPU, elapsed, peak memory | "
                 "%.2f s, %.2f s, %.1f MB | one scan into a hash, the export joined: %.2f s, %.2f s, %.1f MB | "

@@ -148,20 +148,20 @@ struct Latency
     double p99Us = 0;
 };
 
-// Times each way of looking up on the same random codes, nine in ten of them
-// in the catalogue (the others fall between two that are). Each first looks
+// Times each way of looking up on the same random codes, `absentInTen` in
+// ten of them not in the catalogue (they fall between two that are). Each first looks
 // them all up once untimed, so that whoever comes first finds the same caches
 // warm as whoever comes after; then the ways take a slice of the codes each in
 // turns, so that a machine that slows down for a while slows them alike, each
 // slice starting with the next way: the second to look a slice up finds the
 // pages the first has just read (always second, a prepared sqlite3 lookup
 // looked 1.16 times faster than the program instead of 1.05).
-std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds)
+std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds, int absentInTen = 1)
 {
     std::vector<qint64> codes;
     QRandomGenerator random(7);
     for (int i = 0; i < lookups; ++i)
-        codes.push_back(codeOf(random.bounded(productCount)) + (i % 10 == 0 ? 1 : 0));
+        codes.push_back(codeOf(random.bounded(productCount)) + (i % 10 < absentInTen ? 1 : 0));
     for (const Find &find : finds) {
         for (const qint64 code : codes)
             find(code);
@@ -393,6 +393,12 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     figures.lookupP99Us = latencies[0].p99Us;
     figures.rawLookupP50Us = latencies[1].p50Us;
     figures.rawLookupP99Us = latencies[1].p99Us;
+    // Codes the catalogue has not, alone: the floor's one probe answers them too.
+    const std::vector<Latency> absent = timeLookupsInTurns({catalogueFind(catalog), std::cref(raw)}, 10);
+    figures.absentP50Us = absent[0].p50Us;
+    figures.absentP99Us = absent[0].p99Us;
+    figures.rawAbsentP50Us = absent[1].p50Us;
+    figures.rawAbsentP99Us = absent[1].p99Us;
     return figures;
 }
 

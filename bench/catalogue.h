@@ -46,6 +46,10 @@ struct CatalogueFigures
     double lookupP99Us = 0;
     double rawLookupP50Us = 0; // the floor: a prepared sqlite3 lookup of one spelling, through SQLite's C API
     double rawLookupP99Us = 0;
+    double absentP50Us = 0; // the same, every code one the catalogue has not
+    double absentP99Us = 0;
+    double rawAbsentP50Us = 0;
+    double rawAbsentP99Us = 0;
     // The till's export of the same million codes compared with the catalogue
     // (lumicador-catalogo comparar), beside one scan into a hash and a join.
     ProgramRun comparison, comparisonFloor;

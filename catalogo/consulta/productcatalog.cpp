@@ -142,8 +142,19 @@ QString ProductCatalog::open()
         return problem;
     }
     selectColumns();
+    m_zeroPadded = keepsZeroPaddedCodes();
     m_open = true;
     return {};
+}
+
+// Whether some code is kept with a zero in front (what cannot be told counts
+// as yes: the lookups then look for every spelling).
+bool ProductCatalog::keepsZeroPaddedCodes()
+{
+    CatalogRows rows;
+    return !run(QStringLiteral("SELECT 1 FROM produtos WHERE codigo >= '0' AND codigo < '1' LIMIT 1"), {}, rows,
+                StatementDeadlineMs)
+           || !rows.isEmpty();
 }
 
 CatalogCheck ProductCatalog::check()
@@ -362,17 +373,26 @@ bool ProductCatalog::runLookup(const QString &code, QVariantList &row)
     m_lastRead.start();
     if (!run(m_exact, withStore({code}), rows, StatementDeadlineMs))
         return false;
-    if (rows.isEmpty() && code.size() < MaxCodeDigits) {
-        const QStringList spellings = codeSpellings(code);
-        QStringList parameters;
-        for (int i = 0; i < MaxCodeDigits; ++i)
-            parameters << spellings.value(i, spellings.first());
-        if (!run(m_spellings, withStore(parameters), rows, StatementDeadlineMs))
-            return false;
-    }
+    // Only a catalogue that keeps codes with zeros in front (the importer
+    // never writes one) may have it under another spelling.
+    if (rows.isEmpty() && m_zeroPadded && code.size() < MaxCodeDigits && !runSpellings(code, rows))
+        return false;
     if (!rows.isEmpty())
         row = rows.first();
     return true;
+}
+
+// A code in its spellings with zeros in front, the shortest first: for 13
+// digits, the one other.
+bool ProductCatalog::runSpellings(const QString &code, CatalogRows &rows)
+{
+    if (code.size() == MaxCodeDigits - 1)
+        return run(m_exact, withStore({u'0' + code}), rows, StatementDeadlineMs);
+    const QStringList spellings = codeSpellings(code);
+    QStringList parameters;
+    for (int i = 0; i < MaxCodeDigits; ++i)
+        parameters << spellings.value(i, spellings.first());
+    return run(m_spellings, withStore(parameters), rows, StatementDeadlineMs);
 }
 
 // A lookup's parameters, after the store's code where its prices are joined.
@@ -549,7 +569,12 @@ QString ProductCatalog::version()
         close();
         return {};
     }
-    return rows.first().value(0).toString();
+    // A server's catalogue written anew while connected may keep codes otherwise.
+    const QString version = rows.first().value(0).toString();
+    if (version != m_serverVersion)
+        m_zeroPadded = keepsZeroPaddedCodes();
+    m_serverVersion = version;
+    return version;
 }
 
 // The description (its short form where there is one), the price, and the

@@ -146,6 +146,8 @@ private:
     Lookup findLabel(const ScaleLabelLayout::Label &label);
     Lookup notInCatalogue(const QString &typed, const Lookup &notFound);
     void addConditionalPrices(Lookup &answer, const QVariantList &row) const;
+    bool runSpellings(const QString &code, CatalogRows &rows);
+    bool keepsZeroPaddedCodes();
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
@@ -172,6 +174,8 @@ private:
     FileIdentity m_openedIdentity;
     QString m_exact;     // a code as kept
     QString m_spellings; // a code in all its spellings
+    bool m_zeroPadded = true; // some code is kept with zeros in front
+    QString m_serverVersion;  // the server's catalogue as version() last read it
     // Where the optional columns are in a row: -1, not there.
     int m_promotionAt = -1, m_measureAt = -1, m_quantityAt = -1, m_cardAt = -1;
     bool m_open = false;
