@@ -223,7 +223,7 @@ int main(int argc, char *argv[])
                 postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 1.5));
     const double pgLookupRatio = postgres.socketP50Us / postgres.rawP50Us;
     std::printf("| lookup on PostgreSQL, Unix socket (median, 99th pct.) | %.1f us, %.1f us | the same query through "
-                "libpq: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+                "libpq, prepared: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
                 postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us, pgLookupRatio,
                 verdict(pgLookupRatio <= 1.2 && postgres.socketP99Us < 2000));
     const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
@@ -245,7 +245,7 @@ int main(int argc, char *argv[])
                 verdict(postgres.tcpP99Us < 2000));
     const double storeRatio = postgres.storeP50Us / postgres.rawStoreP50Us;
     std::printf("| lookup with a store's own prices, one statement joining them (20 stores, one price in ten their own; "
-                "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq: %.1f us, %.1f us (the chain's "
+                "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq, prepared: %.1f us, %.1f us (the chain's "
                 "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
                 postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us,
                 postgres.rawP50Us, storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));

@@ -237,7 +237,8 @@ const char *const storeQuery =
     "FROM produtos p LEFT JOIN precos_loja l ON l.loja = '12' AND l.codigo = p.codigo WHERE p.codigo = $1";
 
 // The same codes straight through libpq: the lookup's query for the code as
-// the catalogue keeps it, as one unnamed statement with its parameter.
+// the catalogue keeps it, prepared once (at the first lookup, after the
+// bench's own tables are made), then run by its name with its parameter.
 class RawPostgresLookup
 {
 public:
@@ -255,9 +256,13 @@ public:
 
     void operator()(qint64 code) const
     {
+        if (!m_prepared) {
+            PQclear(PQprepare(m_db, "floor", m_query, 1, nullptr));
+            m_prepared = true;
+        }
         const QByteArray text = QByteArray::number(code);
         const char *parameter = text.constData();
-        PQclear(PQexecParams(m_db, m_query, 1, nullptr, &parameter, nullptr, nullptr, 0));
+        PQclear(PQexecPrepared(m_db, "floor", 1, &parameter, nullptr, nullptr, 0));
     }
 
     // A statement of the bench's own setting up.
@@ -272,6 +277,7 @@ public:
 private:
     PGconn *m_db = nullptr;
     const char *m_query;
+    mutable bool m_prepared = false;
 };
 
 // A chain whose stores have prices of their own: 20 stores, each its own

@@ -29,6 +29,14 @@ public:
     virtual bool isOpen() const = 0;
     // Runs one statement; false, with failure() and error(), when it fails.
     virtual bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) = 0;
+    // Statements run again and again, kept parsed and planned for this
+    // connection where that is worth it; run() then uses them. A file's
+    // connection keeps every statement so already.
+    virtual void keepPrepared(const QStringList &statements, int deadlineMs)
+    {
+        Q_UNUSED(statements);
+        Q_UNUSED(deadlineMs);
+    }
     // How an open connection travels, for a person: "TLS (TLSv1.3)", "sem TLS";
     // empty for a file.
     virtual QString transport() const { return {}; }

@@ -222,6 +222,7 @@ void PgConnection::close()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_prepared.clear(); // the server forgets them with the session
 }
 
 bool PgConnection::isOpen() const
@@ -324,13 +325,32 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
         texts << parameter.toUtf8();
     for (const QByteArray &text : std::as_const(texts))
         values.push_back(text.constData());
-    if (!PQsendQueryParams(m_conn, numberedParameters(sql).constData(), static_cast<int>(values.size()), nullptr,
-                           values.data(), nullptr, nullptr, 0)) {
+    if (!sendStatement(sql, values)) {
         const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         close();
         return fail(Failure::Unreachable, message);
     }
     const QDeadlineTimer deadline(deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(deadlineMs));
+    const bool ok = resultsWithin(deadline, rows);
+    if (!m_conn)
+        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+    return ok ? succeed() : false;
+}
+
+// A statement kept prepared goes by its name, any other as an unnamed one.
+bool PgConnection::sendStatement(const QString &sql, const std::vector<const char *> &values)
+{
+    const int count = static_cast<int>(values.size());
+    if (const auto kept = m_prepared.constFind(sql); kept != m_prepared.cend())
+        return PQsendQueryPrepared(m_conn, kept->constData(), count, values.data(), nullptr, nullptr, 0);
+    return PQsendQueryParams(m_conn, numberedParameters(sql).constData(), count, nullptr, values.data(), nullptr,
+                             nullptr, 0);
+}
+
+// Every result of the statement sent, its rows into `rows`; false when the
+// server refused it (the connection is closed when the deadline passed).
+bool PgConnection::resultsWithin(const QDeadlineTimer &deadline, CatalogRows &rows)
+{
     bool ok = true;
     while (PGresult *result = resultWithin(deadline)) {
         switch (PQresultStatus(result)) {
@@ -349,9 +369,25 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
             ok = failStatement(result);
         }
     }
-    if (!m_conn)
-        return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
-    return ok ? succeed() : false;
+    return ok;
+}
+
+// Each statement parsed and planned once for this session; one the server
+// refuses to prepare is sent unnamed, as any other.
+void PgConnection::keepPrepared(const QStringList &statements, int deadlineMs)
+{
+    const QDeadlineTimer deadline(deadlineMs);
+    for (const QString &sql : statements) {
+        if (!isOpen() || m_prepared.contains(sql))
+            continue;
+        const QByteArray name = "lumicador_" + QByteArray::number(m_prepared.size());
+        CatalogRows none;
+        if (PQsendPrepare(m_conn, name.constData(), numberedParameters(sql).constData(), 0, nullptr)
+            && resultsWithin(deadline, none))
+            m_prepared.insert(sql, name);
+    }
+    if (isOpen())
+        succeed();
 }
 
 bool PgConnection::beginCopy(const QString &copy)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHash>
 
 #include <atomic>
 #include <utility>
@@ -21,8 +22,9 @@ using PgParams = std::vector<std::pair<QByteArray, QByteArray>>;
 // short slices, and a flag another thread sets ends the wait at once. A
 // statement past its deadline drops the connection (the server notices and
 // ends it). Statements go as the protocol's unnamed statements with
-// parameters, which poolers accept in every mode; nothing is kept in the
-// session.
+// parameters, which poolers accept in every mode, except those kept prepared
+// (keepPrepared), for a connection straight to the server, which keeps them
+// for its session.
 class PgConnection final : public CatalogConnection
 {
 public:
@@ -43,6 +45,7 @@ public:
     QString sslMode() const override;
     int backendPid() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
+    void keepPrepared(const QStringList &statements, int deadlineMs) override;
 
     // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.
     // No deadline: a large import takes its time.
@@ -65,6 +68,10 @@ private:
 
     PgParams m_params;
     const std::atomic<bool> *m_leaving;
+    bool sendStatement(const QString &sql, const std::vector<const char *> &values);
+    bool resultsWithin(const QDeadlineTimer &deadline, CatalogRows &rows);
+
     PGconn *m_conn = nullptr;
     QByteArray m_sqlState;
+    QHash<QString, QByteArray> m_prepared; // statement, its name on this connection
 };

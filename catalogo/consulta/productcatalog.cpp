@@ -143,8 +143,20 @@ QString ProductCatalog::open()
     }
     selectColumns();
     m_zeroPadded = keepsZeroPaddedCodes();
+    if (m_source.kind == CatalogSource::Kind::PostgreSQL && straightToServer())
+        m_db->keepPrepared({m_exact, m_spellings}, StatementDeadlineMs);
     m_open = true;
     return {};
+}
+
+// Whether the connection is the server's own, not a pooler's (which names a
+// server process of its own at the start): only the server's own keeps
+// prepared statements from one transaction to the next.
+bool ProductCatalog::straightToServer()
+{
+    CatalogRows rows;
+    return run(QStringLiteral("SELECT pg_backend_pid()"), {}, rows, StatementDeadlineMs) && !rows.isEmpty()
+           && rows.first().value(0).toInt() == m_db->backendPid();
 }
 
 // Whether some code is kept with a zero in front (what cannot be told counts

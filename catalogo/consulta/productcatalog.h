@@ -148,6 +148,7 @@ private:
     void addConditionalPrices(Lookup &answer, const QVariantList &row) const;
     bool runSpellings(const QString &code, CatalogRows &rows);
     bool keepsZeroPaddedCodes();
+    bool straightToServer();
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);

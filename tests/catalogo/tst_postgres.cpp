@@ -28,6 +28,7 @@ private slots:
     void initTestCase();
     void lookupsFoundAndNotFound_data();
     void lookupsFoundAndNotFound();
+    void statementsKeptPreparedForTheSession();
     void badRowsLeaveTheTableAsItWas();
     void replaceIsAtomicWhileLookupsRun();
     void aReaderHoldingTheTableDelaysTheImportNotTheStores();
@@ -99,6 +100,31 @@ void TestPostgres::lookupsFoundAndNotFound()
     const TerminalLines lines = linesFor(typed, catalog.find(typed));
     QCOMPARE(lines.line1, line1);
     QCOMPARE(lines.line2, line2);
+}
+
+// A statement kept prepared is parsed once for the session, run by its name,
+// and prepared again on a new connection (the server forgets it with the
+// session); the catalogue keeps its lookups so only straight to the server.
+void TestPostgres::statementsKeptPreparedForTheSession()
+{
+    if (qgetenv("LUMICADOR_PG_ROUTE") == "pgbouncer")
+        QSKIP("a pooler's transactions may each go to another server session");
+    PgConnection db(pg.params("postgres"));
+    const QString lookup = QStringLiteral("SELECT descricao FROM produtos WHERE codigo = ?");
+    const QString kept = QStringLiteral("SELECT name, statement FROM pg_prepared_statements");
+    for (int session = 0; session < 2; ++session) {
+        QVERIFY2(db.open(5000), qPrintable(db.error()));
+        db.keepPrepared({lookup}, 5000);
+        CatalogRows rows;
+        QVERIFY2(db.run(kept, {}, rows, 5000), qPrintable(db.error()));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value(0).toString(), QStringLiteral("lumicador_0"));
+        QVERIFY2(rows.first().value(1).toString().contains(QStringLiteral("codigo = $1")),
+                 qPrintable(rows.first().value(1).toString()));
+        QVERIFY2(db.run(lookup, {QStringLiteral("42")}, rows, 5000), qPrintable(db.error()));
+        QCOMPARE(rows.size(), 1);
+        db.close();
+    }
 }
 
 void TestPostgres::badRowsLeaveTheTableAsItWas()
