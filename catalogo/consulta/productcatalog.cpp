@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QLocale>
 #include <QStringList>
 
@@ -208,18 +209,30 @@ QString ProductCatalog::openFile()
 
 QString ProductCatalog::openServer()
 {
-    m_lastServerAttempt.start();
     const int deadline = m_deadline.isForever() ? ConnectDeadlineMs : static_cast<int>(m_deadline.remainingTime());
     if (!m_db->open(std::min(deadline, ConnectDeadlineMs))) {
-        // The pause before the next attempt counts from this failure: the
-        // calls queued behind a long one (a silent name server) fail at once.
-        m_lastServerAttempt.start();
+        pauseAfterFailure();
         m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
         return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
             .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,
                  m_source.database, m_db->error());
     }
+    m_failedAttempts = 0;
+    m_pauseMs = 0;
     return {};
+}
+
+// The pause before the next attempt doubles with each failure in a row, up to
+// MaxReconnectPauseMs, and is drawn between half of that and all of it, so
+// that the stores a server's outage left waiting do not come back all at
+// once; it counts from this failure, so what was queued behind a long attempt
+// (a silent name server) fails at once.
+void ProductCatalog::pauseAfterFailure()
+{
+    m_failedAttempts = std::min(m_failedAttempts + 1, 16);
+    const int longest = std::min(ReconnectIntervalMs << (m_failedAttempts - 1), MaxReconnectPauseMs);
+    m_pauseMs = longest / 2 + static_cast<int>(QRandomGenerator::global()->bounded(longest / 2 + 1));
+    m_lastServerAttempt.start();
 }
 
 bool ProductCatalog::columnsOf(const QString &table, CatalogRows &columns)
@@ -697,7 +710,7 @@ QString ProductCatalog::ready()
     if (m_source.kind == CatalogSource::Kind::PostgreSQL) {
         if (m_open)
             return {};
-        if (m_lastServerAttempt.isValid() && m_lastServerAttempt.elapsed() < ReconnectIntervalMs)
+        if (m_lastServerAttempt.isValid() && m_lastServerAttempt.elapsed() < m_pauseMs)
             return tr("O catálogo %1 está indisponível; nova conexão em instantes.").arg(m_source.shown);
         return open();
     }

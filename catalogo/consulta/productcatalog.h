@@ -35,7 +35,8 @@ struct CatalogCheck
 // price per unit of measure (see offer.h), where a row has them. One object is one connection, for the thread that
 // made it. A file replaced (by the importer, say) is opened again from the
 // first lookup a second after, at the latest. A server
-// whose connection failed is connected to again at most once a second. No
+// whose connection failed is connected to again after a pause that grows
+// with the failures in a row (ReconnectIntervalMs, MaxReconnectPauseMs). No
 // statement runs longer than StatementDeadlineMs, no connection attempt longer
 // than ConnectDeadlineMs, the whole check at start no longer than
 // CheckDeadlineMs, and a lookup given a time no longer than that, whatever the
@@ -43,7 +44,11 @@ struct CatalogCheck
 class ProductCatalog
 {
 public:
+    // After a failed connection, the next is tried after a pause of at most
+    // ReconnectIntervalMs, doubled with each failure in a row up to
+    // MaxReconnectPauseMs.
     static constexpr int ReconnectIntervalMs = 1000;
+    static constexpr int MaxReconnectPauseMs = 30000;
     static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
     static constexpr int StatementDeadlineMs = 2500;
     // A read on a broken connection fails within this; one that took longer
@@ -149,6 +154,7 @@ private:
     bool runSpellings(const QString &code, CatalogRows &rows);
     bool keepsZeroPaddedCodes();
     bool straightToServer();
+    void pauseAfterFailure();
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
@@ -169,7 +175,9 @@ private:
     const std::atomic<bool> *m_leaving;
     std::unique_ptr<CatalogConnection> m_db;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever}; // while checking or looking up within a time: nothing runs past it
-    QElapsedTimer m_lastServerAttempt;
+    QElapsedTimer m_lastServerAttempt; // since the last failed one
+    int m_failedAttempts = 0;          // in a row
+    int m_pauseMs = 0;                 // before the next attempt
     QElapsedTimer m_lastRead; // since the last lookup's read started
     QElapsedTimer m_identityChecked;
     FileIdentity m_openedIdentity;

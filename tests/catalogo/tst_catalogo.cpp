@@ -39,6 +39,7 @@ private slots:
     void copyNotRenewedIsShown();
     void localCopyAnswersWithinItsLargestAge_data();
     void localCopyAnswersWithinItsLargestAge();
+    void aServerThatStaysAwayIsTriedLessAndLessOften();
     void longDescriptionsInParts_data();
     void longDescriptionsInParts();
     void shortDescriptionShownWhereSet();
@@ -290,6 +291,24 @@ void TestCatalogo::copyNotRenewedIsShown()
 
 // With the server out of reach, the local copy answers while it was found
 // current within its largest age; older, its prices may be long gone.
+// A server that refuses every connection: each failure in a row doubles the
+// pause before the next attempt (0.5 to 1 s, then 1 to 2 s, 2 to 4 s...),
+// where a pause of a second each time would try eight times in 7.5 s.
+void TestCatalogo::aServerThatStaysAwayIsTriedLessAndLessOften()
+{
+    ProductCatalog catalog(QStringLiteral("postgresql://loja@127.0.0.1:1/lumicador"));
+    int attempts = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 7500) {
+        const Lookup lookup = catalog.find(QStringLiteral("42"));
+        QCOMPARE(lookup.result, Lookup::Result::Unavailable);
+        attempts += lookup.error.contains(QStringLiteral("não pode ser aberto")) ? 1 : 0;
+        QTest::qWait(50);
+    }
+    QVERIFY2(attempts >= 3 && attempts <= 5, qPrintable(QString::number(attempts)));
+}
+
 void TestCatalogo::localCopyAnswersWithinItsLargestAge_data()
 {
     QTest::addColumn<int>("ageDays");
