@@ -143,31 +143,29 @@ QString ProductCatalog::open()
         return problem;
     }
     selectColumns();
-    m_zeroPadded = keepsZeroPaddedCodes();
-    if (m_source.kind == CatalogSource::Kind::PostgreSQL && straightToServer())
-        m_db->keepPrepared({m_exact, m_spellings}, StatementDeadlineMs);
+    readCodesAndRoute();
     m_open = true;
     return {};
 }
 
-// Whether the connection is the server's own, not a pooler's (which names a
-// server process of its own at the start): only the server's own keeps
-// prepared statements from one transaction to the next.
-bool ProductCatalog::straightToServer()
+// In one statement (a login storm through a pooler counts every round trip):
+// whether some code is kept with a zero in front, and on a server whether the
+// connection is the server's own, not a pooler's (which names a server
+// process of its own at the start); only the server's own keeps prepared
+// statements from one transaction to the next. What cannot be told counts as
+// zeros in front (the lookups then look for every spelling), through a
+// pooler.
+void ProductCatalog::readCodesAndRoute()
 {
+    const bool server = m_source.kind == CatalogSource::Kind::PostgreSQL;
+    const QString zeros = QStringLiteral("EXISTS (SELECT 1 FROM produtos WHERE codigo >= '0' AND codigo < '1')");
     CatalogRows rows;
-    return run(QStringLiteral("SELECT pg_backend_pid()"), {}, rows, StatementDeadlineMs) && !rows.isEmpty()
-           && rows.first().value(0).toInt() == m_db->backendPid();
-}
-
-// Whether some code is kept with a zero in front (what cannot be told counts
-// as yes: the lookups then look for every spelling).
-bool ProductCatalog::keepsZeroPaddedCodes()
-{
-    CatalogRows rows;
-    return !run(QStringLiteral("SELECT 1 FROM produtos WHERE codigo >= '0' AND codigo < '1' LIMIT 1"), {}, rows,
-                StatementDeadlineMs)
-           || !rows.isEmpty();
+    const bool read = run(QStringLiteral("SELECT %1%2").arg(zeros, server ? QStringLiteral(", pg_backend_pid()") : QString()),
+                          {}, rows, StatementDeadlineMs)
+                      && !rows.isEmpty();
+    m_zeroPadded = !read || rows.first().value(0).toBool();
+    if (read && server && rows.first().value(1).toInt() == m_db->backendPid())
+        m_db->keepPrepared({m_exact, m_spellings}, StatementDeadlineMs);
 }
 
 CatalogCheck ProductCatalog::check()
@@ -597,7 +595,7 @@ QString ProductCatalog::version()
     // A server's catalogue written anew while connected may keep codes otherwise.
     const QString version = rows.first().value(0).toString();
     if (version != m_serverVersion)
-        m_zeroPadded = keepsZeroPaddedCodes();
+        readCodesAndRoute();
     m_serverVersion = version;
     return version;
 }

@@ -152,8 +152,7 @@ private:
     Lookup notInCatalogue(const QString &typed, const Lookup &notFound);
     void addConditionalPrices(Lookup &answer, const QVariantList &row) const;
     bool runSpellings(const QString &code, CatalogRows &rows);
-    bool keepsZeroPaddedCodes();
-    bool straightToServer();
+    void readCodesAndRoute();
     void pauseAfterFailure();
     bool runLookup(const QString &code, QVariantList &row);
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
