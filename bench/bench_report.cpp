@@ -239,6 +239,15 @@ int main(int argc, char *argv[])
               postgres.direct.steadyP50Us, postgres.direct.steadyP99Us);
     storesRow("all at once, 10 lookups each", postgres.pooled.burstP50Us, postgres.pooled.burstP99Us,
               postgres.direct.burstP50Us, postgres.direct.burstP99Us);
+    const StoresFigures &many = postgres.manyPooled;
+    std::printf("| %d stores through PgBouncer (transaction mode), a lookup each every 2 s, then 10 at once (median, "
+                "99th pct.) | %.1f us, %.1f us, then %.1f us, %.1f us; %d server connections, %d unanswered, %d logins "
+                "not made by the start's 2.5 s | %d stores: %.1f us, %.1f us | none unanswered, p99 within 2 x the "
+                "%d stores' | %s |\n",
+                postgres.manyStores, many.steadyP50Us, many.steadyP99Us, many.burstP50Us, many.burstP99Us,
+                many.serverConnections, many.failures, many.lateLogins, postgres.stores, postgres.pooled.steadyP50Us,
+                postgres.pooled.steadyP99Us, postgres.stores,
+                verdict(many.failures == 0 && many.steadyP99Us <= 2 * postgres.pooled.steadyP99Us));
     std::printf("| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
                 "p99 under 2 ms | %s |\n",
                 postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,

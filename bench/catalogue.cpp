@@ -461,6 +461,9 @@ PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &i
         figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores, codeOf(12345));
         figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),
                                        figures.stores, codeOf(12345));
+        figures.manyStores = 1000;
+        figures.manyPooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.manyStores,
+                                           codeOf(12345));
     }
     QProcess::execute(cluster, {QStringLiteral("remove"), state});
     return figures;

@@ -75,6 +75,8 @@ struct PostgresFigures
     double rawStoreP50Us = 0, rawStoreP99Us = 0; // the floor: its query through libpq
     int stores = 0;
     StoresFigures pooled, direct;
+    int manyStores = 0;        // the same through the pooler alone, a thousand
+    StoresFigures manyPooled;
     QString error;
 };
 

@@ -24,6 +24,7 @@ struct Latencies
     std::mutex lock;
     std::vector<qint64> steady, burst;
     std::atomic<int> failures = 0;
+    std::atomic<int> lateLogins = 0; // connections not made by the start's deadline
     QString firstFailure; // why, for the report's reader; guarded by lock
 
     void failed(const QString &why)
@@ -50,7 +51,7 @@ void store(int index, int stores, const QString &url, const QString &code, std::
 {
     ProductCatalog catalog(url, nullptr, std::nullopt);
     if (const QString problem = catalog.open(); !problem.isEmpty())
-        out.failed(problem);
+        ++out.lateLogins; // no lookup yet: the next carries the login on
     ready.arrive_and_wait();
     const auto lookup = [&](std::vector<qint64> &into) {
         QElapsedTimer clock;
@@ -116,6 +117,7 @@ StoresFigures measureStores(const QString &url, const QString &serverUrl, int st
     percentiles(latencies.burst, figures.burstP50Us, figures.burstP99Us);
     figures.serverConnections = peak;
     figures.failures = latencies.failures;
+    figures.lateLogins = latencies.lateLogins;
     if (!latencies.firstFailure.isEmpty())
         std::fprintf(stderr, "%d stores at %s: %d unanswered, the first: %s\n", stores, qPrintable(url),
                      figures.failures, qPrintable(latencies.firstFailure));

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// A chain's stores on one server: each store a connection of its own, doing a
+// A chain's stores on one server: each store a connection of its own (all
+// logging in at once, as after an outage), doing a
 // lookup every two seconds (steady), or all of them lookups back to back at
 // once (burst). Latency of the lookups, and the most server connections the
 // load held at a time (counted on the server itself).
@@ -11,7 +12,8 @@ struct StoresFigures
     double steadyP50Us = 0, steadyP99Us = 0;
     double burstP50Us = 0, burstP99Us = 0;
     int serverConnections = 0;
-    int failures = 0; // lookups that found no price
+    int failures = 0;   // lookups that found no price
+    int lateLogins = 0; // stores whose first connection was not made by the start's 2.5 s
 };
 
 // `url` is where the stores connect (the server or its pooler); `serverUrl`

@@ -27,6 +27,9 @@ public:
     virtual bool open(int deadlineMs) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Whether a connection that did not open in time is still being made,
+    // which the next open() carries on with.
+    virtual bool connecting() const { return false; }
     // Runs one statement; false, with failure() and error(), when it fails.
     virtual bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) = 0;
     // Statements run again and again, kept parsed and planned for this

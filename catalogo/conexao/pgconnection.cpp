@@ -95,8 +95,43 @@ bool PgConnection::leaving() const
 
 bool PgConnection::open(int deadlineMs)
 {
-    close();
     const QDeadlineTimer deadline(deadlineMs);
+    if (!loginUnderWay() && !startLogin(deadline, deadlineMs))
+        return false;
+    while (m_login != PGRES_POLLING_OK) {
+        if (m_login == PGRES_POLLING_FAILED)
+            return failConnecting(PQerrorMessage(m_conn));
+        if (!wait(m_login == PGRES_POLLING_WRITING, deadline)) {
+            // The caller gives up, the login does not: the next open goes on
+            // with it, where starting again would throw away the pooler's
+            // and the server's work (a thousand stores' logins at once).
+            if (leaving())
+                close();
+            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+        }
+        m_login = PQconnectPoll(m_conn);
+    }
+    m_loginStarted.invalidate();
+    PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
+    return succeed();
+}
+
+bool PgConnection::loginUnderWay() const
+{
+    return m_conn && m_loginStarted.isValid() && m_loginStarted.elapsed() < LoginKeptMs
+           && m_login != PGRES_POLLING_FAILED;
+}
+
+bool PgConnection::connecting() const
+{
+    return loginUnderWay();
+}
+
+// A new connection started: the server's name found within the deadline,
+// then libpq's login begun.
+bool PgConnection::startLogin(const QDeadlineTimer &deadline, int deadlineMs)
+{
+    close();
     PgParams params = m_params;
     if (const auto host = std::find_if(params.begin(), params.end(), [](const auto &p) { return p.first == "host"; });
         host != params.end() && HostAddress::needsLookup(host->second)) {
@@ -130,18 +165,9 @@ bool PgConnection::open(int deadlineMs)
         return failConnecting(PQerrorMessage(m_conn));
     PQsetErrorVerbosity(m_conn, PQERRORS_VERBOSE); // the SQLSTATE of a refusal
     PQsetNoticeProcessor(m_conn, &ignoreNotice, nullptr);
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    while (state != PGRES_POLLING_OK) {
-        if (state == PGRES_POLLING_FAILED)
-            return failConnecting(PQerrorMessage(m_conn));
-        if (!wait(state == PGRES_POLLING_WRITING, deadline)) {
-            close();
-            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
-        }
-        state = PQconnectPoll(m_conn);
-    }
-    PQsetErrorVerbosity(m_conn, PQERRORS_DEFAULT);
-    return succeed();
+    m_login = PGRES_POLLING_WRITING;
+    m_loginStarted.start();
+    return true;
 }
 
 // What failed while connecting, and whether waiting may mend it: the server's
@@ -222,6 +248,7 @@ void PgConnection::close()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_loginStarted.invalidate();
     m_prepared.clear(); // the server forgets them with the session
 }
 

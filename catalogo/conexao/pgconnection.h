@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHash>
 
 #include <atomic>
@@ -36,7 +37,11 @@ public:
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
+    // A login that does not end within `deadlineMs` is kept going (for up to
+    // LoginKeptMs): the next open() carries on with it.
     bool open(int deadlineMs) override;
+    bool connecting() const override;
+    static constexpr int LoginKeptMs = 30000;
     void close() override;
     bool isOpen() const override;
     QString transport() const override;
@@ -68,10 +73,14 @@ private:
 
     PgParams m_params;
     const std::atomic<bool> *m_leaving;
+    bool startLogin(const QDeadlineTimer &deadline, int deadlineMs);
+    bool loginUnderWay() const;
     bool sendStatement(const QString &sql, const std::vector<const char *> &values);
     bool resultsWithin(const QDeadlineTimer &deadline, CatalogRows &rows);
 
     PGconn *m_conn = nullptr;
+    int m_login = 0;              // libpq's polling state while logging in
+    QElapsedTimer m_loginStarted; // valid while a login is under way
     QByteArray m_sqlState;
     QHash<QString, QByteArray> m_prepared; // statement, its name on this connection
 };

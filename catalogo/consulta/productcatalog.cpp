@@ -134,7 +134,8 @@ QString ProductCatalog::open()
     m_unreachable = false;
     if (!m_source.error.isEmpty())
         return m_source.error;
-    m_db = m_source.connection(m_leaving);
+    if (!m_db || !m_db->connecting()) // a login under way is carried on with
+        m_db = m_source.connection(m_leaving);
     QString problem = m_source.kind == CatalogSource::Kind::SQLite ? openFile() : openServer();
     if (problem.isEmpty())
         problem = checkTable();
@@ -227,10 +228,16 @@ QString ProductCatalog::openServer()
 // (a silent name server) fails at once.
 void ProductCatalog::pauseAfterFailure()
 {
+    m_lastServerAttempt.start();
+    // A login still under way has not failed: the next call after a moment
+    // carries on with it (what was queued behind this one still fails at once).
+    if (m_db->connecting()) {
+        m_pauseMs = KeptLoginPauseMs;
+        return;
+    }
     m_failedAttempts = std::min(m_failedAttempts + 1, 16);
     const int longest = std::min(ReconnectIntervalMs << (m_failedAttempts - 1), MaxReconnectPauseMs);
     m_pauseMs = longest / 2 + static_cast<int>(QRandomGenerator::global()->bounded(longest / 2 + 1));
-    m_lastServerAttempt.start();
 }
 
 bool ProductCatalog::columnsOf(const QString &table, CatalogRows &columns)
@@ -379,10 +386,11 @@ bool ProductCatalog::run(const QString &sql, const QStringList &parameters, Cata
     return m_db->run(sql, parameters, rows, deadlineMs);
 }
 
+// A login still under way is kept, for the next open to carry on with.
 void ProductCatalog::close()
 {
     m_open = false;
-    if (m_db)
+    if (m_db && !m_db->connecting())
         m_db->close();
 }
 

@@ -49,6 +49,8 @@ public:
     // MaxReconnectPauseMs.
     static constexpr int ReconnectIntervalMs = 1000;
     static constexpr int MaxReconnectPauseMs = 30000;
+    // A login that did not end in time is carried on with after this pause.
+    static constexpr int KeptLoginPauseMs = 250;
     static constexpr int IdentityCheckIntervalMs = 1000; // how often a file is looked at for a new one
     static constexpr int StatementDeadlineMs = 2500;
     // A read on a broken connection fails within this; one that took longer
