@@ -6,7 +6,7 @@
 // Clearing and cursor moves are direct calls with plain numbers.
 
 #include "app/frmlumicador.h"
-#include "base/drivertext.h"
+#include "link/drivertext.h"
 
 #include <algorithm>
 

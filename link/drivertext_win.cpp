@@ -1,6 +1,6 @@
 #include "drivertext.h"
 
-#include "windows1252.h"
+#include "base/windows1252.h"
 
 #include <windows.h>
 
