@@ -1,6 +1,6 @@
 #include "machineport.h"
 
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "catalogo/importacao/catalogreplace.h"
 
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "hosteddriver.h"
 
 #include "entrycall.h"
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <windows.h>
 

@@ -10,7 +10,7 @@
 
 #include "bridge.h"
 #include "hosteddriver.h"
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 #include "pipeserver.h"
 
 #include <cstdio>

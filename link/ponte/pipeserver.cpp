@@ -1,6 +1,6 @@
 #include "pipeserver.h"
 
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "localchannel.h"
 
-#include "winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "portplace.h"
 
 #include "base/runtimefolder.h"
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 namespace SimProtocol {
 

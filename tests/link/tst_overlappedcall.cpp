@@ -2,7 +2,7 @@
 // failed, and is over when finishCall returns: the system no longer writes to
 // the call's state or buffer after that.
 
-#include "link/wire/winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "winsystem.h"
+#include "base/winsystem/winsystem.h"
 
 #include <sddl.h>
 

@@ -7,7 +7,8 @@
 
 #include <windows.h>
 
-// Windows helpers shared by the driver link and the bridge.
+// Windows helpers without Qt, shared by the driver link, the bridge, the
+// simulator and the catalogue (their own small library, lumicador_winsystem).
 
 // Text between the system's UTF-16 and UTF-8.
 std::string utf8(const std::wstring &text);
