@@ -15,7 +15,7 @@
 
 #include "app/frmlumicador.h"
 #include "cpuwindow.h"
-#include "recorder/recorder.h"
+#include "harness/recorder.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "polling.h"
 
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QElapsedTimer>
 

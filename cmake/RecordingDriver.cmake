@@ -1,6 +1,7 @@
 # The recording driver: a driver library under the real driver's file name that
 # records every call and answers scripted key codes. Built for the tests, the
-# benchmarks and the fuzz targets, each in a folder of its own.
+# benchmarks and the fuzz targets, each in a folder of its own (sources in
+# sim/recorder/).
 #   add_recording_driver(TARGET FOLDER [WITHOUT_POSCUR] [DECORATED_NAMES] [GNU_NAMES] [CDECL] [OUTPUT_NAME NAME])
 # On 32-bit Windows the entry points, of the Windows API's convention, are
 # exported under their plain names, as drivers export them; DECORATED_NAMES
@@ -11,7 +12,7 @@ function(add_recording_driver target output_dir)
     if(NOT ARG_OUTPUT_NAME)
         set(ARG_OUTPUT_NAME UlmexLpt)
     endif()
-    add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/tests/recorder/recordingdriver.cpp)
+    add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/sim/recorder/recordingdriver.cpp)
     set_target_properties(${target} PROPERTIES
         OUTPUT_NAME ${ARG_OUTPUT_NAME}
         LIBRARY_OUTPUT_DIRECTORY ${output_dir}
@@ -33,7 +34,7 @@ function(add_recording_driver target output_dir)
     endif()
     if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
         if(ARG_DECORATED_NAMES)
-            target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/recorder/recordingdriver-decorated-x86.def)
+            target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/sim/recorder/recordingdriver-decorated-x86.def)
         elseif(NOT ARG_GNU_NAMES)
             target_link_options(${target} PRIVATE -Wl,--kill-at)
         endif()

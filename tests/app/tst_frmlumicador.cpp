@@ -1,7 +1,7 @@
 #include "app/frmlumicador.h"
 #include "base/runtimefolder.h"
 #include "link/driverplaces.h"
-#include "recorder/recorder.h"
+#include "harness/recorder.h"
 
 #include <QDir>
 

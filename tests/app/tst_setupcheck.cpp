@@ -3,7 +3,7 @@
 #include "app/setupcheck.h"
 #include "catalogo/catalogfile.h"
 #include "base/runtimefolder.h"
-#include "recorder/recorder.h"
+#include "harness/recorder.h"
 #include "settingsfiles.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/conexao/pgconnection.h"
 #include "catalogo/consulta/productcatalog.h"
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 #include "registro/eventos.h"
 #include "silentproxy.h"
 #include "testcluster.h"

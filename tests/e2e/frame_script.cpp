@@ -4,7 +4,7 @@
 // the file named, the same one on every platform.
 //   frame_script EXPECTED
 
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QApplication>
 #include <QFile>

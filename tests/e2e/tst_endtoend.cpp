@@ -1,6 +1,6 @@
 #include "app/frmlumicador.h"
 #include "catalogo/catalogfile.h"
-#include "recorder/standindriver.h"
+#include "harness/standindriver.h"
 #include "sim/simulador/lcdwidget.h"
 #include "sim/simulador/simulatorserver.h"
 #include "sim/simulador/simulatorwindow.h"

@@ -1,5 +1,5 @@
 #include "app/frmlumicador.h"
-#include "recorder/standindriver.h"
+#include "harness/standindriver.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // mask; each following pair of bytes is one key code (16 bits, so codes
 // outside a byte come too).
 
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "app/frmlumicador.h"
 #include "base/windows1252.h"
-#include "recorder/recorder.h"
+#include "harness/recorder.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "link/ulmexlpt.h"
-#include "recorder/recorder.h"
+#include "harness/recorder.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "catalogo/catalogfile.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "app/servicelog.h"
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 #include "registro/eventlog.h"
 
 #include <QDir>

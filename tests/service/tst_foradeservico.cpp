@@ -1,5 +1,5 @@
 #include "catalogo/catalogfile.h"
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QMessageBox>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "base/windows1252.h"
-#include "recorder/startedwindow.h"
+#include "harness/startedwindow.h"
 
 #include <QRandomGenerator>
 #include <QTest>

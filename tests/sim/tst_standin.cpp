@@ -1,5 +1,5 @@
 #include "link/ulmexlpt.h"
-#include "recorder/standindriver.h"
+#include "harness/standindriver.h"
 #include "scriptedserver.h"
 #include "sim/simulador/simulatorserver.h"
 
