@@ -10,5 +10,5 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 i686-linux-gnu-g++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -static -I"$source_dir" \
     -o "$work/entrycall_x86_check" \
-    "$source_dir/tests/link/entrycall_x86_check.cpp" "$source_dir/link/ponte/entrycall_x86.S"
+    "$source_dir/tests/link/entrycall_x86_check.cpp" "$source_dir/link/bridge/entrycall_x86.S"
 qemu-i386 "$work/entrycall_x86_check"

@@ -4,7 +4,7 @@
 // their arguments in order, and leave the caller's stack and registers as
 // they were, call after call. Exits 0 when all of it holds.
 
-#include "link/ponte/entrycall.h"
+#include "link/bridge/entrycall.h"
 
 #include <cstdio>
 #include <cstring>

@@ -23,12 +23,12 @@ program_script_test(program_through_bridge_wow64_cdecl ${LUMICADOR_X86_BUILD}/cd
 # reaching the library, also after the bridge was killed and from the window's
 # button, and the library's helper found beside it.
 set(wow64_folder ${CMAKE_CURRENT_BINARY_DIR}/wow64)
-add_custom_command(TARGET tst_ponte POST_BUILD
+add_custom_command(TARGET tst_bridge POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${wow64_folder}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tst_ponte> ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tst_bridge> ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge}
             ${wow64_folder})
 add_test(NAME bridge_restarts_wow64
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_ponte.exe
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_bridge.exe
             everyStartReachesTheLibrary everyStartFromTheWindowServes "helperBesideTheLibraryIsFound:hosted by the bridge"
             aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced aBridgeThatCannotBeReplacedIsSaid
             aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses aProgramSquattingOnThePipeIsRefused)

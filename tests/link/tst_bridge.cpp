@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <functional>
 
-class TestPonte : public QObject
+class TestBridge : public QObject
 {
     Q_OBJECT
 
@@ -48,7 +48,7 @@ private:
     QString m_log;
 };
 
-QStringList TestPonte::waitForCalls(const std::function<bool(const QStringList &)> &enough)
+QStringList TestBridge::waitForCalls(const std::function<bool(const QStringList &)> &enough)
 {
     QStringList calls;
     for (QDeadlineTimer deadline(10000); !deadline.hasExpired(); QTest::qWait(50)) {
@@ -60,7 +60,7 @@ QStringList TestPonte::waitForCalls(const std::function<bool(const QStringList &
     return calls;
 }
 
-void TestPonte::init()
+void TestBridge::init()
 {
     QVERIFY(m_work.isValid());
     m_log = QDir(m_work.path()).filePath(QStringLiteral("chamadas-%1-%2.txt")
@@ -71,7 +71,7 @@ void TestPonte::init()
 
 // Each start configures the port and clears the displays; the third comes
 // after the bridge was killed.
-void TestPonte::everyStartReachesTheLibrary()
+void TestBridge::everyStartReachesTheLibrary()
 {
     UlmexLpt driver;
     QVERIFY2(driver.load(), qPrintable(driver.errorString()));
@@ -97,7 +97,7 @@ void TestPonte::everyStartReachesTheLibrary()
 
 // "Inicia", "Termina", three times: each start configures the port and the
 // idle message reaches terminal 0's display through the bridge.
-void TestPonte::everyStartFromTheWindowServes()
+void TestBridge::everyStartFromTheWindowServes()
 {
     FrmLumicador window;
     window.show();
@@ -124,7 +124,7 @@ void TestPonte::everyStartFromTheWindowServes()
 
 // A start whose bridge cannot serve is refused with the reason, as any other
 // refused start: never "Termina" over terminals nothing reaches.
-void TestPonte::aStartTheBridgeCannotServeIsRefused_data()
+void TestBridge::aStartTheBridgeCannotServeIsRefused_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("said");
@@ -132,7 +132,7 @@ void TestPonte::aStartTheBridgeCannotServeIsRefused_data()
     QTest::newRow("the bridge's program gone at a restart") << "gone" << "a ponte do driver não pôde ser iniciada";
 }
 
-void TestPonte::aStartTheBridgeCannotServeIsRefused()
+void TestBridge::aStartTheBridgeCannotServeIsRefused()
 {
     QFETCH(QString, fault);
     QFETCH(QString, said);
@@ -164,7 +164,7 @@ void TestPonte::aStartTheBridgeCannotServeIsRefused()
 // Killed while the service runs: within a second or two a new bridge has the
 // port configured again and terminal 0's display written again, by itself;
 // the window says so once, and asks nobody anything.
-void TestPonte::aBridgeThatEndsWhileServingIsReplaced()
+void TestBridge::aBridgeThatEndsWhileServingIsReplaced()
 {
     FrmLumicador window;
     window.show();
@@ -202,7 +202,7 @@ void TestPonte::aBridgeThatEndsWhileServingIsReplaced()
 // A bridge that cannot be replaced for a while (its program gone): the status
 // line says the terminals wait for one, in the warning colour, until one
 // serves again.
-void TestPonte::aBridgeThatCannotBeReplacedIsSaid()
+void TestBridge::aBridgeThatCannotBeReplacedIsSaid()
 {
     FrmLumicador window;
     window.show();
@@ -232,7 +232,7 @@ void TestPonte::aBridgeThatCannotBeReplacedIsSaid()
 // A library that crashes its bridge at its third frame, every time: the
 // bridge is replaced after pauses of 1, 2, 5 s..., never in a tight loop, and
 // the window goes on answering.
-void TestPonte::aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses()
+void TestBridge::aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses()
 {
     qputenv("RECORDER_CRASH_AT", "3");
     const auto restore = qScopeGuard([] { qunsetenv("RECORDER_CRASH_AT"); });
@@ -254,7 +254,7 @@ void TestPonte::aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses()
 // name is on the bridge's command line): the bridge ends before any call
 // reaches the library. And a pipe made by a process other than the bridge
 // expected is never taken.
-void TestPonte::aProgramSquattingOnThePipeIsRefused()
+void TestBridge::aProgramSquattingOnThePipeIsRefused()
 {
     const QString folder = QCoreApplication::applicationDirPath();
     const auto started = [&folder](QProcess &bridge, const QString &pipe, qint64 client) {
@@ -285,7 +285,7 @@ void TestPonte::aProgramSquattingOnThePipeIsRefused()
     other.waitForFinished(5000);
 }
 
-void TestPonte::helperBesideTheLibraryIsFound_data()
+void TestBridge::helperBesideTheLibraryIsFound_data()
 {
     QTest::addColumn<bool>("bridge");
     QTest::newRow("loaded into the program") << false;
@@ -294,7 +294,7 @@ void TestPonte::helperBesideTheLibraryIsFound_data()
 
 // The library and its helper in a folder of their own, apart from the
 // program's: the helper is found there when the library asks for it by name.
-void TestPonte::helperBesideTheLibraryIsFound()
+void TestBridge::helperBesideTheLibraryIsFound()
 {
     QFETCH(bool, bridge);
     if (!bridge)
@@ -320,5 +320,5 @@ void TestPonte::helperBesideTheLibraryIsFound()
     qunsetenv("RECORDER_HELPER");
 }
 
-QTEST_MAIN(TestPonte)
-#include "tst_ponte.moc"
+QTEST_MAIN(TestBridge)
+#include "tst_bridge.moc"
