@@ -7,7 +7,7 @@
 
 // A store's counts as they wait for the head office: bounded, merged, and
 // kept in their file as they were.
-class TestContagens : public QObject
+class TestStoreCounts : public QObject
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ private:
     QString nowhere() const { return QStringLiteral("postgresql:///lumicador?host=%1&user=loja").arg(work.path()); }
 };
 
-void TestContagens::lookupsAreCountedByDayTerminalAndCode()
+void TestStoreCounts::lookupsAreCountedByDayTerminalAndCode()
 {
     StoreCounts counts;
     counts.add(1, Lookup::Result::Found, QStringLiteral("42"), morning);
@@ -47,7 +47,7 @@ void TestContagens::lookupsAreCountedByDayTerminalAndCode()
     QCOMPARE(counts.terminals.value({morning.date(), 1}).notFound, 3);
 }
 
-void TestContagens::codesPastTheLimitAreCountedTogether()
+void TestStoreCounts::codesPastTheLimitAreCountedTogether()
 {
     StoreCounts counts;
     for (int code = 0; code < StoreCounts::MaxCodes + 50; ++code)
@@ -58,7 +58,7 @@ void TestContagens::codesPastTheLimitAreCountedTogether()
     QCOMPARE(counts.codes.value({morning.date(), QStringLiteral("1000")}).times, 2);
 }
 
-void TestContagens::aFileKeepsTheCountsAsTheyWere()
+void TestStoreCounts::aFileKeepsTheCountsAsTheyWere()
 {
     StoreCounts counts;
     counts.add(2, Lookup::Result::NotFound, QStringLiteral("7890"), morning);
@@ -71,7 +71,7 @@ void TestContagens::aFileKeepsTheCountsAsTheyWere()
 }
 
 // Never sent to the end, the counts of an outage stay one batch, in the file.
-void TestContagens::batchesWaitWhileTheServerIsOut()
+void TestStoreCounts::batchesWaitWhileTheServerIsOut()
 {
     const QString file = work.filePath(QStringLiteral("fora.json"));
     StoreCounts counts;
@@ -89,7 +89,7 @@ void TestContagens::batchesWaitWhileTheServerIsOut()
     QVERIFY(QFile::exists(file));
 }
 
-void TestContagens::anUnreadableFileIsSetAside()
+void TestStoreCounts::anUnreadableFileIsSetAside()
 {
     const QString file = work.filePath(QStringLiteral("cortado.json"));
     QFile cut(file);
@@ -105,5 +105,5 @@ void TestContagens::anUnreadableFileIsSetAside()
     QCOMPARE(ReportSender(nowhere(), QStringLiteral("12"), file).waiting(), 1);
 }
 
-QTEST_MAIN(TestContagens)
-#include "tst_contagens.moc"
+QTEST_MAIN(TestStoreCounts)
+#include "tst_storecounts.moc"
