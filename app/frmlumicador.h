@@ -3,7 +3,7 @@
 #include "app/bridgewatch.h"
 #include "catalogo/consulta/catalogstatus.h"
 #include "catalogo/copia/copykeeper.h"
-#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/copia/pricelookups.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
 

@@ -3,7 +3,7 @@
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/gtin.h"
-#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/copia/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "catalogfile.h"
 #include "catalogo/conexao/pgconnection.h"
-#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/copia/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copystamp.h"
 

@@ -1,4 +1,4 @@
-#include "catalogo/consulta/pricelookups.h"
+#include "catalogo/copia/pricelookups.h"
 
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/productcatalog.h"
