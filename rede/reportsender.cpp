@@ -73,10 +73,12 @@ bool ReportSender::keep(const StoreCounts &recorded)
     return save();
 }
 
+// What did not go is written down afterwards, and only then: a batch that
+// went costs the disk nothing.
 QString ReportSender::send(const StoreCounts &recorded)
 {
     add(recorded);
-    QString problem = save() ? QString() : tr("não foi possível gravar %1").arg(QDir::toNativeSeparators(m_file));
+    QString problem;
     while (!m_batches.isEmpty()) {
         const Outcome outcome = sendOne(m_batches.first());
         if (outcome == Outcome::Sent || outcome == Outcome::Refused) {
@@ -90,7 +92,10 @@ QString ReportSender::send(const StoreCounts &recorded)
         problem = m_problem;
         break;
     }
-    save();
+    if (!save()) {
+        const QString unsaved = tr("não foi possível gravar %1").arg(QDir::toNativeSeparators(m_file));
+        problem = problem.isEmpty() ? unsaved : problem + QStringLiteral("; ") + unsaved;
+    }
     return problem;
 }
 

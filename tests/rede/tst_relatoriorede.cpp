@@ -113,6 +113,7 @@ void TestRelatorioRede::countsArriveOnceThroughAnOutage()
         ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
         QCOMPARE(sender.send(lookups(now, 3, 2, 0)), QString());
         QCOMPARE(sender.waiting(), 0);
+        QVERIFY(!QFileInfo::exists(pending)); // a batch that went is never written down
         QCOMPARE(TestCluster::control("stop"), 0);
         QVERIFY(!sender.send(lookups(now, 1, 1, 1)).isEmpty());
         QVERIFY(!sender.send(lookups(now, 2, 0, 0)).isEmpty());
