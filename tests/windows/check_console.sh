@@ -32,9 +32,11 @@ subsystem() { x86_64-w64-mingw32-objdump -p "$1" | awk '/^Subsystem/ { print $2 
 # in_cmd COMMAND: COMMAND typed in cmd, in the programs' folder, on a
 # terminal; what the terminal showed goes to $shown, cmd's exit status (the
 # program's) to $status.
+# shellcheck source=typed-in-cmd.sh
+source "$here/typed-in-cmd.sh"
 in_cmd() {
     status=0
-    (cd / && script -qec "stty cols 250; $here/wine-run cmd /c \"cd /d $folder && $1\"" /dev/null) >"$shown" || status=$?
+    typed_in_cmd "$folder" "$1" >"$shown" || status=$?
 }
 
 in_cmd 'lumicador --verificar --config C:\nada.conf'

@@ -44,7 +44,9 @@ for _ in $(seq 50); do
 done
 [ "$state" = 4 ] || fail "the service is not running: $state"
 # 9. The check, in cmd, in the program's folder.
-shown=$(cd / && script -qec "stty cols 250; $here/wine-run cmd /c \"cd /d C:\\Program Files\\Lumicador && lumicador --verificar\"" /dev/null) \
+# shellcheck source=typed-in-cmd.sh
+source "$here/typed-in-cmd.sh"
+shown=$(typed_in_cmd 'C:\Program Files\Lumicador' 'lumicador --verificar') \
     || fail "lumicador --verificar ended with status $?: $shown"
 shown=$(tr -d '\r' <<<"$shown")
 grep -q '^ok    driver: C:.Program Files.Lumicador.UlmexLpt.dll (32 bits, pela ponte lumicador-ponte)' <<<"$shown" \
