@@ -23,12 +23,13 @@ program_script_test(program_through_bridge_wow64_cdecl ${LUMICADOR_X86_BUILD}/cd
 # reaching the library, also after the bridge was killed and from the window's
 # button, and the library's helper found beside it.
 set(wow64_folder ${CMAKE_CURRENT_BINARY_DIR}/wow64)
-add_custom_command(TARGET tst_bridge POST_BUILD
+add_custom_target(tst_bridge_wow64 ALL
     COMMAND ${CMAKE_COMMAND} -E make_directory ${wow64_folder}
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tst_bridge> ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge}
-            ${wow64_folder})
+            ${wow64_folder}
+    DEPENDS tst_bridge)
 add_test(NAME bridge_restarts_wow64
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-run ${wow64_folder}/tst_bridge.exe
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine-run ${wow64_folder}/tst_bridge.exe
             everyStartReachesTheLibrary everyStartFromTheWindowServes "helperBesideTheLibraryIsFound:hosted by the bridge"
             aStartTheBridgeCannotServeIsRefused aBridgeThatEndsWhileServingIsReplaced aBridgeThatCannotBeReplacedIsSaid
             aLibraryThatKeepsCrashingIsRetriedWithGrowingPauses aProgramSquattingOnThePipeIsRefused)
@@ -36,13 +37,13 @@ set_tests_properties(bridge_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_envir
 
 # "Termina" and "Inicia" pressed in the program's own window, three times.
 add_test(NAME program_restarts_wow64
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_restarts.sh $<TARGET_FILE:lumicador>
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_restarts.sh $<TARGET_FILE:lumicador>
             ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge})
 set_tests_properties(program_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
 
 # The store's checklist on Windows, followed as the README writes it, with the
 # 32-bit driver and the service.
 add_test(NAME store_checklist_wow64
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/check_store_checklist.sh ${LUMICADOR_WINDOWS_SETUP}
-            ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${CMAKE_CURRENT_SOURCE_DIR}/catalogo/csv/windows1252-comma.csv)
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_store_checklist.sh ${LUMICADOR_WINDOWS_SETUP}
+            ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${tests_dir}/catalogo/csv/windows1252-comma.csv)
 set_tests_properties(store_checklist_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
