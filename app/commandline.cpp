@@ -179,7 +179,7 @@ void CommandLine::applyTo(FrmLumicador &window) const
     if (forAStore())
         window.ForaDeServico = settings.foraDeServico.value_or(QStringLiteral("Fora de servico"));
     // A start at login that fails is tried again.
-    window.TentaDeNovo = settings.iniciar.value_or(false) && !servico;
+    window.novaTentativa.enabled = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
                            copyMaxAgeDays(), settings.loja.value_or(QString()), settings.cartao.value_or(DefaultCardName));

@@ -2,10 +2,7 @@
 
 #include "framecentring.h"
 #include "base/numberreader.h"
-#include "catalogo/conexao/catalogsource.h"
 #include "catalogo/consulta/productcatalog.h"
-#include "catalogo/copia/copystamp.h"
-#include "catalogo/copia/localcopy.h"
 
 #include <QCloseEvent>
 
@@ -86,16 +83,7 @@ FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
     TMensagem.setTimerType(Qt::PreciseTimer);
     connect(&TParalela, &QTimer::timeout, this, &FrmLumicador::TParalela_Timer);
     connect(&TMensagem, &QTimer::timeout, this, &FrmLumicador::TMensagem_Timer);
-    for (int t = 0; t < SlotCount; ++t) {
-        TTelas[t].setInterval(1000);
-        TTelas[t].setTimerType(Qt::PreciseTimer);
-        connect(&TTelas[t], &QTimer::timeout, this, [this, t] { TTelas_Timer(t); });
-    }
-    for (QLineEdit *message : {&VMsg1, &VMsg2})
-        connect(message, &QLineEdit::textEdited, this, [this] { mensagensEditadas = true; });
-    TNovaTentativa.setSingleShot(true);
-    TNovaTentativa.setInterval(NovaTentativaMs);
-    connect(&TNovaTentativa, &QTimer::timeout, this, [this] {
+    connect(&novaTentativa, &StartRetry::due, this, [this] {
         if (!running() && BtIniciar.isEnabled())
             BtIniciar.click();
     });
@@ -132,27 +120,37 @@ void FrmLumicador::watchTheBridge()
     });
 }
 
-void FrmLumicador::usaCatalogo(const QString &fonteDada, std::optional<ScaleLabelLayout> etiquetas,
+void FrmLumicador::usaCatalogo(const QString &fonte, std::optional<ScaleLabelLayout> etiquetas,
                                const QString &copia, int copiaIdadeMaximaDias, const QString &loja,
                                const QString &cartao)
 {
-    fonte = fonteDada;
-    catalogo = std::make_unique<PriceLookups>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias, loja);
-    catalogo->setCardName(cartao);
-    estadoCatalogo.emplace(fonte);
-    if (!copia.isEmpty()) {
-        copiaLocal = std::make_unique<CopyKeeper>(fonte, copia, CopyKeeper::CheckIntervalMs, loja);
-        connect(copiaLocal.get(), &CopyKeeper::refreshed, this, &FrmLumicador::copiaRenovada);
-    }
-    connect(catalogo.get(), &PriceLookups::settled, this, &FrmLumicador::consultaResolvida);
-    connect(catalogo.get(), &PriceLookups::described, this, &FrmLumicador::catalogoDescrito);
-    connect(catalogo.get(), &PriceLookups::checked, this, &FrmLumicador::catalogoVerificado);
+    catalogo = std::make_unique<CatalogUse>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias, loja, cartao);
+    watchTheCatalog();
     placeStatusLine();
+}
+
+// The catalogue's news reach the log through the window's signals, and the
+// status line; its answers' further screens reach the displays.
+void FrmLumicador::watchTheCatalog()
+{
+    CatalogUse *use = catalogo.get();
+    connect(use, &CatalogUse::settled, this, &FrmLumicador::consultaFeita);
+    connect(use, &CatalogUse::wentDown, this, &FrmLumicador::catalogoIndisponivel);
+    connect(use, &CatalogUse::cameBack, this, &FrmLumicador::catalogoDeVolta);
+    connect(use, &CatalogUse::answeredByCopy, this, &FrmLumicador::catalogoPelaCopia);
+    connect(use, &CatalogUse::copyRenewed, this, &FrmLumicador::copiaLocalRenovada);
+    connect(use, &CatalogUse::statusChanged, this, &FrmLumicador::mostraEstado);
+    connect(use, &CatalogUse::chainMessages, this, &FrmLumicador::mensagensDaRede);
+    connect(&use->lookups(), &PriceLookups::checked, this, &FrmLumicador::catalogoVerificado);
+    connect(&use->screens(), &AnswerScreens::screenDue, this, &FrmLumicador::mostraTela);
+    connect(&use->screens(), &AnswerScreens::screensEnded, this, [this](int t) { TempoMsg[t] = 1; });
+    for (QLineEdit *message : {&VMsg1, &VMsg2})
+        connect(message, &QLineEdit::textEdited, use, &CatalogUse::operatorEditedMessages);
 }
 
 QString FrmLumicador::fonteCatalogo() const
 {
-    return catalogo ? CatalogSource::parse(fonte).shown : QString();
+    return catalogo ? catalogo->shownSource() : QString();
 }
 
 void FrmLumicador::placeControls()
@@ -208,34 +206,31 @@ void FrmLumicador::BtIniciar_Click()
         emit servicoTerminado();
         paraServico();
         if (catalogo)
-            catalogo->dropAll(); // nothing asked before a stop is shown after a start
+            catalogo->lookups().dropAll(); // nothing asked before a stop is shown after a start
         BtIniciar.setText(QStringLiteral("Inicia"));
     }
 }
 
 void FrmLumicador::comecaServico()
 {
-    TNovaTentativa.stop();
-    if (!inicioRecusadoAviso.isEmpty()) {
-        inicioRecusadoAviso.clear();
+    const bool noticeShown = !novaTentativa.notice().isEmpty();
+    novaTentativa.cancel();
+    if (noticeShown)
         mostraEstado();
-    }
     TParalela.start();
     TMensagem.start();
-    mensagensEditadas = false;
     BtIniciar.setText(QStringLiteral("Termina"));
     if (catalogo)
-        catalogo->describe();
+        catalogo->serviceStarted();
     emit servicoIniciado();
 }
 
-void FrmLumicador::mensagensDaRede(const std::optional<IdleMessages> &mensagens)
+void FrmLumicador::mensagensDaRede(const IdleMessages &mensagens)
 {
-    if (!mensagens || mensagensEditadas
-        || (VMsg1.text() == mensagens->first && VMsg2.text() == mensagens->second))
+    if (VMsg1.text() == mensagens.first && VMsg2.text() == mensagens.second)
         return;
-    VMsg1.setText(mensagens->first);
-    VMsg2.setText(mensagens->second);
+    VMsg1.setText(mensagens.first);
+    VMsg2.setText(mensagens.second);
     emit mensagensDaRedeMostradas();
 }
 
@@ -250,7 +245,7 @@ void FrmLumicador::BtSair_Click()
 void FrmLumicador::closeEvent(QCloseEvent *event)
 {
     inicioPendente.reset();
-    TNovaTentativa.stop();
+    novaTentativa.cancel();
     if (running())
         emit servicoTerminado();
     paraServico();
@@ -264,8 +259,8 @@ void FrmLumicador::paraServico()
     const bool served = running();
     TParalela.stop();
     TMensagem.stop();
-    for (QTimer &timer : TTelas)
-        timer.stop();
+    if (catalogo)
+        catalogo->screens().stop();
     if (served)
         escreveForaDeServico();
     portLock.release();
@@ -298,21 +293,20 @@ bool FrmLumicador::Ginicia()
         showStartError(driver.errorString());
         return false;
     }
-    if (const QString problem = copiaLocal ? LocalCopy::folderProblem(copiaLocal->file()) : QString();
-        !problem.isEmpty()) {
+    if (const QString problem = catalogo ? catalogo->copyFolderProblem() : QString(); !problem.isEmpty()) {
         foraDeServicoSemInicio(*port, *timeout);
         showStartError(problem);
         return false;
     }
-    if (catalogo && catalogo->checksServer()) {
+    if (catalogo && catalogo->lookups().checksServer()) {
         // The window keeps answering while the server is asked; the start
         // goes on in catalogoVerificado.
         inicioPendente = {*port, *timeout};
         BtIniciar.setEnabled(false);
-        catalogo->checkInBackground();
+        catalogo->lookups().checkInBackground();
         return false;
     }
-    return concluiInicio(*port, *timeout, catalogo ? catalogo->check() : CatalogCheck{});
+    return concluiInicio(*port, *timeout, catalogo ? catalogo->lookups().check() : CatalogCheck{});
 }
 
 void FrmLumicador::catalogoVerificado(const CatalogCheck &checked)
@@ -347,10 +341,8 @@ bool FrmLumicador::concluiInicio(qint16 port, qint16 timeout, const CatalogCheck
     }
     limpaForaDeServico();
     if (checked.mayGetBetter) {
-        if (estadoCatalogo->goDown(QDateTime::currentDateTime(), checked.problem) == CatalogStatus::Change::WentDown)
-            emit catalogoIndisponivel(checked.problem);
-        mostraEstado();
-        const QDateTime copyCurrent = copiaLocal ? CopyStamp::of(copiaLocal->file()).checked : QDateTime();
+        catalogo->startsWithoutCatalog(checked.problem);
+        const QDateTime copyCurrent = catalogo->copyCheckedAt();
         showStartWarning(checked.problem
                          + (copyCurrent.isValid()
                                 ? tr("\n\nOs terminais respondem pela cópia local, de %1, até o catálogo responder; "

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "app/bridgewatch.h"
-#include "catalogo/consulta/catalogstatus.h"
-#include "catalogo/copia/copykeeper.h"
-#include "catalogo/copia/pricelookups.h"
+#include "app/cataloguse.h"
+#include "app/startretry.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
 
@@ -26,7 +25,9 @@
 // the window's thread, one handler at a time.
 //
 // Controls and state are public: the service's parts read and write them
-// directly, and the tests look at them the same way.
+// directly, and the tests look at them the same way. What the window does
+// beyond serving the terminals lives in small objects it owns: the catalogue
+// in use, the retried start, the bridge's watch.
 class FrmLumicador : public QWidget
 {
     Q_OBJECT
@@ -60,11 +61,11 @@ public:
     // refused, cleared at the next start (service/foradeservico.cpp). Empty:
     // the displays are left as the service left them.
     QString ForaDeServico;
-    // A refused start is tried again every 30 s, the reason in the status line
-    // instead of a dialog nobody at a kiosk would answer (app/startrefusal.cpp).
-    bool TentaDeNovo = false;
-    QTimer TNovaTentativa;
-    static constexpr int NovaTentativaMs = 30'000;
+    // With it enabled, a refused start is tried again, the reason in the status
+    // line instead of a dialog nobody at a kiosk would answer (app/startrefusal.cpp).
+    StartRetry novaTentativa;
+    // With a product catalogue (usaCatalogo); none: the query shows "Preco Item".
+    std::unique_ptr<CatalogUse> catalogo;
 
     // Controls: the four settings, each under its label, and the two buttons.
     QLabel Label1;
@@ -98,8 +99,6 @@ public:
     Texts Mascara;    // mask of the field
     Flags Posicao{};  // 1-based mask position of the next character
     Flags Estado{};   // 0 = open a field, 1 = read keys into it
-    std::array<QList<Screen>, SlotCount> TelasSeguintes; // an answer's screens still to show
-    std::array<QTimer, SlotCount> TTelas; // a second after each of an answer's screens shows, the next
 
     // Start, stop and exit: app/frmlumicador.cpp.
     void BtIniciar_Click();
@@ -124,7 +123,6 @@ public:
     // The timers' handlers: service/terminais.cpp.
     void TMensagem_Timer();
     void TParalela_Timer();
-    void TTelas_Timer(int t);
 
 signals:
     // What happens to the service, for its log (app/servicelog.cpp).
@@ -164,23 +162,17 @@ private:
     void showStartMessage(QMessageBox::Icon icon, const QString &message);
     void showStartError(const QString &message);
     void showStartWarning(const QString &message);
-    void agendaNovaTentativa(const QString &message);
 
     // service/foradeservico.cpp
     void escreveForaDeServico();
     void foraDeServicoSemInicio(qint16 port, qint16 timeout);
     void limpaForaDeServico();
 
-    // The head office's idle messages, unless the operator edited them since
-    // the service started: app/frmlumicador.cpp.
-    void mensagensDaRede(const std::optional<IdleMessages> &mensagens);
-    bool mensagensEditadas = false;
+    // app/frmlumicador.cpp
+    void watchTheCatalog();
+    void mensagensDaRede(const IdleMessages &mensagens);
 
     // app/statusline.cpp
-    void consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado);
-    void catalogoDescrito(const CatalogSummary &summary);
-    void anunciaMudanca(CatalogStatus::Change mudanca);
-    void copiaRenovada(const QString &problema);
     void mostraEstado();
     void mostraNaLinhaDeEstado();
 
@@ -196,15 +188,11 @@ private:
 
     // service/terminais.cpp
     void mostraConsulta(qint16 t);
+    void mostraTela(qint16 t, const Screen &tela);
 
     UlmexLpt driver;
     BridgeWatch vigiaPonte{driver}; // replaces a bridge that ended while the service runs
     QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
     PortLock portLock; // held while the service runs
-    std::unique_ptr<PriceLookups> catalogo; // none: the query shows "Preco Item"
-    std::unique_ptr<CopyKeeper> copiaLocal; // with a local copy of a server's catalogue
-    std::optional<CatalogStatus> estadoCatalogo; // with a catalogue
-    QString fonte; // the catalogue as given
     std::optional<std::pair<qint16, qint16>> inicioPendente; // port and timeout while a server is checked
-    QString inicioRecusadoAviso; // the status line's text while a refused start waits to be tried again
 };

@@ -4,8 +4,6 @@
 
 #include "frmlumicador.h"
 
-#include <QDateTime>
-
 // Window-modal and without a nested event loop: the service never runs inside it.
 void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &message)
 {
@@ -17,9 +15,10 @@ void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &messa
 void FrmLumicador::showStartError(const QString &message)
 {
     emit inicioRecusado(message);
-    if (TentaDeNovo)
-        agendaNovaTentativa(message);
-    else
+    if (novaTentativa.enabled) {
+        novaTentativa.schedule(message);
+        mostraNaLinhaDeEstado();
+    } else
         showStartMessage(QMessageBox::Critical, message + tr("\n\nO serviço não foi iniciado."));
 }
 
@@ -27,13 +26,4 @@ void FrmLumicador::showStartError(const QString &message)
 void FrmLumicador::showStartWarning(const QString &message)
 {
     showStartMessage(QMessageBox::Warning, message + tr("\n\nO serviço foi iniciado."));
-}
-
-void FrmLumicador::agendaNovaTentativa(const QString &message)
-{
-    TNovaTentativa.start();
-    const QDateTime next = QDateTime::currentDateTime().addMSecs(TNovaTentativa.interval());
-    inicioRecusadoAviso = tr("O serviço não foi iniciado: %1 Nova tentativa às %2.")
-                              .arg(message.trimmed(), next.toString(QStringLiteral("HH:mm:ss")));
-    mostraNaLinhaDeEstado();
 }

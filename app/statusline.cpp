@@ -3,7 +3,6 @@
 
 #include "frmlumicador.h"
 
-#include <QDateTime>
 #include <QFontMetrics>
 
 #include <climits>
@@ -34,45 +33,6 @@ QString fittedIn(const QLabel &label, const QString &text)
 
 } // namespace
 
-void FrmLumicador::consultaResolvida(int terminal, const QString &codigo, const Lookup &resultado)
-{
-    emit consultaFeita(terminal, codigo, resultado);
-    anunciaMudanca(estadoCatalogo->settle(QDateTime::currentDateTime(), terminal, resultado));
-}
-
-// Tells the log where the answers come from now, and shows it.
-void FrmLumicador::anunciaMudanca(CatalogStatus::Change mudanca)
-{
-    switch (mudanca) {
-    case CatalogStatus::Change::WentDown:
-        emit catalogoIndisponivel(estadoCatalogo->reason());
-        break;
-    case CatalogStatus::Change::CameBack:
-        emit catalogoDeVolta();
-        break;
-    case CatalogStatus::Change::ByCopy:
-        emit catalogoPelaCopia(estadoCatalogo->byCopy());
-        break;
-    case CatalogStatus::Change::None:
-        break;
-    }
-    mostraEstado();
-}
-
-void FrmLumicador::catalogoDescrito(const CatalogSummary &summary)
-{
-    mensagensDaRede(summary.messages);
-    anunciaMudanca(estadoCatalogo->describe(QDateTime::currentDateTime(), summary));
-}
-
-void FrmLumicador::copiaRenovada(const QString &problema)
-{
-    if (!estadoCatalogo->copyRefreshed(problema))
-        return;
-    emit copiaLocalRenovada(problema);
-    mostraEstado();
-}
-
 // The status line, placed first where the window had none (no catalogue).
 void FrmLumicador::mostraNaLinhaDeEstado()
 {
@@ -86,16 +46,17 @@ void FrmLumicador::mostraNaLinhaDeEstado()
 // then the catalogue.
 void FrmLumicador::mostraEstado()
 {
-    const bool refused = !inicioRecusadoAviso.isEmpty();
+    const QString refusal = novaTentativa.notice();
+    const bool refused = !refusal.isEmpty();
     const bool bridgeDown = !refused && vigiaPonte.down();
     const bool bridgeSaid = !refused && (bridgeDown || !vigiaPonte.said().isEmpty());
-    const QString text = refused       ? inicioRecusadoAviso
-                         : bridgeSaid  ? vigiaPonte.said()
-                         : estadoCatalogo ? estadoCatalogo->text()
-                                          : QString();
+    const QString text = refused      ? refusal
+                         : bridgeSaid ? vigiaPonte.said()
+                         : catalogo   ? catalogo->status().text()
+                                      : QString();
     LblCatalogo.setText(fittedIn(LblCatalogo, text));
     LblCatalogo.setToolTip(text);
-    const bool warning = refused || bridgeDown || (!bridgeSaid && estadoCatalogo && estadoCatalogo->warning());
+    const bool warning = refused || bridgeDown || (!bridgeSaid && catalogo && catalogo->status().warning());
     QPalette palette = LblCatalogo.palette();
     palette.setColor(QPalette::WindowText, warning ? warningColour : this->palette().color(QPalette::WindowText));
     LblCatalogo.setPalette(palette);

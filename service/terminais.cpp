@@ -31,20 +31,9 @@ void FrmLumicador::TrataTerminais()
         mostraConsulta(t);
         Estado[t] = 0;
     }
-    if (catalogo) {
-        if (const std::optional<TerminalLines> lines = catalogo->linesToShow(t)) {
-            Linha1[t] = lines->line1;
-            Linha2[t] = lines->line2;
-            // Each further screen a whole second after the one before, counted
-            // from this one; the idle messages go on after the last.
-            TempoMsg[t] = 3;
-            TelasSeguintes[t] = lines->later;
-            if (TelasSeguintes[t].isEmpty())
-                TTelas[t].stop();
-            else
-                TTelas[t].start();
-            Atualiza[t] = 1;
-        }
+    if (const std::optional<Screen> resposta = catalogo ? catalogo->screens().answer(t) : std::nullopt) {
+        mostraTela(t, *resposta);
+        TempoMsg[t] = 3; // the idle messages go on after the answer's last screen
     }
 
     if (Atualiza[t] == 1) {
@@ -66,10 +55,8 @@ void FrmLumicador::mostraConsulta(qint16 t)
     if (catalogo && Entrada[t].isEmpty())
         return;
     TempoMsg[t] = 3;
-    TelasSeguintes[t].clear(); // what is left of the last answer is not shown over this one
-    TTelas[t].stop();
     if (catalogo) {
-        catalogo->ask(t, Entrada[t]);
+        catalogo->screens().ask(t, Entrada[t]);
         return;
     }
     Linha1[t] = QStringLiteral("Cod:") + Entrada[t];
@@ -77,19 +64,12 @@ void FrmLumicador::mostraConsulta(qint16 t)
     Atualiza[t] = 1;
 }
 
-// The answer's next screen: a long description's next part, a promotion, the
-// price per unit. A second after the last, the idle messages' countdown takes
-// the terminal back, at its next tick.
-void FrmLumicador::TTelas_Timer(int t)
+// An answer's screen, at the next refresh. A second after its last, the idle
+// messages' countdown takes the terminal back, at its next tick.
+void FrmLumicador::mostraTela(qint16 t, const Screen &tela)
 {
-    if (TelasSeguintes[t].isEmpty()) {
-        TTelas[t].stop();
-        TempoMsg[t] = 1;
-        return;
-    }
-    const Screen next = TelasSeguintes[t].takeFirst();
-    Linha1[t] = next.line1;
-    Linha2[t] = next.line2;
+    Linha1[t] = tela.line1;
+    Linha2[t] = tela.line2;
     Atualiza[t] = 1;
 }
 
@@ -100,7 +80,7 @@ void FrmLumicador::TTelas_Timer(int t)
 void FrmLumicador::TMensagem_Timer()
 {
     for (int i = 0; i <= 1; ++i) {
-        if ((catalogo && catalogo->awaiting(i)) || TTelas[i].isActive())
+        if (catalogo && catalogo->screens().holdsIdleMessages(i))
             continue;
         if (TempoMsg[i] >= 2) {
             --TempoMsg[i];

@@ -259,7 +259,7 @@ void TestCommandLine::aStoresSetupTellsTheTerminalsWhenStopped()
     FrmLumicador window;
     line.applyTo(window);
     QCOMPARE(window.ForaDeServico, foraDeServico);
-    QCOMPARE(window.TentaDeNovo, tentaDeNovo);
+    QCOMPARE(window.novaTentativa.enabled, tentaDeNovo);
 }
 
 // In a settings file and on the command line alike: a port is hexadecimal

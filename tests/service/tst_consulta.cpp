@@ -251,19 +251,19 @@ void TestConsulta::longDescriptionShowsInPartsOverThePrice()
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(w.Linha1[0], QStringLiteral("Chocolate ao leite"));
-    QVERIFY(w.TTelas[0].isActive());
-    QVERIFY2(w.TTelas[0].remainingTime() > 900, qPrintable(QString::number(w.TTelas[0].remainingTime())));
+    QVERIFY(w.catalogo->screens().showing(0));
+    QVERIFY2(w.catalogo->screens().nextInMs(0) > 900, qPrintable(QString::number(w.catalogo->screens().nextInMs(0))));
     w.TMensagem_Timer(); // the idle messages' tick leaves the answer alone
     QCOMPARE(w.Atualiza[0], 0);
-    w.TTelas_Timer(0);
+    w.catalogo->screens().next(0);
     const QStringList second = pass();
     const QStringList terminal0 = refresh(QStringLiteral("90g com amendoim"), QStringLiteral("R$ 1.234,56")).mid(1, 4);
     QVERIFY2(std::search(second.begin(), second.end(), terminal0.begin(), terminal0.end()) != second.end(),
              qPrintable(second.join(u'\n')));
     w.TMensagem_Timer();
     QCOMPARE(w.Atualiza[0], 0); // the second part shows a whole second too
-    w.TTelas_Timer(0);
-    QVERIFY(!w.TTelas[0].isActive());
+    w.catalogo->screens().next(0);
+    QVERIFY(!w.catalogo->screens().showing(0));
     QCOMPARE(w.Atualiza[0], 0); // nothing more to show until the idle message
     w.TMensagem_Timer();
     QCOMPARE(w.Linha1[0], w.VMsg1.text());
@@ -271,7 +271,7 @@ void TestConsulta::longDescriptionShowsInPartsOverThePrice()
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
     finishCode("1234"); // before the second part
-    QVERIFY(!w.TTelas[0].isActive());
+    QVERIFY(!w.catalogo->screens().showing(0));
     QVERIFY(w.Linha1[0] != QStringLiteral("90g com amendoim"));
 }
 
@@ -294,8 +294,8 @@ void TestConsulta::pricesOnAConditionFollowThePriceWithTheirConditions()
     QVERIFY(!passesUntilShown().isEmpty());
     QCOMPARE(w.Linha2[0], QStringLiteral("R$ 8,99")); // never a conditional price as the price
     QStringList screens;
-    while (w.TTelas[0].isActive()) {
-        w.TTelas_Timer(0);
+    while (w.catalogo->screens().showing(0)) {
+        w.catalogo->screens().next(0);
         if (w.Atualiza[0] == 1)
             screens << w.Linha1[0] + u'|' + w.Linha2[0];
         pass();

@@ -138,23 +138,22 @@ void TestForaDeServico::refusedStartAtLoginIsTriedAgainWithoutADialog()
     Recorder recorder;
     FrmLumicador w({Recorder::besideTests()});
     w.usaCatalogo(missing);
-    w.TentaDeNovo = true;
+    w.novaTentativa.enabled = true;
     w.show();
     w.BtIniciar_Click();
     QCOMPARE(w.BtIniciar.text(), QStringLiteral("Inicia"));
     QVERIFY(!w.findChild<QMessageBox *>());
-    QVERIFY(w.TNovaTentativa.isActive());
-    QCOMPARE(w.TNovaTentativa.interval(), FrmLumicador::NovaTentativaMs);
-    QCOMPARE(FrmLumicador::NovaTentativaMs, 30'000);
+    QVERIFY(w.novaTentativa.pending());
+    QVERIFY2(w.novaTentativa.dueInMs() > 29'000, qPrintable(QString::number(w.novaTentativa.dueInMs())));
     QVERIFY2(w.LblCatalogo.toolTip().contains(QStringLiteral("chega-depois.db"))
                  && w.LblCatalogo.toolTip().contains(QStringLiteral("Nova tentativa às")),
              qPrintable(w.LblCatalogo.toolTip()));
 
     // The catalogue comes; the next try starts the service and the line says so.
     QCOMPARE(writeCatalogFile(missing, {{"42", "Chocolate", 1234}}), QString());
-    w.TNovaTentativa.start(10);
+    emit w.novaTentativa.due(); // its 30 s are up
     QTRY_COMPARE(w.BtIniciar.text(), QStringLiteral("Termina"));
-    QVERIFY(!w.TNovaTentativa.isActive());
+    QVERIFY(!w.novaTentativa.pending());
     QVERIFY(!w.LblCatalogo.toolTip().contains(QStringLiteral("Nova tentativa")));
     QVERIFY(!w.findChild<QMessageBox *>());
 }
