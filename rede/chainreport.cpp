@@ -4,6 +4,7 @@
 #include "catalogo/consulta/productcatalog.h"
 #include "rede/reportsender.h"
 #include "rede/storecounts.h"
+#include "base/reporttext.h"
 
 #include <QCoreApplication>
 

@@ -42,12 +42,6 @@ private:
 // cadastradas, 0 indisponíveis"; and the share found alone ("85,0").
 QString dayFigures(const DayReport &day);
 QString foundShare(const DayReport &day);
-// "1 vez", "3 vezes": a count and its word, in the singular for one.
-QString counted(qint64 count, const char *one, const char *many);
-// A text field of a spreadsheet row: quoted when it holds the separator, a
-// quote or a line break, and never read as a formula (a leading =, +, - or @
-// is kept as text behind a ').
-QString csvText(const QString &text);
 
 // For a person: a paragraph a day.
 QString reportText(const QList<DayReport> &days);

@@ -2,7 +2,7 @@
 
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/productcatalog.h"
-#include "registro/relatorio.h"
+#include "base/reporttext.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -78,7 +78,7 @@ TillComparison compareWithTill(const QString &tillExport, const QString &catalog
         return std::abs(a.difference()) > std::abs(b.difference());
     });
     const qint64 products = terminals.summary().products;
-    result.onlyInCatalogue = std::max<qint64>(0, products - found);
+    result.onlyInCatalog = std::max<qint64>(0, products - found);
     return result;
 }
 
@@ -96,7 +96,7 @@ QString TillComparison::text() const
                 .arg(counted(compared, "código comparado", "códigos comparados"),
                      counted(qint64(differing.size()), "com outro preço no terminal", "com outro preço no terminal"),
                      counted(qint64(onlyInTill.size()), "que o terminal não tem", "que o terminal não tem"),
-                     counted(onlyInCatalogue, "código só no catálogo", "códigos só no catálogo"));
+                     counted(onlyInCatalog, "código só no catálogo", "códigos só no catálogo"));
     return text;
 }
 
