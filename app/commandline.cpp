@@ -1,9 +1,9 @@
 #include "commandline.h"
 
-#include "frmlumicador.h"
+#include "app/frmlumicador.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/passwordfile.h"
-#include "settingsfile.h"
+#include "app/settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogo/consulta/scalelabel.h"
-#include "settings.h"
+#include "app/settings.h"
 
 #include <QString>
 #include <QStringList>

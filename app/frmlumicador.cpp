@@ -1,6 +1,6 @@
 #include "frmlumicador.h"
 
-#include "framecentring.h"
+#include "app/framecentring.h"
 #include "base/numberreader.h"
 #include "catalogo/consulta/productcatalog.h"
 

@@ -1,6 +1,6 @@
 #include "networkreport.h"
 
-#include "frmlumicador.h"
+#include "app/frmlumicador.h"
 #include "registro/logplace.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "servicelog.h"
 
-#include "frmlumicador.h"
+#include "app/frmlumicador.h"
 #include "registro/eventlog.h"
 #include "registro/eventos.h"
 

@@ -1,6 +1,6 @@
 #include "settingsfile.h"
 
-#include "settingsplaces.h"
+#include "app/settingsplaces.h"
 
 #include <QCoreApplication>
 #include <QFile>

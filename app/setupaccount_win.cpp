@@ -1,7 +1,7 @@
 #include "setupaccount.h"
 
-#include "installedservice.h"
-#include "settingsplaces.h"
+#include "osservice/installedservice.h"
+#include "app/settingsplaces.h"
 
 #include <QDir>
 #include <QSettings>

@@ -1,9 +1,9 @@
 #include "setupcheck.h"
 
-#include "commandline.h"
-#include "installedservice.h"
-#include "setupaccount.h"
-#include "startatlogin.h"
+#include "app/commandline.h"
+#include "osservice/installedservice.h"
+#include "app/setupaccount.h"
+#include "osservice/startatlogin.h"
 #include "base/runningprocess.h"
 #include "catalogo/conexao/passwordfile.h"
 #include "catalogo/consulta/productcatalog.h"

@@ -2,7 +2,7 @@
 // a dialog, or, where nobody is there to answer one (the service started at
 // login), the reason in the status line and the start tried again later.
 
-#include "frmlumicador.h"
+#include "app/frmlumicador.h"
 
 // Window-modal and without a nested event loop: the service never runs inside it.
 void FrmLumicador::showStartMessage(QMessageBox::Icon icon, const QString &message)

@@ -1,7 +1,7 @@
 // The status line (placed with the other controls, in app/frmlumicador.cpp):
 // how the catalogue is doing, or why the service waits to start; and its colour.
 
-#include "frmlumicador.h"
+#include "app/frmlumicador.h"
 
 #include <QFontMetrics>
 

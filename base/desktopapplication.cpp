@@ -1,6 +1,6 @@
 #include "desktopapplication.h"
 
-#include "qttranslations.h"
+#include "base/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

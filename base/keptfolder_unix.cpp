@@ -1,5 +1,5 @@
 #include "keptfolder.h"
-#include "ownerrule_unix.h"
+#include "base/ownerrule_unix.h"
 
 #include <QCoreApplication>
 #include <QFile>

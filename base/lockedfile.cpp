@@ -1,6 +1,6 @@
 #include "lockedfile.h"
 
-#include "runningprocess.h"
+#include "base/runningprocess.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "numberreader.h"
 
-#include "cnumber.h"
+#include "base/cnumber.h"
 
 #include <QString>
 

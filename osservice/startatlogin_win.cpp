@@ -1,6 +1,6 @@
 #include "startatlogin.h"
 
-#include "installedservice.h"
+#include "osservice/installedservice.h"
 
 #include <QCoreApplication>
 #include <QDir>

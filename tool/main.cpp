@@ -10,6 +10,7 @@
 
 #include "base/consoletext.h"
 #include "base/qttranslations.h"
+#include "base/reporttext.h"
 #include "base/librarysearch.h"
 #include "catalogo/comparacao/tillcomparison.h"
 #include "catalogo/conexao/catalogsource.h"
