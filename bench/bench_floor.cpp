@@ -10,7 +10,7 @@
 // Every child settles for a second first, then measures.
 
 #include "app/frmlumicador.h"
-#include "cpuwindow.h"
+#include "bench/cpuwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -11,10 +11,10 @@
 //     lookup latency, passes while queries finish, memory with it open.
 // Everything runs on the offscreen platform, with a runtime folder of its own.
 
-#include "catalogue.h"
-#include "flood.h"
-#include "idle.h"
-#include "polling.h"
+#include "bench/catalog.h"
+#include "bench/flood.h"
+#include "bench/idle.h"
+#include "bench/polling.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     const PollingFigures polling = measurePolling();
 
     const FloodFigures floods = measureFloods(0x37B);
-    const CatalogueFigures catalogue = measureCatalogue(runtimeDir.path(), QStringLiteral(CATALOG_TOOL));
+    const CatalogFigures catalogue = measureCatalog(runtimeDir.path(), QStringLiteral(CATALOG_TOOL));
     if (!catalogue.error.isEmpty()) {
         std::fprintf(stderr, "the catalogue benchmark failed: %s\n", qPrintable(catalogue.error));
         return 1;
@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
     }
     constexpr int querySeconds = 10;
     const WindowRun idleQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds)});
-    const WindowRun catalogueQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
+    const WindowRun catalogQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
                                                   QStringLiteral("--catalogo"), catalogue.catalogPath});
 
     const IdleFigures idle = measureIdle(QCoreApplication::applicationDirPath(), QStringLiteral(NULL_DRIVER),
@@ -258,16 +258,16 @@ int main(int argc, char *argv[])
                 "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
                 postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us,
                 postgres.rawP50Us, storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));
-    const double queryPasses = catalogueQueries.figures.value(QStringLiteral("passes-per-second"));
+    const double queryPasses = catalogQueries.figures.value(QStringLiteral("passes-per-second"));
     std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
                 "at least 95 | %s |\n",
                 queryPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")), verdict(queryPasses >= 95));
-    const double withCatalogueMb = catalogueQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
-    const double withoutCatalogueMb = idleQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    const double withCatalogMb = catalogQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
+    const double withoutCatalogMb = idleQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
     std::printf("| peak memory, serving queries from that catalogue | %.1f MB | without a catalogue: %.1f MB | "
                 "within 1.1 x (%.2f x) | %s |\n",
-                withCatalogueMb, withoutCatalogueMb, withCatalogueMb / withoutCatalogueMb,
-                verdict(withCatalogueMb <= 1.1 * withoutCatalogueMb));
+                withCatalogMb, withoutCatalogMb, withCatalogMb / withoutCatalogMb,
+                verdict(withCatalogMb <= 1.1 * withoutCatalogMb));
     floodRow("200,000 display frames", floods.display);
     floodRow(floods.cutOff ? "key polls never read (cut off)" : "key polls never read (NOT cut off)",
              floods.unreadPolls);

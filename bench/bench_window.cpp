@@ -14,7 +14,7 @@
 //   passes-per-second <n>  polling passes actually run
 
 #include "app/frmlumicador.h"
-#include "cpuwindow.h"
+#include "bench/cpuwindow.h"
 #include "harness/recorder.h"
 
 #include <QApplication>

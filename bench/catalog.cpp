@@ -1,7 +1,7 @@
-#include "catalogue.h"
+#include "catalog.h"
 
 #include "catalogo/consulta/productcatalog.h"
-#include "stores.h"
+#include "bench/stores.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -187,7 +187,7 @@ std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds, int abse
     return latencies;
 }
 
-Find catalogueFind(ProductCatalog &catalog)
+Find catalogFind(ProductCatalog &catalog)
 {
     return [&catalog](qint64 code) { catalog.find(QString::number(code).rightJustified(14, u'0')); };
 }
@@ -311,7 +311,7 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     if (!figures.error.isEmpty())
         return;
     const std::vector<Latency> latencies =
-        timeLookupsInTurns({catalogueFind(socket), catalogueFind(tcp), std::cref(raw), catalogueFind(store), std::cref(rawStore)});
+        timeLookupsInTurns({catalogFind(socket), catalogFind(tcp), std::cref(raw), catalogFind(store), std::cref(rawStore)});
     figures.socketP50Us = latencies[0].p50Us;
     figures.socketP99Us = latencies[0].p99Us;
     figures.tcpP50Us = latencies[1].p50Us;
@@ -326,9 +326,9 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
 
 } // namespace
 
-CatalogueFigures measureCatalogue(const QString &folder, const QString &importer)
+CatalogFigures measureCatalog(const QString &folder, const QString &importer)
 {
-    CatalogueFigures figures;
+    CatalogFigures figures;
     figures.products = productCount;
     figures.csvPath = folder + QStringLiteral("/produtos.csv");
     figures.catalogPath = folder + QStringLiteral("/produtos.db");
@@ -394,13 +394,13 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     if (!figures.error.isEmpty())
         return figures;
     const RawSqliteLookup raw(figures.catalogPath);
-    const std::vector<Latency> latencies = timeLookupsInTurns({catalogueFind(catalog), std::cref(raw)});
+    const std::vector<Latency> latencies = timeLookupsInTurns({catalogFind(catalog), std::cref(raw)});
     figures.lookupP50Us = latencies[0].p50Us;
     figures.lookupP99Us = latencies[0].p99Us;
     figures.rawLookupP50Us = latencies[1].p50Us;
     figures.rawLookupP99Us = latencies[1].p99Us;
     // Codes the catalogue has not, alone: the floor's one probe answers them too.
-    const std::vector<Latency> absent = timeLookupsInTurns({catalogueFind(catalog), std::cref(raw)}, 10);
+    const std::vector<Latency> absent = timeLookupsInTurns({catalogFind(catalog), std::cref(raw)}, 10);
     figures.absentP50Us = absent[0].p50Us;
     figures.absentP99Us = absent[0].p99Us;
     figures.rawAbsentP50Us = absent[1].p50Us;
@@ -408,7 +408,7 @@ CatalogueFigures measureCatalogue(const QString &folder, const QString &importer
     return figures;
 }
 
-PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &importer, const QString &cluster)
+PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &importer, const QString &cluster)
 {
     PostgresFigures figures;
     const QString state = QFileInfo(sqlite.catalogPath).absolutePath() + QStringLiteral("/pg.env");

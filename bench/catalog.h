@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stores.h"
+#include "bench/stores.h"
 
 #include <QString>
 
@@ -37,7 +37,7 @@ struct ShapedImport
 
 // The catalogue on generated exports of 100,000, a million and five million
 // products: imports against sqlite3's own; lookups in the million.
-struct CatalogueFigures
+struct CatalogFigures
 {
     qint64 products = 0; // of the catalogue the lookups use
     std::vector<ImportSize> imports;
@@ -58,7 +58,7 @@ struct CatalogueFigures
     QString error;
 };
 
-CatalogueFigures measureCatalogue(const QString &folder, const QString &importer);
+CatalogFigures measureCatalog(const QString &folder, const QString &importer);
 
 // The same export on a throwaway PostgreSQL cluster: import time against
 // psql's \copy into a bare table and its unique index, lookups over the Unix
@@ -80,4 +80,4 @@ struct PostgresFigures
     QString error;
 };
 
-PostgresFigures measurePostgres(const CatalogueFigures &sqlite, const QString &importer, const QString &cluster);
+PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &importer, const QString &cluster);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridgeprocess.h"
+#include "link/bridgeprocess.h"
 #include "link/wire/driverlink.h"
 
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "peimage.h"
+#include "link/peimage.h"
 
 #include <QString>
 #include <QStringList>

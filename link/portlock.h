@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/lockedfile.h"
-#include "machineport.h"
+#include "link/machineport.h"
 
 #include <QString>
 

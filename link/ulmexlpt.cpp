@@ -1,8 +1,8 @@
 #include "ulmexlpt.h"
 
-#include "driverplaces.h"
-#include "peimage.h"
-#include "trustedpath.h"
+#include "link/driverplaces.h"
+#include "link/peimage.h"
+#include "link/trustedpath.h"
 #include "base/librarysearch.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "driverbridge.h"
-#include "ulmexlpt_abi.h"
+#include "link/driverbridge.h"
+#include "link/ulmexlpt_abi.h"
 
 #include <QLibrary>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "eventlog.h"
 
-#include "logplace.h"
+#include "registro/logplace.h"
 
 #include "base/keptfolder.h"
 

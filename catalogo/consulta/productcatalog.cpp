@@ -452,7 +452,7 @@ Lookup ProductCatalog::find(const QString &typedCode)
     ScaleLabelLayout::Label label;
     switch (m_labels ? m_labels->read(code, label) : ScaleLabelLayout::Match::NotALabel) {
     case ScaleLabelLayout::Match::NotALabel:
-        return notInCatalogue(typedCode, asTyped);
+        return notInCatalog(typedCode, asTyped);
     case ScaleLabelLayout::Match::WrongCheckDigit:
         return {Lookup::Result::InvalidCode, {}, 0, {}};
     case ScaleLabelLayout::Match::Read:
@@ -465,7 +465,7 @@ Lookup ProductCatalog::find(const QString &typedCode)
 // a UPC-E is found under its UPC-A form; a GS1 code whose check digit is
 // wrong was misread or mistyped (a code the catalogue has is shown whatever
 // its digit: stores have codes of their own).
-Lookup ProductCatalog::notInCatalogue(const QString &typed, const Lookup &notFound)
+Lookup ProductCatalog::notInCatalog(const QString &typed, const Lookup &notFound)
 {
     if (const QString upcA = Gtin::upcAOf(typed); !upcA.isEmpty()) {
         const Lookup expanded = findCode(normalizedCode(upcA));

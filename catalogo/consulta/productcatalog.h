@@ -151,7 +151,7 @@ private:
     QString codesWrittenTwice();
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
-    Lookup notInCatalogue(const QString &typed, const Lookup &notFound);
+    Lookup notInCatalog(const QString &typed, const Lookup &notFound);
     void addConditionalPrices(Lookup &answer, const QVariantList &row) const;
     bool runSpellings(const QString &code, CatalogRows &rows);
     void readCodesAndRoute();

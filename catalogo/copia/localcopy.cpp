@@ -133,7 +133,7 @@ QString LocalCopy::copyAll()
         if (rows.isEmpty())
             break;
         for (const QVariantList &row : std::as_const(rows)) {
-            if (!writer->add(productFromCatalogueRow(row)))
+            if (!writer->add(productFromCatalogRow(row)))
                 return givenUp(writer->error());
         }
     }

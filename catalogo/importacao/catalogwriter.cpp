@@ -35,7 +35,7 @@ QString CatalogWriter::readBackColumns() const
     QSet<QString> has;
     for (const TableColumn &column : m_columns)
         has.insert(column.name);
-    return catalogueRowSelect(has);
+    return catalogRowSelect(has);
 }
 
 std::vector<int> CatalogWriter::laterRepeats(const CatalogRows &rows, std::vector<RowProblem> &problems)
@@ -45,7 +45,7 @@ std::vector<int> CatalogWriter::laterRepeats(const CatalogRows &rows, std::vecto
     int firstLine = 0;
     for (const QVariantList &row : rows) {
         const int line = row.value(0).toInt();
-        const ProductRow product = productFromCatalogueRow(row.mid(1));
+        const ProductRow product = productFromCatalogRow(row.mid(1));
         if (product.code != first.code) {
             first = product;
             firstLine = line;

@@ -69,7 +69,7 @@ protected:
     QString readBackColumns() const;
 
     // The rows of codes that came more than once, each as its line followed by
-    // the columns of catalogueRowSelect, ordered by code and line: the lines
+    // the columns of catalogRowSelect, ordered by code and line: the lines
     // to remove, and a problem for each that differs from its code's first.
     std::vector<int> laterRepeats(const CatalogRows &rows, std::vector<RowProblem> &problems);
 

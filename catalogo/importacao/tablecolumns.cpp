@@ -20,7 +20,7 @@ std::function<QVariant(const ProductRow &)> promotionDay(QDate Promotion::*which
     };
 }
 
-const char *const catalogueRowColumns[] = {"codigo", "descricao", "preco_centavos", "descricao_reduzida",
+const char *const catalogRowColumns[] = {"codigo", "descricao", "preco_centavos", "descricao_reduzida",
                                            "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
                                            "unidade", "conteudo_milesimos", "preco_quantidade_centavos",
                                            "quantidade_minima", "preco_cartao_centavos"};
@@ -100,7 +100,7 @@ std::vector<TableColumn> storePriceColumns(const QString &store)
     return columns;
 }
 
-ProductRow productFromCatalogueRow(const QVariantList &row)
+ProductRow productFromCatalogRow(const QVariantList &row)
 {
     ProductRow product;
     product.code = row.value(0).toString();
@@ -118,10 +118,10 @@ ProductRow productFromCatalogueRow(const QVariantList &row)
     return product;
 }
 
-QString catalogueRowSelect(const QSet<QString> &has)
+QString catalogRowSelect(const QSet<QString> &has)
 {
     QStringList list;
-    for (const char *column : catalogueRowColumns)
+    for (const char *column : catalogRowColumns)
         list << (has.contains(QString::fromLatin1(column)) ? QString::fromLatin1(column) : QStringLiteral("NULL"));
     return list.join(QStringLiteral(", "));
 }
@@ -129,7 +129,7 @@ QString catalogueRowSelect(const QSet<QString> &has)
 QString storeRowSelect(const QSet<QString> &has, bool joined)
 {
     QStringList list;
-    for (const char *column : catalogueRowColumns)
+    for (const char *column : catalogRowColumns)
         list << StorePrices::column(QString::fromLatin1(column), has, joined);
     return list.join(QStringLiteral(", "));
 }

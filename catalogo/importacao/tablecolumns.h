@@ -38,12 +38,12 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional);
 std::vector<TableColumn> storePriceColumns(const QString &store);
 
 // A catalogue table's row read back as the importer keeps it: the columns
-// of catalogueRowSelect, in its order.
-ProductRow productFromCatalogueRow(const QVariantList &row);
+// of catalogRowSelect, in its order.
+ProductRow productFromCatalogRow(const QVariantList &row);
 
-// The select list for productFromCatalogueRow, given the columns the table
+// The select list for productFromCatalogRow, given the columns the table
 // has (what it lacks reads as NULL).
-QString catalogueRowSelect(const QSet<QString> &has);
+QString catalogRowSelect(const QSet<QString> &has);
 // The same of produtos as p as a store sees it, with its own prices where
 // `joined` (see StorePrices).
 QString storeRowSelect(const QSet<QString> &has, bool joined);

@@ -1,8 +1,8 @@
 #include "bridge.h"
 
-#include "hosteddriver.h"
+#include "link/bridge/hosteddriver.h"
 #include "link/wire/wire.h"
-#include "pipeserver.h"
+#include "link/bridge/pipeserver.h"
 
 namespace {
 

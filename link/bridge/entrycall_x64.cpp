@@ -1,4 +1,4 @@
-#include "entrycall.h"
+#include "link/bridge/entrycall.h"
 
 extern "C" int lumicador_entry_call(const void *entry, unsigned count, std::uintptr_t a, std::uintptr_t b,
                                     std::uintptr_t c)

@@ -1,6 +1,6 @@
 #include "hosteddriver.h"
 
-#include "entrycall.h"
+#include "link/bridge/entrycall.h"
 #include "base/winsystem/winsystem.h"
 
 #include <windows.h>

@@ -8,10 +8,10 @@
 // made, or why not on its standard error (exit code 1). Ends when the program
 // closes the pipe, or when no program comes to it within ten seconds.
 
-#include "bridge.h"
-#include "hosteddriver.h"
+#include "link/bridge/bridge.h"
+#include "link/bridge/hosteddriver.h"
 #include "base/winsystem/winsystem.h"
-#include "pipeserver.h"
+#include "link/bridge/pipeserver.h"
 
 #include <cstdio>
 #include <cwchar>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "localchannel.h"
-#include "wire.h"
+#include "link/wire/localchannel.h"
+#include "link/wire/wire.h"
 
 #include <chrono>
 #include <deque>

@@ -5,7 +5,7 @@
 // toolkit's own types.
 
 #include "link/wire/wire.h"
-#include "portplace.h"
+#include "sim/protocol/portplace.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serverchannel.h"
-#include "simulatedterminals.h"
+#include "sim/simulador/serverchannel.h"
+#include "sim/simulador/simulatedterminals.h"
 
 #include <atomic>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminaldisplay.h"
+#include "sim/simulador/terminaldisplay.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "base/numberreader.h"
 #include "base/desktopapplication.h"
 #include "base/librarysearch.h"
-#include "simulatorserver.h"
-#include "simulatorwindow.h"
+#include "sim/simulador/simulatorserver.h"
+#include "sim/simulador/simulatorwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

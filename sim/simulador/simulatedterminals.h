@@ -1,8 +1,8 @@
 #pragma once
 
-#include "keyqueue.h"
+#include "sim/simulador/keyqueue.h"
 #include "sim/protocol/protocol.h"
-#include "terminaldisplay.h"
+#include "sim/simulador/terminaldisplay.h"
 
 #include <QMutex>
 #include <QObject>

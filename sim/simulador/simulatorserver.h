@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clientconnections.h"
-#include "simulatedterminals.h"
+#include "sim/simulador/clientconnections.h"
+#include "sim/simulador/simulatedterminals.h"
 #include "base/lockedfile.h"
 
 #include <QLocalServer>

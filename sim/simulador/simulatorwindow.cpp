@@ -1,7 +1,7 @@
 #include "simulatorwindow.h"
 
-#include "lcdwidget.h"
-#include "terminalpanel.h"
+#include "sim/simulador/lcdwidget.h"
+#include "sim/simulador/terminalpanel.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulatedterminals.h"
+#include "sim/simulador/simulatedterminals.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "terminalpanel.h"
 
-#include "lcdwidget.h"
-#include "simulatedterminals.h"
+#include "sim/simulador/lcdwidget.h"
+#include "sim/simulador/simulatedterminals.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The chain recipe as the README gives it, on a fresh cluster: the SQL that
+# The chain recipe as docs/chain.md gives it, on a fresh cluster: the SQL that
 # makes the database and the roles, TLS with the server's certificate checked
 # (verify-full) on both sides, each side's password in its own .pgpass; the
 # head office imports (twice: the stores keep their right to read), a store

@@ -1,4 +1,4 @@
-#include "catalogfile.h"
+#include "catalogo/catalogfile.h"
 #include "catalogo/consulta/catalogstatus.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/formato.h"
@@ -32,8 +32,8 @@ private slots:
     void pricesInBrazilianFormat();
     void codesCompareAsNumbers_data();
     void codesCompareAsNumbers();
-    void unusableCatalogueIsNamedWithWhatIsWrong_data();
-    void unusableCatalogueIsNamedWithWhatIsWrong();
+    void unusableCatalogIsNamedWithWhatIsWrong_data();
+    void unusableCatalogIsNamedWithWhatIsWrong();
     void statusTexts_data();
     void statusTexts();
     void copyNotRenewedIsShown();
@@ -51,8 +51,8 @@ private slots:
     void weightLabelsChargedAsTheTillCharges();
     void scaleLabels_data();
     void scaleLabels();
-    void promotionsAsTheCatalogueHoldsThem_data();
-    void promotionsAsTheCatalogueHoldsThem();
+    void promotionsAsTheCatalogHoldsThem_data();
+    void promotionsAsTheCatalogHoldsThem();
     void scaleLabelLayouts_data();
     void scaleLabelLayouts();
     void linesForEachAnswer_data();
@@ -64,7 +64,7 @@ private slots:
     void controlCharactersNeverReachTheDisplay_data();
     void controlCharactersNeverReachTheDisplay();
     void codeWrittenWithoutZerosWinsAndTheOthersAreNamed();
-    void neverEndingCatalogueIsStoppedByItsDeadline();
+    void neverEndingCatalogIsStoppedByItsDeadline();
     void onlyTheLatestCodeOfATerminalIsLookedUp();
 
 private:
@@ -115,7 +115,7 @@ void TestCatalogo::codesCompareAsNumbers()
     QCOMPARE(normalizedCode(typed), normalized);
 }
 
-void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong_data()
+void TestCatalogo::unusableCatalogIsNamedWithWhatIsWrong_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("complaint");
@@ -131,7 +131,7 @@ void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong_data()
     QTest::newRow("prices as characters") << "VARCHAR(10)" << "é do tipo VARCHAR(10), que não guarda";
 }
 
-void TestCatalogo::unusableCatalogueIsNamedWithWhatIsWrong()
+void TestCatalogo::unusableCatalogIsNamedWithWhatIsWrong()
 {
     QFETCH(QString, kind);
     QFETCH(QString, complaint);
@@ -612,7 +612,7 @@ QString withCheckDigit(const QString &first12)
 // Promotions as a store's own system may have written them: days in either
 // form, days missing, a promotional price of zero; on a weighed item, its
 // prices for the label's weight.
-void TestCatalogo::promotionsAsTheCatalogueHoldsThem_data()
+void TestCatalogo::promotionsAsTheCatalogHoldsThem_data()
 {
     const QDate today = QDate::currentDate();
     const auto iso = [&today](int offset) { return today.addDays(offset).toString(Qt::ISODate); };
@@ -654,7 +654,7 @@ void TestCatalogo::promotionsAsTheCatalogueHoldsThem_data()
                                                     << "";
 }
 
-void TestCatalogo::promotionsAsTheCatalogueHoldsThem()
+void TestCatalogo::promotionsAsTheCatalogHoldsThem()
 {
     QFETCH(QString, layout);
     QFETCH(QString, typed);
@@ -861,7 +861,7 @@ void TestCatalogo::codeWrittenWithoutZerosWinsAndTheOthersAreNamed()
 
 // A "catalogue" whose every lookup would run forever: the check at start and
 // each lookup give up at their deadline, and a program leaving stops one at once.
-void TestCatalogo::neverEndingCatalogueIsStoppedByItsDeadline()
+void TestCatalogo::neverEndingCatalogIsStoppedByItsDeadline()
 {
     const QString path = folder.filePath(QStringLiteral("sem-fim.db"));
     QCOMPARE(writeNeverEndingCatalog(path), QString());

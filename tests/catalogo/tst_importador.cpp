@@ -1,4 +1,4 @@
-#include "catalogfile.h"
+#include "catalogo/catalogfile.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
 #include "catalogo/importacao/catalogreplace.h"
@@ -37,12 +37,12 @@ private slots:
     void optionalColumnsNeverCostTheRow();
     void aFirstLineIsAHeaderOnlyWithoutAPrice_data();
     void aFirstLineIsAHeaderOnlyWithoutAPrice();
-    void pricesOnAConditionAsTheCatalogueShowsThem();
+    void pricesOnAConditionAsTheCatalogShowsThem();
     void contentsAsStoreSystemsWriteThem_data();
     void contentsAsStoreSystemsWriteThem();
     void warningsAreSaidByLine();
     void badRowsAreNamedByLine();
-    void anyBadRowLeavesTheCatalogueUntouched();
+    void anyBadRowLeavesTheCatalogUntouched();
     void ignoringErrorsImportsTheGoodRows();
     void oneOfAThingIsSaidInTheSingular_data();
     void oneOfAThingIsSaidInTheSingular();
@@ -50,7 +50,7 @@ private slots:
     void usageAndFileErrors();
     void lookUpPrintsTheTerminalLines();
     void replaceWhileAReaderHoldsTheOldFileOpen();
-    void importKilledHalfWayLeavesTheOldCatalogue();
+    void importKilledHalfWayLeavesTheOldCatalog();
     void rowsAsTextForTheTerminalOnly_data();
     void rowsAsTextForTheTerminalOnly();
     void lineBreakInsideQuotesIsALineError();
@@ -62,10 +62,10 @@ private slots:
     void recordEndsFoundOnceByTheReadersRules();
     void halfACharacterInUtf16IsRefusedByItsLine();
     void leftoversOfKilledImportsAreRemoved();
-    void catalogueBehindALinkIsReplacedThroughIt();
-    void newCatalogueKeepsOwnerGroupAndMode();
+    void catalogBehindALinkIsReplacedThroughIt();
+    void newCatalogKeepsOwnerGroupAndMode();
     void rootNeverHandsAnotherFileOver();
-    void walCatalogueInAFolderTheReaderCannotWrite();
+    void walCatalogInAFolderTheReaderCannotWrite();
 
 private:
     struct Run
@@ -350,7 +350,7 @@ void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice()
 // A price from some units up and the store card's, from the export's columns
 // to what a lookup says: each only below the price everyone pays, one that
 // cannot be read left out of its row, and said.
-void TestImportador::pricesOnAConditionAsTheCatalogueShowsThem()
+void TestImportador::pricesOnAConditionAsTheCatalogShowsThem()
 {
     const QString csv = folder.filePath(QStringLiteral("condicoes.csv"));
     QFile file(csv);
@@ -488,7 +488,7 @@ void TestImportador::badRowsAreNamedByLine()
     QCOMPARE(checked.rows.size(), std::size_t(2)); // 42 once, the same row twice
 }
 
-void TestImportador::anyBadRowLeavesTheCatalogueUntouched()
+void TestImportador::anyBadRowLeavesTheCatalogUntouched()
 {
     const QString catalog = folder.filePath(QStringLiteral("intocado.db"));
     QCOMPARE(writeCatalogFile(catalog, {{"1", "Antigo", 100}}), QString());
@@ -635,7 +635,7 @@ void TestImportador::replaceWhileAReaderHoldsTheOldFileOpen()
     QCOMPARE(reader.find(QStringLiteral("43")).result, Lookup::Result::NotFound);
 }
 
-void TestImportador::importKilledHalfWayLeavesTheOldCatalogue()
+void TestImportador::importKilledHalfWayLeavesTheOldCatalog()
 {
     const QString catalog = folder.filePath(QStringLiteral("morto.db"));
     QCOMPARE(writeCatalogFile(catalog, {{"42", "Antigo", 100}}), QString());
@@ -895,7 +895,7 @@ void TestImportador::leftoversOfKilledImportsAreRemoved()
 }
 
 // The link stays a link; the file it leads to becomes the new catalogue.
-void TestImportador::catalogueBehindALinkIsReplacedThroughIt()
+void TestImportador::catalogBehindALinkIsReplacedThroughIt()
 {
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("dados")));
     const QString real = folder.filePath(QStringLiteral("dados/produtos.db"));
@@ -918,7 +918,7 @@ void TestImportador::catalogueBehindALinkIsReplacedThroughIt()
 }
 
 // Root importing over the service user's catalogue leaves it theirs.
-void TestImportador::newCatalogueKeepsOwnerGroupAndMode()
+void TestImportador::newCatalogKeepsOwnerGroupAndMode()
 {
     if (::getuid() != 0)
         QSKIP("only root can give a file to another user");
@@ -970,7 +970,7 @@ void TestImportador::rootNeverHandsAnotherFileOver()
 // A store's system may leave its catalogue in WAL mode, in a folder the
 // program's user cannot write: the reader says what is wrong and what to do.
 // What the importer writes any reader opens read-only.
-void TestImportador::walCatalogueInAFolderTheReaderCannotWrite()
+void TestImportador::walCatalogInAFolderTheReaderCannotWrite()
 {
     QTemporaryDir shared;
     QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner

@@ -1,4 +1,4 @@
-#include "catalogfile.h"
+#include "catalogo/catalogfile.h"
 #include "catalogo/conexao/pgconnection.h"
 #include "catalogo/copia/pricelookups.h"
 #include "catalogo/consulta/productcatalog.h"

@@ -4,8 +4,8 @@
 #include "catalogo/consulta/productcatalog.h"
 #include "harness/startedwindow.h"
 #include "registro/eventos.h"
-#include "silentproxy.h"
-#include "testcluster.h"
+#include "catalogo/silentproxy.h"
+#include "catalogo/testcluster.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -33,8 +33,8 @@ private slots:
     void replaceIsAtomicWhileLookupsRun();
     void aReaderHoldingTheTableDelaysTheImportNotTheStores();
     void everyonesRightToReadIsCarriedOver();
-    void aLoginThatMayChangeTheCatalogueIsTold_data();
-    void aLoginThatMayChangeTheCatalogueIsTold();
+    void aLoginThatMayChangeTheCatalogIsTold_data();
+    void aLoginThatMayChangeTheCatalogIsTold();
     void passwordInTheUrlIsRefusedAndNeverShown();
     void wrongCredentialsAreReportedAtStart();
     void connectionFailuresSayWhatToDo_data();
@@ -229,7 +229,7 @@ void TestPostgres::everyonesRightToReadIsCarriedOver()
 
 // What the setup check says of a server: a store's login only reads; the
 // owner's could change every store's prices.
-void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold_data()
+void TestPostgres::aLoginThatMayChangeTheCatalogIsTold_data()
 {
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("mayWrite");
@@ -237,7 +237,7 @@ void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold_data()
     QTest::newRow("the catalogue's owner") << "postgres" << true;
 }
 
-void TestPostgres::aLoginThatMayChangeTheCatalogueIsTold()
+void TestPostgres::aLoginThatMayChangeTheCatalogIsTold()
 {
     QFETCH(QString, user);
     QFETCH(bool, mayWrite);

@@ -1,6 +1,6 @@
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copykeeper.h"
-#include "testcluster.h"
+#include "catalogo/testcluster.h"
 
 #include <QDate>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "catalogfile.h"
+#include "catalogo/catalogfile.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
@@ -21,8 +21,8 @@ private slots:
     void init();
     void plantsBesideTheLocalCopy_data();
     void plantsBesideTheLocalCopy();
-    void aPlantedCatalogueIsNeverRead();
-    void aPlantedCatalogueIsReplacedOnlyByRoot();
+    void aPlantedCatalogIsNeverRead();
+    void aPlantedCatalogIsReplacedOnlyByRoot();
     void aPlantedJournalIsNamedAndNothingIsImportedBesideIt();
 
 private:
@@ -101,7 +101,7 @@ void TestStoreFolder::plantsBesideTheLocalCopy()
 
 // Read by the store's programs, a catalogue another member made is refused
 // with its owner named; so it is by the setup check, which opens it the same way.
-void TestStoreFolder::aPlantedCatalogueIsNeverRead()
+void TestStoreFolder::aPlantedCatalogIsNeverRead()
 {
     const QString catalog = store->filePath(QStringLiteral("produtos.db"));
     QCOMPARE(writeCatalogFile(catalog, {{"42", "Cafe (do outro)", 1}}), QString());
@@ -115,7 +115,7 @@ void TestStoreFolder::aPlantedCatalogueIsNeverRead()
 
 // The store's user is told to have root remove it; root's import puts a
 // catalogue of root's own in its place, which the store's user then reads.
-void TestStoreFolder::aPlantedCatalogueIsReplacedOnlyByRoot()
+void TestStoreFolder::aPlantedCatalogIsReplacedOnlyByRoot()
 {
     const QString catalog = store->filePath(QStringLiteral("produtos.db"));
     QCOMPARE(writeCatalogFile(catalog, {{"42", "Cafe (do outro)", 1}}), QString());

@@ -16,10 +16,10 @@ class TestTroca : public QObject
     Q_OBJECT
 
 private slots:
-    void importReplacesTheCatalogueInUse();
+    void importReplacesTheCatalogInUse();
 };
 
-void TestTroca::importReplacesTheCatalogueInUse()
+void TestTroca::importReplacesTheCatalogInUse()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("produtos.db"));

@@ -17,7 +17,7 @@ class TestEndToEnd : public QObject
 
 private slots:
     void queryOnTerminal0();
-    void pricesFromTheCatalogueOnBothTerminals();
+    void pricesFromTheCatalogOnBothTerminals();
 };
 
 static QString line(const SimulatedTerminals &terminals, int terminal, int index)
@@ -57,7 +57,7 @@ void TestEndToEnd::queryOnTerminal0()
 
 // With a catalogue: a code typed on terminal 0's keypad and one sent through
 // terminal 1's "Código" field, as a scanner would, show description and price.
-void TestEndToEnd::pricesFromTheCatalogueOnBothTerminals()
+void TestEndToEnd::pricesFromTheCatalogOnBothTerminals()
 {
     QTemporaryDir runtimeDir;
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());

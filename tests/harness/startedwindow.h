@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/frmlumicador.h"
-#include "recorder.h"
+#include "harness/recorder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -27,15 +27,15 @@ private slots:
     void answerIsShownByALaterPass_data();
     void answerIsShownByALaterPass();
     void enterAfterAFullCodeKeepsTheAnswer();
-    void catalogueReplacedWhileRunningIsUsedAtTheNextQuery();
-    void catalogueFailingWhileRunningShowsPriceUnavailable();
-    void statusLineTellsTheCatalogueAndTheLastLookup();
-    void statusLineFollowsTheCatalogueWithoutALookup();
+    void catalogReplacedWhileRunningIsUsedAtTheNextQuery();
+    void catalogFailingWhileRunningShowsPriceUnavailable();
+    void statusLineTellsTheCatalogAndTheLastLookup();
+    void statusLineFollowsTheCatalogWithoutALookup();
     void longDescriptionShowsInPartsOverThePrice();
     void pricesOnAConditionFollowThePriceWithTheirConditions();
-    void slowCatalogueShowsWaitingWhilePassesGoOn();
+    void slowCatalogShowsWaitingWhilePassesGoOn();
     void waitingHoldsTheIdleMessagesOffUntilTheAnswer();
-    void unusableCatalogueRefusesToStart();
+    void unusableCatalogRefusesToStart();
     void lookupRunningAtStopIsNeverShownAfterStart();
     void windowClosesAtOnceWhileALookupRuns();
     void headOfficeMessagesShowUntilTheOperatorEdits();
@@ -174,7 +174,7 @@ void TestConsulta::enterAfterAFullCodeKeepsTheAnswer()
 
 // The importer renames a new file over the old one while the service runs:
 // the next query a second later (the file is looked at once a second) reads it.
-void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
+void TestConsulta::catalogReplacedWhileRunningIsUsedAtTheNextQuery()
 {
     finishCode("42");
     QVERIFY(!passesUntilShown().isEmpty());
@@ -193,7 +193,7 @@ void TestConsulta::catalogueReplacedWhileRunningIsUsedAtTheNextQuery()
 
 // Removed, then corrupt: the terminal says the price is unavailable and the
 // service goes on; the query after the file is back finds the price.
-void TestConsulta::catalogueFailingWhileRunningShowsPriceUnavailable()
+void TestConsulta::catalogFailingWhileRunningShowsPriceUnavailable()
 {
     const FrmLumicador &w = started->window;
     finishCode("42"); // served: the catalogue is open
@@ -304,12 +304,12 @@ void TestConsulta::pricesOnAConditionFollowThePriceWithTheirConditions()
 }
 
 // Where the catalogue is, what it holds and since when, and the last lookup.
-void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
+void TestConsulta::statusLineTellsTheCatalogAndTheLastLookup()
 {
     const QLabel &status = started->window.LblCatalogo;
     QVERIFY(!status.isHidden());
     QTRY_VERIFY2(status.toolTip().contains(QStringLiteral(": 2 produtos, atualizado em ")), qPrintable(status.toolTip()));
-    QVERIFY(status.toolTip().startsWith(QStringLiteral("Catálogo produtos-statusLineTellsTheCatalogueAndTheLastLookup.db:")));
+    QVERIFY(status.toolTip().startsWith(QStringLiteral("Catálogo produtos-statusLineTellsTheCatalogAndTheLastLookup.db:")));
     QVERIFY(status.toolTip().endsWith(QStringLiteral("Nenhuma consulta ainda.")));
     finishCode("1234");
     QVERIFY(!passesUntilShown().isEmpty());
@@ -330,7 +330,7 @@ void TestConsulta::statusLineTellsTheCatalogueAndTheLastLookup()
 
 // An import, the file removed, the file restored: the status line says each
 // within seconds, with no customer scanning, and the log hears of the last two.
-void TestConsulta::statusLineFollowsTheCatalogueWithoutALookup()
+void TestConsulta::statusLineFollowsTheCatalogWithoutALookup()
 {
     const QLabel &status = started->window.LblCatalogo;
     QTRY_VERIFY2(status.toolTip().contains(QStringLiteral(": 2 produtos, ")), qPrintable(status.toolTip()));
@@ -353,7 +353,7 @@ void TestConsulta::statusLineFollowsTheCatalogueWithoutALookup()
 
 // A writer holds the catalogue locked for a second: past 300 ms the terminal
 // shows "Consultando...", the passes go on meanwhile, and the price follows.
-void TestConsulta::slowCatalogueShowsWaitingWhilePassesGoOn()
+void TestConsulta::slowCatalogShowsWaitingWhilePassesGoOn()
 {
     {
         CatalogWriterLock writer(catalog);
@@ -405,7 +405,7 @@ void TestConsulta::waitingHoldsTheIdleMessagesOffUntilTheAnswer()
     QCOMPARE(started->window.Linha1[0], started->window.VMsg1.text());
 }
 
-void TestConsulta::unusableCatalogueRefusesToStart()
+void TestConsulta::unusableCatalogRefusesToStart()
 {
     started.reset();
     FrmLumicador window;

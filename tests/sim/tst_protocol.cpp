@@ -1,6 +1,6 @@
 #include "link/ulmexlpt.h"
 #include "harness/standindriver.h"
-#include "scriptedserver.h"
+#include "sim/scriptedserver.h"
 #include "sim/simulador/simulatorserver.h"
 
 #include <QRandomGenerator>
