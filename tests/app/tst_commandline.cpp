@@ -1,4 +1,4 @@
-#include "settingsfiles.h"
+#include "app/settingsfiles.h"
 #include "app/commandline.h"
 #include "app/frmlumicador.h"
 #include "app/settingsfile.h"
@@ -22,7 +22,7 @@ private slots:
     void optionsSetTheWindowsTexts();
     void settingsFiles_data();
     void settingsFiles();
-    void theReadmesExampleIsRead();
+    void theGuidesExampleIsRead();
     void settingsFilesOthersCouldWriteAreRefused_data();
     void settingsFilesOthersCouldWriteAreRefused();
     void settingsWinInOrder();
@@ -147,16 +147,16 @@ void TestCommandLine::settingsFiles_data()
                                                     << "tem mais de 64 KB" << "" << false;
 }
 
-// The README's example is read as it stands.
-void TestCommandLine::theReadmesExampleIsRead()
+// The settings guide's example is read as it stands.
+void TestCommandLine::theGuidesExampleIsRead()
 {
-    QFile readme(QStringLiteral(README));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QByteArray text = readme.readAll();
+    QFile guide(QStringLiteral(SETTINGS_GUIDE));
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    const QByteArray text = guide.readAll();
     const qsizetype start = text.indexOf("```ini\n", text.indexOf("### Settings in one file"));
     QVERIFY(start > 0);
     const qsizetype end = text.indexOf("```", start + 7);
-    const SettingsFile file = SettingsFile::parse(QStringLiteral("README.md"), text.mid(start + 7, end - start - 7));
+    const SettingsFile file = SettingsFile::parse(QStringLiteral("settings.md"), text.mid(start + 7, end - start - 7));
     QVERIFY2(file.error.isEmpty(), qPrintable(file.error));
     QCOMPARE(file.settings.mensagem2, std::optional<QString>(QStringLiteral("  Loja 7  ")));
     QCOMPARE(file.settings.iniciar, std::optional<bool>(true));

@@ -4,7 +4,7 @@
 #include "catalogo/catalogfile.h"
 #include "base/runtimefolder.h"
 #include "harness/recorder.h"
-#include "settingsfiles.h"
+#include "app/settingsfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -85,7 +85,9 @@ check "an example settings file in /etc, a conffile" grep -qx /etc/lumicador/lum
 check "that sets nothing: every setting in it commented out" \
     test -z "$(grep -vE '^(#|$)' "$alone/etc/lumicador/lumicador.conf")" \
     -a "$(grep -c '^#porta = 378$' "$alone/etc/lumicador/lumicador.conf")" -eq 1
-check "the README beside the chain recipe" test -f "$alone/usr/share/doc/lumicador/README.md" \
+check "the README and the store's and chain's guides beside the chain recipe" \
+    test -f "$alone/usr/share/doc/lumicador/README.md" -a -f "$alone/usr/share/doc/lumicador/loja-linux.md" \
+    -a -f "$alone/usr/share/doc/lumicador/chain.md" \
     -a -f "$alone/usr/share/doc/lumicador/examples/lumicador-rede.sql"
 check "the store's folder" test -d "$alone/var/lib/lumicador"
 # The maintainer scripts run against recorders of the system tools they call,

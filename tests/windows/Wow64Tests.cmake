@@ -41,7 +41,7 @@ add_test(NAME program_restarts_wow64
             ${LUMICADOR_X86_BUILD}/bin/UlmexLpt.dll ${x86_bridge})
 set_tests_properties(program_restarts_wow64 PROPERTIES ENVIRONMENT "${wow64_environment}" FIXTURES_REQUIRED wow64)
 
-# The store's checklist on Windows, followed as the README writes it, with the
+# The store's guide on Windows (docs/loja-windows.md), followed as written, with the
 # 32-bit driver and the service.
 add_test(NAME store_checklist_wow64
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/check_store_checklist.sh ${LUMICADOR_WINDOWS_SETUP}

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's first install in a store, followed step by step on a fresh
+# The Windows store guide (docs/loja-windows.md), followed step by step on a fresh
 # prefix: the installer, the vendor's 32-bit UlmexLpt.dll (here the recording
 # one) beside the program, the example settings file copied to
 # %PROGRAMDATA%\Lumicador and its port and catalogue set, the catalogue
@@ -27,14 +27,15 @@ trap cleanup EXIT
 # 1-2. The installer, then the vendor's DLL in the program's folder.
 run "$1" /S || fail "the installation ended with status $?"
 cp "$2" "$installed/UlmexLpt.dll"
-# 7. The settings, from the example: the port and the catalogue set.
+# 7-8. The settings, from the example: the port and the catalogue set; the
+# catalogue imported where the service reads it.
 cp "$installed/lumicador.conf.exemplo" "$settings/lumicador.conf"
 sed -i 's/^#porta = 378/porta = 278/; s/^#catalogo = C:/catalogo = C:/' "$settings/lumicador.conf"
 grep -a -q '^catalogo = C:\\ProgramData\\Lumicador\\produtos.db' "$settings/lumicador.conf" \
     || fail "the example names no catalogue in C:\\ProgramData\\Lumicador"
 imported=$(run "$installed/lumicador-catalogo.exe" importar "Z:${3//\//\\}" 'C:\ProgramData\Lumicador\produtos.db' 2>&1) \
     || fail "the import failed: $imported"
-# 8. The installer again, with the service.
+# 9. The installer again, with the service.
 run "$1" /S /SERVICO || fail "the installation with the service ended with status $?"
 state=""
 for _ in $(seq 50); do
@@ -43,7 +44,7 @@ for _ in $(seq 50); do
     sleep 0.2
 done
 [ "$state" = 4 ] || fail "the service is not running: $state"
-# 9. The check, in cmd, in the program's folder.
+# 10. The check, in cmd, in the program's folder.
 # shellcheck source=typed-in-cmd.sh
 source "$here/typed-in-cmd.sh"
 shown=$(typed_in_cmd 'C:\Program Files\Lumicador' 'lumicador --verificar') \
