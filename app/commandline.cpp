@@ -1,9 +1,9 @@
 #include "commandline.h"
 
 #include "app/frmlumicador.h"
+#include "app/settingsfile.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/passwordfile.h"
-#include "app/settingsfile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,9 +67,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(help) || parser.isSet(version)) {
         line.run = false;
-        line.output = parser.isSet(help) ? parser.helpText()
-                                         : QCoreApplication::applicationName() + u' '
-                                               + QCoreApplication::applicationVersion() + u'\n';
+        line.output = parser.isSet(help)
+                          ? parser.helpText()
+                          : QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion() + u'\n';
         return line;
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -124,7 +124,8 @@ void CommandLine::checkNetworkReport()
             && CatalogSource::parse(*settings.catalogo).kind == CatalogSource::Kind::PostgreSQL))
         return;
     refuse(tr("relatorio-rede: o relatório vai ao servidor do catálogo, com o código da loja "
-              "(--catalogo postgresql://... e --loja).") + seeHelp());
+              "(--catalogo postgresql://... e --loja).")
+           + seeHelp());
     errorInSettingsFile = !settingsFilesRead.isEmpty();
 }
 
@@ -167,11 +168,10 @@ void CommandLine::refuse(const QString &why)
 
 void CommandLine::applyTo(FrmLumicador &window) const
 {
-    const std::pair<const std::optional<QString> &, QLineEdit &> boxes[] = {
-        {settings.porta, window.VPorta},
-        {settings.timeout, window.VTimeout},
-        {settings.mensagem1, window.VMsg1},
-        {settings.mensagem2, window.VMsg2}};
+    const std::pair<const std::optional<QString> &, QLineEdit &> boxes[] = {{settings.porta, window.VPorta},
+                                                                            {settings.timeout, window.VTimeout},
+                                                                            {settings.mensagem1, window.VMsg1},
+                                                                            {settings.mensagem2, window.VMsg2}};
     for (const auto &[text, box] : boxes) {
         if (text)
             box.setText(*text);
@@ -181,8 +181,8 @@ void CommandLine::applyTo(FrmLumicador &window) const
     // A start at login that fails is tried again.
     window.novaTentativa.enabled = settings.iniciar.value_or(false) && !servico;
     if (settings.catalogo)
-        window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()),
-                           copyMaxAgeDays(), settings.loja.value_or(QString()), settings.cartao.value_or(DefaultCardName));
+        window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()), copyMaxAgeDays(),
+                           settings.loja.value_or(QString()), settings.cartao.value_or(DefaultCardName));
 }
 
 int CommandLine::copyMaxAgeDays() const

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogo/consulta/scalelabel.h"
 #include "app/settings.h"
+#include "catalogo/consulta/scalelabel.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,15 +16,15 @@ class FrmLumicador;
 // service without a window.
 struct CommandLine
 {
-    bool run = true;  // false: print `output` or `error` and end with `exitCode`
+    bool run = true; // false: print `output` or `error` and end with `exitCode`
     int exitCode = 0;
-    QString output;   // for stdout
-    QString error;    // for stderr
+    QString output;                   // for stdout
+    QString error;                    // for stderr
     bool errorInSettingsFile = false; // worth a dialog where one can be shown
 
-    Settings settings;              // from the command line, then from the settings files
-    std::optional<QString> config;  // --config: the one settings file to read
-    QStringList placesLookedAt; // where settings files were looked for
+    Settings settings;             // from the command line, then from the settings files
+    std::optional<QString> config; // --config: the one settings file to read
+    QStringList placesLookedAt;    // where settings files were looked for
     QStringList settingsFilesRead;
     bool settingsFromFiles = false; // a file read set something (one all comments sets nothing)
     bool servico = false;           // run as a service: no window, start at once

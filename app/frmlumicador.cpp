@@ -52,9 +52,8 @@ QString withoutAcceleratorMarks(const QString &caption)
 } // namespace
 
 FrmLumicador::FrmLumicador(QStringList driverCandidates, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       Label1(tr("Porta LPT"), this),
       VPorta(QStringLiteral("378"), this),
       Label4(tr("TimeOut"), this),
@@ -120,9 +119,8 @@ void FrmLumicador::watchTheBridge()
     });
 }
 
-void FrmLumicador::usaCatalogo(const QString &fonte, std::optional<ScaleLabelLayout> etiquetas,
-                               const QString &copia, int copiaIdadeMaximaDias, const QString &loja,
-                               const QString &cartao)
+void FrmLumicador::usaCatalogo(const QString &fonte, std::optional<ScaleLabelLayout> etiquetas, const QString &copia,
+                               int copiaIdadeMaximaDias, const QString &loja, const QString &cartao)
 {
     catalogo = std::make_unique<CatalogUse>(fonte, std::move(etiquetas), copia, copiaIdadeMaximaDias, loja, cartao);
     watchTheCatalog();

@@ -37,8 +37,7 @@ public:
     using Flags = std::array<qint16, SlotCount>;
     using Texts = std::array<QString, SlotCount>;
 
-    explicit FrmLumicador(QStringList driverCandidates = UlmexLpt::defaultCandidates(),
-                          QWidget *parent = nullptr);
+    explicit FrmLumicador(QStringList driverCandidates = UlmexLpt::defaultCandidates(), QWidget *parent = nullptr);
     ~FrmLumicador() override;
 
     // With a product catalogue, a finished code shows its description and
@@ -50,8 +49,7 @@ public:
     // A `loja` (the store's code) sees its own prices and idle messages where
     // the catalogue has them. A price with the store's card shows beside the
     // card's name, `cartao`.
-    void usaCatalogo(const QString &fonte,
-                     std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
+    void usaCatalogo(const QString &fonte, std::optional<ScaleLabelLayout> etiquetas = ScaleLabelLayout::standard(),
                      const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays,
                      const QString &loja = {}, const QString &cartao = DefaultCardName);
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
@@ -191,8 +189,8 @@ private:
     void mostraTela(qint16 t, const Screen &tela);
 
     UlmexLpt driver;
-    BridgeWatch vigiaPonte{driver}; // replaces a bridge that ended while the service runs
-    QByteArray frameBuffer; // the frame as handed to the driver (link/comando.cpp)
-    PortLock portLock; // held while the service runs
+    BridgeWatch vigiaPonte{driver};                          // replaces a bridge that ended while the service runs
+    QByteArray frameBuffer;                                  // the frame as handed to the driver (link/comando.cpp)
+    PortLock portLock;                                       // held while the service runs
     std::optional<std::pair<qint16, qint16>> inicioPendente; // port and timeout while a server is checked
 };

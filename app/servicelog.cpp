@@ -10,12 +10,10 @@ void logServiceEvents(FrmLumicador &window, EventLog &log, const QString &store)
         log.write(Evento::servicoIniciado({window.VPorta.text(), window.VTimeout.text(), window.VMsg1.text(),
                                            window.VMsg2.text(), window.fonteCatalogo(), store}));
     });
-    QObject::connect(&window, &FrmLumicador::mensagensDaRedeMostradas, &window, [&window, &log] {
-        log.write(Evento::mensagensDaRede(window.VMsg1.text(), window.VMsg2.text()));
-    });
-    QObject::connect(&window, &FrmLumicador::ponteTerminou, &window, [&log](const QString &why, int times) {
-        log.write(Evento::ponteTerminou(why, times));
-    });
+    QObject::connect(&window, &FrmLumicador::mensagensDaRedeMostradas, &window,
+                     [&window, &log] { log.write(Evento::mensagensDaRede(window.VMsg1.text(), window.VMsg2.text())); });
+    QObject::connect(&window, &FrmLumicador::ponteTerminou, &window,
+                     [&log](const QString &why, int times) { log.write(Evento::ponteTerminou(why, times)); });
     QObject::connect(&window, &FrmLumicador::ponteDeVolta, &window,
                      [&log](const QString &why, int times) { log.write(Evento::ponteDeVolta(why, times)); });
     QObject::connect(&window, &FrmLumicador::servicoTerminado, &window,

@@ -74,7 +74,8 @@ QString readPort(QString &value)
     const QRegularExpressionMatch match = form.match(value.trimmed());
     if (!match.hasMatch())
         return tr("porta é o endereço da porta LPT em hexadecimal, como 378 (0x378 e 378h também valem), "
-                  "não \"%1\"").arg(value);
+                  "não \"%1\"")
+            .arg(value);
     const QString digits = match.captured(1) + match.captured(2);
     if (digits.toUInt(nullptr, 16) == 0)
         return tr("a porta 0 não existe: dê o endereço da porta LPT, como 378");
@@ -88,8 +89,7 @@ QString readTimeout(QString &value)
                                          QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = form.match(value.trimmed());
     if (!match.hasMatch())
-        return tr("timeout é em milissegundos, um número inteiro como 500 (500ms também vale), não \"%1\"")
-            .arg(value);
+        return tr("timeout é em milissegundos, um número inteiro como 500 (500ms também vale), não \"%1\"").arg(value);
     value = match.captured(1);
     return {};
 }

@@ -44,7 +44,7 @@ std::optional<bool> yesOrNo(const QString &value)
 class Reader
 {
 public:
-    explicit Reader(const QString &name) : m_name(name) {}
+    explicit Reader(const QString &name) : m_name(name) { }
 
     // Empty when the line is good.
     QString take(const QString &line, int number)
@@ -58,8 +58,9 @@ public:
         const QString key = text.left(equals).trimmed();
         const std::optional<QString> value = valueOf(text.mid(equals + 1));
         if (!value)
-            return at(number, tr("falta a aspa que fecha o valor de %1, ou algo além de um comentário vem depois dela")
-                                  .arg(key));
+            return at(
+                number,
+                tr("falta a aspa que fecha o valor de %1, ou algo além de um comentário vem depois dela").arg(key));
         if (const int earlier = m_lines.value(key); earlier != 0)
             return at(number, tr("%1 já foi dada na linha %2").arg(key).arg(earlier));
         m_lines.insert(key, number);

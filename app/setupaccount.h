@@ -11,7 +11,7 @@
 // setupaccount_unix.cpp, setupaccount_win.cpp.
 struct SetupAccount
 {
-    QString account;        // as the checklist names it
+    QString account; // as the checklist names it
     QStringList settingsPlaces;
     QString logFolder;
     QString passwordFile;

@@ -1,7 +1,7 @@
 #include "setupaccount.h"
 
-#include "osservice/installedservice.h"
 #include "app/settingsplaces.h"
+#include "osservice/installedservice.h"
 
 #include <QDir>
 #include <QSettings>

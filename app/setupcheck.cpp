@@ -1,9 +1,7 @@
 #include "setupcheck.h"
 
 #include "app/commandline.h"
-#include "osservice/installedservice.h"
 #include "app/setupaccount.h"
-#include "osservice/startatlogin.h"
 #include "base/runningprocess.h"
 #include "catalogo/conexao/passwordfile.h"
 #include "catalogo/consulta/productcatalog.h"
@@ -11,6 +9,8 @@
 #include "catalogo/copia/localcopy.h"
 #include "link/portlock.h"
 #include "link/ulmexlpt.h"
+#include "osservice/installedservice.h"
+#include "osservice/startatlogin.h"
 #include "registro/logplace.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,7 @@ SetupLine driver(const QStringList &candidates)
     if (!library.load())
         return {false, tr("driver"), library.errorString()};
     const QString width = library.throughBridge() ? tr("32 bits, pela ponte lumicador-ponte")
-                                                   : tr("%1 bits").arg(QSysInfo::WordSize);
+                                                  : tr("%1 bits").arg(QSysInfo::WordSize);
     return {true, tr("driver"), QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(library.fileName()), width)};
 }
 

@@ -2,8 +2,7 @@
 
 #include <QDateTime>
 
-StartRetry::StartRetry(QObject *parent)
-    : QObject(parent)
+StartRetry::StartRetry(QObject *parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(IntervalMs);

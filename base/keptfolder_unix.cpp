@@ -1,5 +1,5 @@
-#include "keptfolder.h"
 #include "base/ownerrule_unix.h"
+#include "keptfolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -79,7 +79,8 @@ KeptFolder::~KeptFolder()
 
 QString KeptFolder::othersMayWrite() const
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (m_handle < 0 || ::fstat(static_cast<int>(m_handle), &info) != 0)
         return {}; // a folder that is not there is said otherwise
     return OwnerRule::folderRefusal(info.st_uid, info.st_mode & 07777);
@@ -87,7 +88,8 @@ QString KeptFolder::othersMayWrite() const
 
 QString KeptFolder::thisUserMayNotWrite() const
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (m_handle < 0 || ::fstat(static_cast<int>(m_handle), &info) != 0)
         return m_openProblem;
     if (::faccessat(static_cast<int>(m_handle), ".", W_OK, AT_EACCESS) == 0)
@@ -107,10 +109,12 @@ KeptFolder::Entry KeptFolder::entry(const QString &name) const
 {
     if (m_handle < 0)
         return {State::Refused, m_openProblem};
-    struct stat info{};
+    struct stat info
+    { };
     if (::fstatat(static_cast<int>(m_handle), nameBytes(name).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? Entry{}
-                               : Entry{State::Refused, tr("%1 não pôde ser examinado: %2").arg(filePath(name), systemError())};
+        return errno == ENOENT
+                   ? Entry{}
+                   : Entry{State::Refused, tr("%1 não pôde ser examinado: %2").arg(filePath(name), systemError())};
     if (QString reason = refusalOf(filePath(name), info); !reason.isEmpty())
         return {State::Refused, reason};
     return {State::Trusted, {}};
@@ -127,7 +131,8 @@ std::optional<QByteArray> KeptFolder::read(const QString &name, qint64 maxBytes,
     // Opened without following a link, and looked at again through the handle:
     // the file read is the one checked.
     const int fd = ::openat(static_cast<int>(m_handle), nameBytes(name).constData(), O_RDONLY | O_NONBLOCK | openFlags);
-    struct stat info{};
+    struct stat info
+    { };
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         why = fd < 0 && errno == ENOENT ? QString() : tr("%1 não pôde ser lido: %2").arg(filePath(name), systemError());
         if (fd >= 0)
@@ -167,7 +172,8 @@ QString KeptFolder::write(const QString &name, const QByteArray &bytes) const
     if (const Entry old = entry(name); old.state == State::Refused)
         return old.reason;
     const int folder = static_cast<int>(m_handle);
-    const QByteArray fresh = nameBytes(QStringLiteral(".%1.%2.novo").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    const QByteArray fresh = nameBytes(
+        QStringLiteral(".%1.%2.novo").arg(name).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     const int fd = ::openat(folder, fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | openFlags, keptMode);
     if (fd < 0)
         return tr("não foi possível criar um arquivo em %1: %2").arg(m_path, systemError());
@@ -175,7 +181,8 @@ QString KeptFolder::write(const QString &name, const QByteArray &bytes) const
     const int error = errno;
     ::close(fd);
     if (!written || ::renameat(folder, fresh.constData(), folder, nameBytes(name).constData()) != 0) {
-        const QString reason = tr("não foi possível gravar %1: %2").arg(filePath(name), systemError(written ? errno : error));
+        const QString reason =
+            tr("não foi possível gravar %1: %2").arg(filePath(name), systemError(written ? errno : error));
         ::unlinkat(folder, fresh.constData(), 0);
         return reason;
     }
@@ -189,15 +196,16 @@ QString KeptFolder::openToAppend(const QString &name, QFile &file) const
         return m_openProblem;
     const int fd = ::openat(static_cast<int>(m_handle), nameBytes(name).constData(),
                             O_WRONLY | O_APPEND | O_CREAT | openFlags, keptMode);
-    struct stat info{};
+    struct stat info
+    { };
     QString why;
     if (fd < 0 || ::fstat(fd, &info) != 0)
         why = errno == ELOOP ? linkRefusal(filePath(name))
                              : tr("%1 não pôde ser aberto: %2").arg(filePath(name), systemError());
     else
         why = refusalOf(filePath(name), info);
-    if (why.isEmpty() && !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                                    QFileDevice::AutoCloseHandle))
+    if (why.isEmpty()
+        && !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
         why = tr("%1 não pôde ser aberto: %2").arg(filePath(name), file.errorString());
     if (!why.isEmpty() && fd >= 0 && !file.isOpen())
         ::close(fd);
@@ -209,13 +217,15 @@ QString KeptFolder::sqliteCompanionProblem(const QString &name) const
     if (m_handle < 0)
         return {};
     const int folder = static_cast<int>(m_handle);
-    struct stat database{};
+    struct stat database
+    { };
     const uid_t owner = ::fstatat(folder, nameBytes(name).constData(), &database, AT_SYMLINK_NOFOLLOW) == 0
                             ? database.st_uid
                             : ::geteuid();
     for (const char *suffix : {"-journal", "-wal", "-shm"}) {
         const QString companion = name + QLatin1String(suffix);
-        struct stat info{};
+        struct stat info
+        { };
         if (::fstatat(folder, nameBytes(companion).constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (!S_ISLNK(info.st_mode) && (info.st_uid == owner || info.st_uid == ::geteuid()))

@@ -24,7 +24,8 @@ QString tr(const char *text)
 // point, never followed here); none when there is nothing by that name.
 std::optional<DWORD> attributesOf(const QString &path)
 {
-    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
+    const DWORD attributes = ::GetFileAttributesW(
+        reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()));
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
     return attributes;

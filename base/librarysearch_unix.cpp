@@ -2,6 +2,8 @@
 
 // The dynamic loader never looks in the current directory unless told to, and
 // a library's own dependencies come from its run path.
-void restrictLibrarySearch() {}
+void restrictLibrarySearch()
+{ }
 
-void searchLibraryFolder(const QString &) {}
+void searchLibraryFolder(const QString &)
+{ }

@@ -25,7 +25,8 @@ LockedFile::Result LockedFile::lock(const QString &path, Mark mark)
     }
     const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
     if (mark == Mark::WithProcess
-        && (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) != pid.size())) {
+        && (::ftruncate(fd, 0) != 0
+            || ::pwrite(fd, pid.constData(), static_cast<size_t>(pid.size()), 0) != pid.size())) {
         ::close(fd);
         return Result::Failed;
     }

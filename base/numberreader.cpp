@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 
-
 namespace {
 
 QString withoutBlanks(QStringView text)

@@ -50,7 +50,8 @@ QString folderRefusal(uid_t owner, mode_t mode)
 QString userName(uid_t user)
 {
     std::vector<char> buffer(16384);
-    struct passwd entry{};
+    struct passwd entry
+    { };
     struct passwd *found = nullptr;
     if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->pw_name);
@@ -60,7 +61,8 @@ QString userName(uid_t user)
 QString groupName(gid_t group)
 {
     std::vector<char> buffer(16384);
-    struct group entry{};
+    struct group entry
+    { };
     struct group *found = nullptr;
     if (::getgrgid_r(group, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return QString::fromLocal8Bit(found->gr_name);

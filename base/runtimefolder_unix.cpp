@@ -19,7 +19,8 @@ QString tr(const char *text)
 // Empty when `path` is a folder of this user's that nobody else may enter.
 QString privateFolderProblem(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return tr("a pasta %1 não pôde ser examinada: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISDIR(info.st_mode))
@@ -44,7 +45,7 @@ RuntimeFolder RuntimeFolder::find()
     if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0 && errno != EEXIST)
         return {{}, tr("A pasta %1 não pôde ser criada: %2").arg(own, QString::fromLocal8Bit(std::strerror(errno)))};
     if (const QString problem = privateFolderProblem(own); !problem.isEmpty())
-        return {{}, tr("Não é seguro usar a pasta de trabalho: %1. Remova-a para que seja criada de novo.")
-                        .arg(problem)};
+        return {{},
+                tr("Não é seguro usar a pasta de trabalho: %1. Remova-a para que seja criada de novo.").arg(problem)};
     return {own, {}};
 }

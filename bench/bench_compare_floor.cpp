@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 

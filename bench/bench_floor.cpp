@@ -106,7 +106,8 @@ int echoServer(const char *path)
     ::unlink(path);
     const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = addressOf(path);
-    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, 4) != 0)
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
@@ -115,8 +116,7 @@ int echoServer(const char *path)
         char request[4];
         const char answer[6] = {4, 0, char(0x80), 0, 0, 0};
         while (::recv(client, request, sizeof request, MSG_WAITALL) == sizeof request
-               && ::send(client, answer, sizeof answer, MSG_NOSIGNAL) == sizeof answer) {
-        }
+               && ::send(client, answer, sizeof answer, MSG_NOSIGNAL) == sizeof answer) { }
         ::close(client);
     }
 }

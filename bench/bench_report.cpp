@@ -99,7 +99,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the catalogue benchmark failed: %s\n", qPrintable(catalogue.error));
         return 1;
     }
-    const PostgresFigures postgres = measurePostgres(catalogue, QStringLiteral(CATALOG_TOOL), QStringLiteral(PG_CLUSTER));
+    const PostgresFigures postgres = measurePostgres(catalogue, QStringLiteral(CATALOG_TOOL),
+                                                     QStringLiteral(PG_CLUSTER));
     if (!postgres.error.isEmpty()) {
         std::fprintf(stderr, "the PostgreSQL benchmark failed: %s\n", qPrintable(postgres.error));
         return 1;
@@ -107,7 +108,7 @@ int main(int argc, char *argv[])
     constexpr int querySeconds = 10;
     const WindowRun idleQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds)});
     const WindowRun catalogQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
-                                                  QStringLiteral("--catalogo"), catalogue.catalogPath});
+                                                QStringLiteral("--catalogo"), catalogue.catalogPath});
 
     const IdleFigures idle = measureIdle(QCoreApplication::applicationDirPath(), QStringLiteral(NULL_DRIVER),
                                          runtimeDir.path(), idleWindows, idleSeconds);
@@ -158,8 +159,9 @@ int main(int argc, char *argv[])
     std::printf("| passes a second, idle | %.1f (%.1f to %.1f) | at most 100 | at least 97 | %s |\n",
                 idle.passesPerSecond.median, idle.passesPerSecond.low, idle.passesPerSecond.high,
                 verdict(idle.passesPerSecond.median >= 97));
-    std::printf("| gaps between pass starts (median, 99th pct., max) | %.2f ms, %.2f ms, %.2f ms | interval: 10 ms | | |\n",
-                idle.gapMedianMs.median, idle.gapP99Ms.median, idle.gapMaxMs.median);
+    std::printf(
+        "| gaps between pass starts (median, 99th pct., max) | %.2f ms, %.2f ms, %.2f ms | interval: 10 ms | | |\n",
+        idle.gapMedianMs.median, idle.gapP99Ms.median, idle.gapMaxMs.median);
     std::printf("| driver calls per pass (no key) / per refresh | %d / %d | least possible: 2 / 4 | 2 / 4 | %s |\n",
                 polling.callsPerPass, polling.callsPerRefresh,
                 verdict(polling.callsPerPass == 2 && polling.callsPerRefresh == 4));
@@ -169,8 +171,7 @@ int main(int argc, char *argv[])
                 programAnonMb / bareAnonMb, verdict(programPeakMb <= 1.2 * barePeakMb));
     std::printf("| launch to window shown (median of %d) | %.1f ms | bare Qt window: %.1f ms | "
                 "within 1.2 x (%.2f x) | %s |\n",
-                launches, programStart, bareStart, programStart / bareStart,
-                verdict(programStart <= 1.2 * bareStart));
+                launches, programStart, bareStart, programStart / bareStart, verdict(programStart <= 1.2 * bareStart));
     std::printf("| launch to window shown, against a bare window with one label | %.1f ms | "
                 "bare window with one label: %.1f ms | within 1.2 x (%.2f x) | %s |\n",
                 programStart, textStart, programStart / textStart, verdict(programStart <= 1.2 * textStart));
@@ -215,8 +216,8 @@ int main(int argc, char *argv[])
                 "%.2f s, %.2f s, %.1f MB | one scan into a hash, the export joined: %.2f s, %.2f s, %.1f MB | "
                 "under 20 s (CPU %.2f x the floor's) | %s |\n",
                 catalogue.comparison.cpuSeconds, catalogue.comparison.seconds, catalogue.comparison.peakMb,
-                catalogue.comparisonFloor.cpuSeconds, catalogue.comparisonFloor.seconds, catalogue.comparisonFloor.peakMb,
-                compareRatio, verdict(catalogue.comparison.seconds < 20));
+                catalogue.comparisonFloor.cpuSeconds, catalogue.comparisonFloor.seconds,
+                catalogue.comparisonFloor.peakMb, compareRatio, verdict(catalogue.comparison.seconds < 20));
     const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
     std::printf("| import of the same into PostgreSQL (COPY) | %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s | "
                 "within 1.5 x (%.2f x) | %s |\n",
@@ -227,13 +228,13 @@ int main(int argc, char *argv[])
                 postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us, pgLookupRatio,
                 verdict(pgLookupRatio <= 1.2 && postgres.socketP99Us < 2000));
     const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
-        std::printf("| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "
-                    "%d server connections, %d unanswered | straight to the server: %.1f us, %.1f us, %d server connections | "
-                    "p99 under 100 ms, none unanswered (straight: %d unanswered) | %s |\n",
-                    postgres.stores, what, p50, p99, postgres.pooled.serverConnections, postgres.pooled.failures,
-                    directP50, directP99,
-                    postgres.direct.serverConnections, postgres.direct.failures,
-                    verdict(p99 < 100000 && postgres.pooled.failures == 0));
+        std::printf(
+            "| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "
+            "%d server connections, %d unanswered | straight to the server: %.1f us, %.1f us, %d server connections | "
+            "p99 under 100 ms, none unanswered (straight: %d unanswered) | %s |\n",
+            postgres.stores, what, p50, p99, postgres.pooled.serverConnections, postgres.pooled.failures, directP50,
+            directP99, postgres.direct.serverConnections, postgres.direct.failures,
+            verdict(p99 < 100000 && postgres.pooled.failures == 0));
     };
     storesRow("a lookup each every 2 s", postgres.pooled.steadyP50Us, postgres.pooled.steadyP99Us,
               postgres.direct.steadyP50Us, postgres.direct.steadyP99Us);
@@ -248,20 +249,23 @@ int main(int argc, char *argv[])
                 many.serverConnections, many.failures, many.lateLogins, postgres.stores, postgres.pooled.steadyP50Us,
                 postgres.pooled.steadyP99Us, postgres.stores,
                 verdict(many.failures == 0 && many.steadyP99Us <= 2 * postgres.pooled.steadyP99Us));
-    std::printf("| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
-                "p99 under 2 ms | %s |\n",
-                postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
-                verdict(postgres.tcpP99Us < 2000));
+    std::printf(
+        "| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
+        "p99 under 2 ms | %s |\n",
+        postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
+        verdict(postgres.tcpP99Us < 2000));
     const double storeRatio = postgres.storeP50Us / postgres.rawStoreP50Us;
-    std::printf("| lookup with a store's own prices, one statement joining them (20 stores, one price in ten their own; "
-                "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq, prepared: %.1f us, %.1f us (the chain's "
-                "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
-                postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us,
-                postgres.rawP50Us, storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));
+    std::printf(
+        "| lookup with a store's own prices, one statement joining them (20 stores, one price in ten their own; "
+        "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq, prepared: %.1f us, %.1f us (the chain's "
+        "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+        postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us, postgres.rawP50Us,
+        storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));
     const double queryPasses = catalogQueries.figures.value(QStringLiteral("passes-per-second"));
     std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
                 "at least 95 | %s |\n",
-                queryPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")), verdict(queryPasses >= 95));
+                queryPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")),
+                verdict(queryPasses >= 95));
     const double withCatalogMb = catalogQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
     const double withoutCatalogMb = idleQueries.figures.value(QStringLiteral("peak-kb")) / 1024.0;
     std::printf("| peak memory, serving queries from that catalogue | %.1f MB | without a catalogue: %.1f MB | "

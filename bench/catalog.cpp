@@ -1,7 +1,7 @@
 #include "catalog.h"
 
-#include "catalogo/consulta/productcatalog.h"
 #include "bench/stores.h"
+#include "catalogo/consulta/productcatalog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -59,7 +59,7 @@ ProgramRun measured(const QString &program, const QStringList &arguments, const 
     report.open();
     QProcess process;
     process.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%e %U %S %M"),
-                                                              QStringLiteral("-o"), report.fileName(), program}
+                                                               QStringLiteral("-o"), report.fileName(), program}
                                                        + arguments);
     if (!input.isEmpty()) {
         process.write(input);
@@ -82,8 +82,8 @@ ProgramRun measured(const QString &program, const QStringList &arguments, const 
 // CPU again; an import and its floor are pinned alike.
 ProgramRun measuredOnOneProcessor(const QString &program, const QStringList &arguments, const QByteArray &input = {})
 {
-    return measured(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QStringLiteral("0"), program} + arguments,
-                    input);
+    return measured(QStringLiteral("taskset"),
+                    QStringList{QStringLiteral("-c"), QStringLiteral("0"), program} + arguments, input);
 }
 
 // The floor of an import: sqlite3's .import into a bare table, then the
@@ -94,8 +94,10 @@ ProgramRun sqliteFloor(const QString &folder, const QString &csv)
     QFile::remove(db);
     const QByteArray commands =
         "CREATE TABLE produtos (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-        ".mode csv\n.separator ;\n.import --skip 1 " + QFile::encodeName(csv) + " produtos\n"
-        "CREATE UNIQUE INDEX produtos_pkey ON produtos (codigo);\n";
+        ".mode csv\n.separator ;\n.import --skip 1 "
+        + QFile::encodeName(csv)
+        + " produtos\n"
+          "CREATE UNIQUE INDEX produtos_pkey ON produtos (codigo);\n";
     const ProgramRun run = measuredOnOneProcessor(QStringLiteral("sqlite3"), {db}, commands);
     QFile::remove(db);
     return run;
@@ -128,8 +130,8 @@ std::pair<ProgramRun, ProgramRun> inTurns(const std::function<ProgramRun()> &pro
     return {medianRun(programRuns, by), medianRun(floorRuns, by)};
 }
 
-ImportSize importBesideFloor(const QString &folder, const QString &importer, const QString &csv,
-                             const QString &catalog, qint64 products)
+ImportSize importBesideFloor(const QString &folder, const QString &importer, const QString &csv, const QString &catalog,
+                             qint64 products)
 {
     const auto [import, floor] = inTurns(
         [&] {
@@ -242,8 +244,7 @@ const char *const storeQuery =
 class RawPostgresLookup
 {
 public:
-    RawPostgresLookup(const QString &socketFolder, const char *port, const char *query = chainQuery)
-        : m_query(query)
+    RawPostgresLookup(const QString &socketFolder, const char *port, const char *query = chainQuery) : m_query(query)
     {
         const QByteArray host = socketFolder.toLocal8Bit();
         const char *keys[] = {"host", "port", "dbname", "user", nullptr};
@@ -285,9 +286,10 @@ private:
 bool addStorePrices(const RawPostgresLookup &raw)
 {
     return raw.run("DROP TABLE IF EXISTS precos_loja")
-           && raw.run("CREATE TABLE precos_loja AS SELECT s::text AS loja, codigo, preco_centavos + s AS preco_centavos, "
-                      "NULL::bigint AS preco_promocional_centavos, NULL::text AS promocao_inicio, NULL::text AS promocao_fim "
-                      "FROM produtos, generate_series(1, 20) s WHERE right(codigo, 1) = '0'")
+           && raw.run(
+               "CREATE TABLE precos_loja AS SELECT s::text AS loja, codigo, preco_centavos + s AS preco_centavos, "
+               "NULL::bigint AS preco_promocional_centavos, NULL::text AS promocao_inicio, NULL::text AS promocao_fim "
+               "FROM produtos, generate_series(1, 20) s WHERE right(codigo, 1) = '0'")
            && raw.run("ALTER TABLE precos_loja ADD PRIMARY KEY (loja, codigo)") && raw.run("ANALYZE precos_loja");
 }
 
@@ -310,8 +312,8 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     }
     if (!figures.error.isEmpty())
         return;
-    const std::vector<Latency> latencies =
-        timeLookupsInTurns({catalogFind(socket), catalogFind(tcp), std::cref(raw), catalogFind(store), std::cref(rawStore)});
+    const std::vector<Latency> latencies = timeLookupsInTurns(
+        {catalogFind(socket), catalogFind(tcp), std::cref(raw), catalogFind(store), std::cref(rawStore)});
     figures.socketP50Us = latencies[0].p50Us;
     figures.socketP99Us = latencies[0].p99Us;
     figures.tcpP50Us = latencies[1].p50Us;
@@ -354,7 +356,8 @@ CatalogFigures measureCatalog(const QString &folder, const QString &importer)
     std::sort(figures.imports.begin(), figures.imports.end(),
               [](const ImportSize &a, const ImportSize &b) { return a.products < b.products; });
     // The million again in other shapes, in turns with the plain one.
-    const QString shaped = folder + QStringLiteral("/outros.csv"), shapedCatalog = folder + QStringLiteral("/outros.db");
+    const QString shaped = folder + QStringLiteral("/outros.csv"),
+                  shapedCatalog = folder + QStringLiteral("/outros.db");
     for (const ExportShape shape : {ExportShape::InchMark, ExportShape::CrOnly}) {
         if (!writeExport(shaped, productCount, shape)) {
             figures.error = QStringLiteral("could not write %1").arg(shaped);
@@ -367,7 +370,8 @@ CatalogFigures measureCatalog(const QString &folder, const QString &importer)
             },
             [&] {
                 QFile::remove(figures.catalogPath);
-                return measuredOnOneProcessor(importer, {QStringLiteral("importar"), figures.csvPath, figures.catalogPath});
+                return measuredOnOneProcessor(importer,
+                                              {QStringLiteral("importar"), figures.csvPath, figures.catalogPath});
             },
             &ProgramRun::cpuSeconds);
         if (run.seconds < 0 || plain.seconds < 0) {
@@ -381,8 +385,12 @@ CatalogFigures measureCatalog(const QString &folder, const QString &importer)
 
     // The till's export is the catalogue's own: every code is found, and agrees.
     std::tie(figures.comparison, figures.comparisonFloor) = inTurns(
-        [&] { return measuredOnOneProcessor(importer, {QStringLiteral("comparar"), figures.csvPath, figures.catalogPath}); },
-        [&] { return measuredOnOneProcessor(QStringLiteral(COMPARE_FLOOR), {figures.catalogPath, figures.csvPath}); },
+        [&] {
+            return measuredOnOneProcessor(importer, {QStringLiteral("comparar"), figures.csvPath, figures.catalogPath});
+        },
+        [&] {
+            return measuredOnOneProcessor(QStringLiteral(COMPARE_FLOOR), {figures.catalogPath, figures.csvPath});
+        },
         &ProgramRun::cpuSeconds);
     if (figures.comparison.seconds < 0 || figures.comparisonFloor.seconds < 0) {
         figures.error = QStringLiteral("a till comparison failed");
@@ -420,7 +428,8 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
     start.setProcessEnvironment(environment);
     start.start(cluster, {QStringLiteral("start"), state, QStringLiteral("127.0.0.1")});
     if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-        figures.error = QStringLiteral("the PostgreSQL cluster did not start: ") + QString::fromLocal8Bit(start.readAllStandardError());
+        figures.error = QStringLiteral("the PostgreSQL cluster did not start: ")
+                        + QString::fromLocal8Bit(start.readAllStandardError());
         return figures;
     }
     QString socketFolder, poolerFolder;
@@ -436,18 +445,23 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
         }
     }
     const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=").arg(socketFolder);
-    const QString copy = QStringLiteral("DROP TABLE IF EXISTS bare;\n"
-                                        "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-                                        "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
-                                        "CREATE UNIQUE INDEX ON bare (codigo);\n")
+    const QString copy = QStringLiteral(
+                             "DROP TABLE IF EXISTS bare;\n"
+                             "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+                             "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
+                             "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
     // Elapsed time: most of the work is the server's.
     const auto [import, floor] = inTurns(
-        [&] { return measured(importer, {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")}); },
         [&] {
-            return measured(QStringLiteral("psql"), {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
-                                                     QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
-                                                     QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
+            return measured(importer,
+                            {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
+        },
+        [&] {
+            return measured(QStringLiteral("psql"),
+                            {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
+                             QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                             QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
                             copy.toUtf8());
         },
         &ProgramRun::seconds);
@@ -457,8 +471,10 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
         figures.error = QStringLiteral("an import into PostgreSQL failed");
     } else {
         measurePostgresLookups(figures, overSocket + QStringLiteral("postgres"), socketFolder);
-        const QString overPooler = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=postgres").arg(poolerFolder);
-        figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores, codeOf(12345));
+        const QString overPooler =
+            QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=postgres").arg(poolerFolder);
+        figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores,
+                                       codeOf(12345));
         figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),
                                        figures.stores, codeOf(12345));
         figures.manyStores = 1000;
@@ -468,4 +484,3 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
     QProcess::execute(cluster, {QStringLiteral("remove"), state});
     return figures;
 }
-

@@ -71,11 +71,11 @@ struct PostgresFigures
     double socketP50Us = 0, socketP99Us = 0;
     double rawP50Us = 0, rawP99Us = 0; // the floor: the lookup's query through libpq's PQexecParams
     double tcpP50Us = 0, tcpP99Us = 0;
-    double storeP50Us = 0, storeP99Us = 0; // a store's, with prices of its own, over the socket
+    double storeP50Us = 0, storeP99Us = 0;       // a store's, with prices of its own, over the socket
     double rawStoreP50Us = 0, rawStoreP99Us = 0; // the floor: its query through libpq
     int stores = 0;
     StoresFigures pooled, direct;
-    int manyStores = 0;        // the same through the pooler alone, a thousand
+    int manyStores = 0; // the same through the pooler alone, a thousand
     StoresFigures manyPooled;
     QString error;
 };

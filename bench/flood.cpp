@@ -56,8 +56,7 @@ void floodDisplay(int fd)
     for (int sent = 0; sent < displayFrames; sent += 100) {
         if (::send(fd, batch.constData(), batch.size(), MSG_NOSIGNAL) <= 0)
             return;
-        while (::recv(fd, answers, sizeof answers, MSG_DONTWAIT) > 0) {
-        }
+        while (::recv(fd, answers, sizeof answers, MSG_DONTWAIT) > 0) { }
     }
 }
 

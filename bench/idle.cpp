@@ -1,10 +1,10 @@
 #include "idle.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -107,7 +107,8 @@ IdleFigures measureIdle(const QString &binaries, const QString &nullDriver, cons
     const QString echoSocket = runtimeDir + QStringLiteral("/echo");
 
     Server simulator, echo;
-    if (!simulator.start(binaries + QStringLiteral("/lumicador-simulador"), {QStringLiteral("--porta"), QStringLiteral("378")},
+    if (!simulator.start(binaries + QStringLiteral("/lumicador-simulador"),
+                         {QStringLiteral("--porta"), QStringLiteral("378")},
                          runtimeDir + QStringLiteral("/lumicador-lpt-378"))
         || !echo.start(floor, {QStringLiteral("--echo"), echoSocket}, echoSocket)) {
         figures.error = QStringLiteral("a server did not start");
@@ -126,11 +127,13 @@ IdleFigures measureIdle(const QString &binaries, const QString &nullDriver, cons
         const bool programFirst = i % 2 == 0;
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn == 0) == programFirst) {
-                keep(QStringLiteral("null."), runChild(window, {QStringLiteral("--idle"), time, QStringLiteral("--driver"), nullDriver}));
+                keep(QStringLiteral("null."),
+                     runChild(window, {QStringLiteral("--idle"), time, QStringLiteral("--driver"), nullDriver}));
                 keep(QStringLiteral("standin."), runBeside(simulator, window, {QStringLiteral("--idle"), time}));
             } else {
                 keep(QStringLiteral("timer."), runChild(floor, {QStringLiteral("--timer"), time}));
-                keep(QStringLiteral("plain."), runBeside(echo, floor, {QStringLiteral("--roundtrips"), echoSocket, time}));
+                keep(QStringLiteral("plain."),
+                     runBeside(echo, floor, {QStringLiteral("--roundtrips"), echoSocket, time}));
             }
         }
     }

@@ -21,9 +21,9 @@ struct Spread
 
 struct IdleFigures
 {
-    Spread programNull, timerFloor;        // CPU ms per second
-    Spread programStandIn, roundTripFloor; // CPU ms per second
-    Spread simulator, echoServer;          // CPU ms per second
+    Spread programNull, timerFloor;            // CPU ms per second
+    Spread programStandIn, roundTripFloor;     // CPU ms per second
+    Spread simulator, echoServer;              // CPU ms per second
     Spread passMedianUs, passP90Us, passP99Us; // in service, against the simulator process
     Spread passesPerSecond;
     Spread gapMedianMs, gapP99Ms, gapMaxMs;

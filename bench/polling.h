@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-
 struct PassCost
 {
     double medianUs = 0;
@@ -11,7 +10,7 @@ struct PassCost
 
 struct PollingFigures
 {
-    PassCost ownShare;      // a driver that costs nothing: the program alone
+    PassCost ownShare; // a driver that costs nothing: the program alone
     int callsPerPass = 0;
     int callsPerRefresh = 0;
 };

@@ -25,7 +25,7 @@ struct Latencies
     std::vector<qint64> steady, burst;
     std::atomic<int> failures = 0;
     std::atomic<int> lateLogins = 0; // connections not made by the start's deadline
-    QString firstFailure; // why, for the report's reader; guarded by lock
+    QString firstFailure;            // why, for the report's reader; guarded by lock
 
     void failed(const QString &why)
     {
@@ -70,7 +70,8 @@ void store(int index, int stores, const QString &url, const QString &code, std::
         QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, due - since.elapsed())));
         lookup(out.steady);
     }
-    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, steadyRounds * steadyPeriodMs + 500 - since.elapsed())));
+    QThread::msleep(
+        static_cast<unsigned long>(std::max<qint64>(0, steadyRounds * steadyPeriodMs + 500 - since.elapsed())));
     for (int i = 0; i < burstLookups; ++i)
         lookup(out.burst);
 }

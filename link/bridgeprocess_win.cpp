@@ -72,9 +72,8 @@ bool BridgeProcess::start(const QString &driverPath, QString &error)
 {
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(programName());
     const QString channel = newChannelName();
-    m_process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
-        arguments->flags |= CREATE_NO_WINDOW;
-    });
+    m_process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments *arguments) { arguments->flags |= CREATE_NO_WINDOW; });
     m_process.start(program, {QStringLiteral("--canal"), channel, QStringLiteral("--driver"),
                               QDir::toNativeSeparators(driverPath), QStringLiteral("--cliente"),
                               QString::number(QCoreApplication::applicationPid())});

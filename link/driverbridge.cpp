@@ -71,8 +71,10 @@ DriverBridge::Health DriverBridge::heal()
     const int pause = RetryPausesMs[std::min<std::size_t>(m_failures - 1, std::size(RetryPausesMs) - 1)];
     m_nextAttempt.setRemainingTime(pause);
     if (!replaceWith(*m_settings))
-        return {Health::State::Ended, QCoreApplication::translate("UlmexLpt", "%1; %2; nova tentativa em %3 s")
-                                          .arg(why, m_problem).arg(pause / 1000),
+        return {Health::State::Ended,
+                QCoreApplication::translate("UlmexLpt", "%1; %2; nova tentativa em %3 s")
+                    .arg(why, m_problem)
+                    .arg(pause / 1000),
                 m_failures};
     m_servingSince.start();
     return {Health::State::Restored, why, m_failures};
@@ -83,10 +85,10 @@ DriverBridge::Health DriverBridge::heal()
 QString DriverBridge::endedBecause() const
 {
     if (m_process && m_process->isRunning())
-        return m_link.isConnected()
-                   ? QCoreApplication::translate("UlmexLpt", "a ponte do driver não responde há %1 s")
-                         .arg(m_link.unansweredFor().count() / 1000)
-                   : QCoreApplication::translate("UlmexLpt", "a conexão com a ponte do driver falhou");
-    return m_process ? QCoreApplication::translate("UlmexLpt", "a ponte do driver terminou: %1").arg(m_process->howItEnded())
-                     : QCoreApplication::translate("UlmexLpt", "a ponte do driver não está em execução");
+        return m_link.isConnected() ? QCoreApplication::translate("UlmexLpt", "a ponte do driver não responde há %1 s")
+                                          .arg(m_link.unansweredFor().count() / 1000)
+                                    : QCoreApplication::translate("UlmexLpt", "a conexão com a ponte do driver falhou");
+    return m_process
+               ? QCoreApplication::translate("UlmexLpt", "a ponte do driver terminou: %1").arg(m_process->howItEnded())
+               : QCoreApplication::translate("UlmexLpt", "a ponte do driver não está em execução");
 }

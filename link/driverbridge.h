@@ -20,7 +20,7 @@ public:
     // on; a later answer is matched all the same (see DriverLink).
     static constexpr int WaitMs = 2000;
 
-    explicit DriverBridge(QString driverPath) : m_driverPath(std::move(driverPath)) {}
+    explicit DriverBridge(QString driverPath) : m_driverPath(std::move(driverPath)) { }
 
     // Starts the bridge; on failure, `error` says why.
     bool start(QString &error);
@@ -38,7 +38,7 @@ public:
     struct Health
     {
         enum class State { Serving, Restored, Ended, Waiting } state = State::Serving;
-        QString what; // Ended: why it ended, and what was tried
+        QString what;     // Ended: why it ended, and what was tried
         int failures = 0; // ends in a row, this one included
     };
     Health heal();

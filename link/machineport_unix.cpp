@@ -8,4 +8,5 @@ QString MachinePort::take(quint16)
     return {};
 }
 
-void MachinePort::release() {}
+void MachinePort::release()
+{ }

@@ -28,9 +28,8 @@ QString PortLock::take(quint16 port)
             return QCoreApplication::translate("PortLock", "Outro programa mantém a porta %1 (a trava %2 está em uso). "
                                                            "Termine-o, ou escolha outra porta.")
                 .arg(portText, QDir::toNativeSeparators(path));
-        return QCoreApplication::translate("PortLock",
-                                           "A porta %1 já é atendida por outro Lumicador (processo %2). "
-                                           "Termine o serviço nele, ou escolha outra porta.")
+        return QCoreApplication::translate("PortLock", "A porta %1 já é atendida por outro Lumicador (processo %2). "
+                                                       "Termine o serviço nele, ou escolha outra porta.")
             .arg(portText)
             .arg(m_holder);
     case LockedFile::Result::Failed:

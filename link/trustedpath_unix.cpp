@@ -57,7 +57,8 @@ public:
                 continue;
             }
             const QString next = joined(m_resolved, name);
-            struct stat info{};
+            struct stat info
+            { };
             if (::lstat(QFile::encodeName(next).constData(), &info) != 0)
                 return fail(tr("%1 não existe").arg(next));
             if (S_ISLNK(info.st_mode)) {
@@ -75,7 +76,8 @@ public:
 private:
     bool enter(const QString &folder, Entry entry)
     {
-        struct stat info{};
+        struct stat info
+        { };
         if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
             m_reason = tr("%1 não pôde ser examinado").arg(folder);
             return false;
@@ -93,7 +95,8 @@ private:
             m_reason = tr("%1 passa por links demais").arg(link);
             return false;
         }
-        struct stat folder{};
+        struct stat folder
+        { };
         if (::stat(QFile::encodeName(m_resolved).constData(), &folder) != 0
             || !unsafeEntry(m_resolved, folder, Entry::File).isEmpty()) {
             m_reason = tr("%1 é um link numa pasta que outros usuários podem alterar").arg(link);
@@ -115,7 +118,8 @@ private:
     // The file and its own folder: private, with no exception for a sticky folder.
     TrustedPath finish()
     {
-        struct stat info{};
+        struct stat info
+        { };
         if (::stat(QFile::encodeName(m_resolved).constData(), &info) != 0)
             return fail(tr("%1 não pôde ser examinado").arg(m_resolved));
         if (QString reason = unsafeEntry(m_resolved, info, Entry::File); !reason.isEmpty())
@@ -126,10 +130,7 @@ private:
         return {file, {}};
     }
 
-    TrustedPath fail(const QString &reason = {})
-    {
-        return {{}, reason.isEmpty() ? m_reason : reason};
-    }
+    TrustedPath fail(const QString &reason = {}) { return {{}, reason.isEmpty() ? m_reason : reason}; }
 
     QString m_resolved;
     QString m_reason;

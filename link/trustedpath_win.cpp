@@ -1,5 +1,5 @@
-#include "trustedpath.h"
 #include "trustedpath_win.h"
+#include "trustedpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,8 +95,8 @@ bool isTrusted(PSID sid, PSID user)
 {
     if (user && ::EqualSid(sid, user))
         return true;
-    for (const wchar_t *trusted : {L"S-1-5-18", L"S-1-5-32-544",
-                                   L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"}) {
+    for (const wchar_t *trusted :
+         {L"S-1-5-18", L"S-1-5-32-544", L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"}) {
         PSID known = nullptr;
         if (::ConvertStringSidToSidW(trusted, &known)) {
             const bool same = ::EqualSid(sid, known);

@@ -1,9 +1,9 @@
 #include "ulmexlpt.h"
 
+#include "base/librarysearch.h"
 #include "link/driverplaces.h"
 #include "link/peimage.h"
 #include "link/trustedpath.h"
-#include "base/librarysearch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,8 +14,8 @@ namespace {
 QString describeCandidate(const QString &candidate)
 {
     return QDir::isAbsolutePath(candidate)
-        ? QDir::toNativeSeparators(candidate)
-        : QCoreApplication::translate("UlmexLpt", "as pastas de bibliotecas do sistema");
+               ? QDir::toNativeSeparators(candidate)
+               : QCoreApplication::translate("UlmexLpt", "as pastas de bibliotecas do sistema");
 }
 
 } // namespace
@@ -25,7 +25,8 @@ QStringList UlmexLpt::defaultCandidates(const QString &programFolder)
     return driverCandidates(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
 }
 
-UlmexLpt::UlmexLpt(QStringList candidates) : m_candidates(std::move(candidates)) {}
+UlmexLpt::UlmexLpt(QStringList candidates) : m_candidates(std::move(candidates))
+{ }
 
 bool UlmexLpt::load()
 {
@@ -72,7 +73,8 @@ bool UlmexLpt::loadLibrary()
         if (m_library.load())
             return true;
         places << (file ? QStringLiteral("  %1: %2").arg(describeCandidate(candidate), loadFailure(toLoad))
-                        : QCoreApplication::translate("UlmexLpt", "  %1: não encontrado").arg(describeCandidate(candidate)));
+                        : QCoreApplication::translate("UlmexLpt", "  %1: não encontrado")
+                              .arg(describeCandidate(candidate)));
     }
     m_error = QCoreApplication::translate("UlmexLpt", "Não foi possível carregar o driver %1.\n\n"
                                                       "Procurado em:\n%2\n\n%3")
@@ -114,13 +116,11 @@ bool UlmexLpt::resolveEntryPoints()
     auto resolve = [this](const char *name, auto &entry) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(m_library.resolve(name));
         if (!entry) {
-            m_error = QCoreApplication::translate("UlmexLpt",
-                                                  "O driver %1 não tem a função %2.")
-                          .arg(QDir::toNativeSeparators(m_library.fileName()),
-                               QString::fromLatin1(name));
+            m_error = QCoreApplication::translate("UlmexLpt", "O driver %1 não tem a função %2.")
+                          .arg(QDir::toNativeSeparators(m_library.fileName()), QString::fromLatin1(name));
         }
         return entry != nullptr;
     };
-    return resolve("ConfigLpt", m_configLpt) && resolve("Dll_Acesso", m_dllAcesso)
-           && resolve("Dll_Clear", m_dllClear) && resolve("Dll_PosCur", m_dllPosCur);
+    return resolve("ConfigLpt", m_configLpt) && resolve("Dll_Acesso", m_dllAcesso) && resolve("Dll_Clear", m_dllClear)
+           && resolve("Dll_PosCur", m_dllPosCur);
 }

@@ -45,10 +45,7 @@ public:
     {
         return m_bridge ? m_bridge->configLpt(port, timeout) : m_ready ? m_configLpt(port, timeout) : 0;
     }
-    int acesso(char *frame) const
-    {
-        return m_bridge ? m_bridge->acesso(frame) : m_ready ? m_dllAcesso(frame) : 0;
-    }
+    int acesso(char *frame) const { return m_bridge ? m_bridge->acesso(frame) : m_ready ? m_dllAcesso(frame) : 0; }
     int clear(unsigned char terminal) const
     {
         return m_bridge ? m_bridge->clear(terminal) : m_ready ? m_dllClear(terminal) : 0;

@@ -5,15 +5,15 @@
 // length; of its result only the low 16 bits count, as a signed key code.
 
 #if defined(_WIN32) && !defined(_WIN64)
-#  define ULMEX_CALL __stdcall
+#define ULMEX_CALL __stdcall
 #else
-#  define ULMEX_CALL
+#define ULMEX_CALL
 #endif
 
 #if defined(_WIN32)
-#  define ULMEX_EXPORT __declspec(dllexport)
+#define ULMEX_EXPORT __declspec(dllexport)
 #else
-#  define ULMEX_EXPORT __attribute__((visibility("default")))
+#define ULMEX_EXPORT __attribute__((visibility("default")))
 #endif
 
 extern "C" {
@@ -24,11 +24,10 @@ using DllPosCurFn = int(ULMEX_CALL *)(unsigned char terminal, unsigned char line
 }
 
 // For the libraries that implement the entry points.
-#define ULMEX_DECLARE_ENTRY_POINTS                                                             \
-    extern "C" {                                                                               \
-    ULMEX_EXPORT int ULMEX_CALL ConfigLpt(short port, short timeout);                          \
-    ULMEX_EXPORT int ULMEX_CALL Dll_Acesso(char *frame);                                       \
-    ULMEX_EXPORT int ULMEX_CALL Dll_Clear(unsigned char terminal);                             \
-    ULMEX_EXPORT int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line,         \
-                                           unsigned char column);                              \
+#define ULMEX_DECLARE_ENTRY_POINTS                                                                                     \
+    extern "C" {                                                                                                       \
+    ULMEX_EXPORT int ULMEX_CALL ConfigLpt(short port, short timeout);                                                  \
+    ULMEX_EXPORT int ULMEX_CALL Dll_Acesso(char *frame);                                                               \
+    ULMEX_EXPORT int ULMEX_CALL Dll_Clear(unsigned char terminal);                                                     \
+    ULMEX_EXPORT int ULMEX_CALL Dll_PosCur(unsigned char terminal, unsigned char line, unsigned char column);          \
     }

@@ -53,8 +53,9 @@ InstalledService InstalledService::find()
     const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT), &::CloseServiceHandle);
     if (!manager)
         return {};
-    const ServiceHandle service(::OpenServiceW(manager.get(), L"Lumicador", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS),
-                                &::CloseServiceHandle);
+    const ServiceHandle service(
+        ::OpenServiceW(manager.get(), L"Lumicador", SERVICE_QUERY_CONFIG | SERVICE_QUERY_STATUS),
+        &::CloseServiceHandle);
     if (!service)
         return {};
     InstalledService found;

@@ -31,7 +31,7 @@ struct ServiceManagerLink::Private
 
 namespace {
 
-wchar_t serviceName[] = L"Lumicador"; // unused by the manager for a service of its own process
+wchar_t serviceName[] = L"Lumicador";        // unused by the manager for a service of its own process
 ServiceManagerLink::Private *link = nullptr; // the service's main function is given no context
 
 void report(ServiceManagerLink::Private &d, DWORD state)
@@ -87,8 +87,7 @@ void WINAPI serviceMain(DWORD, wchar_t **)
 
 } // namespace
 
-ServiceManagerLink::ServiceManagerLink()
-    : d(std::make_unique<Private>())
+ServiceManagerLink::ServiceManagerLink() : d(std::make_unique<Private>())
 {
     link = d.get();
     std::future<bool> started = d->started.get_future();

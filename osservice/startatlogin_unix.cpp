@@ -33,7 +33,8 @@ StartAtLogin StartAtLogin::find()
     const QString config = configFolder();
     const QString service = config + QStringLiteral("/systemd/user/default.target.wants/lumicador.service");
     if (QFile::exists(service))
-        return {QCoreApplication::translate("StartAtLogin", "o serviço do usuário lumicador.service (%1)").arg(service)};
+        return {
+            QCoreApplication::translate("StartAtLogin", "o serviço do usuário lumicador.service (%1)").arg(service)};
     const QDir autostart(config + QStringLiteral("/autostart"));
     for (const QString &name : autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
         if (startsTheProgram(autostart.filePath(name)))

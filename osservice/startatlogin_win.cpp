@@ -28,7 +28,8 @@ StartAtLogin StartAtLogin::find()
                     : tr("o serviço do Windows Lumicador (%1), que inicia com o Windows").arg(program)};
     }
     for (const char *root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"}) {
-        const QString key = QString::fromLatin1(root) + QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+        const QString key = QString::fromLatin1(root)
+                            + QStringLiteral("\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
         if (QSettings(key, QSettings::NativeFormat).contains(QStringLiteral("Lumicador")))
             return {tr("o valor Lumicador em %1").arg(key)};
     }

@@ -25,8 +25,7 @@ void onStopRequest(QObject *context, std::function<void()> stop)
     auto *notifier = new QSocketNotifier(signalledEnd[1], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, stop = std::move(stop)] {
         char bytes[16];
-        while (::read(signalledEnd[1], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(signalledEnd[1], bytes, sizeof bytes) > 0) { }
         notifier->setEnabled(false); // once is enough
         stop();
     });

@@ -3,5 +3,4 @@
 // Windows asks a program to end by closing its windows (WM_CLOSE), which the
 // window itself handles as "Sair".
 void onStopRequest(QObject *, std::function<void()>)
-{
-}
+{ }

@@ -1,10 +1,10 @@
 #include "rede/chainreport.h"
 
+#include "base/reporttext.h"
 #include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "rede/reportsender.h"
 #include "rede/storecounts.h"
-#include "base/reporttext.h"
 
 #include <QCoreApplication>
 
@@ -45,26 +45,35 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
                               "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'nao_cadastrados'), 0), "
                               "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'indisponiveis'), 0) "
                               "FROM %1 WHERE tipo IN ('encontrados', 'nao_cadastrados', 'indisponiveis') "
-                              "AND dia >= ?::date GROUP BY loja, dia ORDER BY loja, dia").arg(table),
+                              "AND dia >= ?::date GROUP BY loja, dia ORDER BY loja, dia")
+                   .arg(table),
                {from}, days, statementMs)
-        && db.run(QStringLiteral("SELECT loja, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
-                                 "WHERE tipo = 'batimento' GROUP BY loja").arg(table),
-                  {}, beats, statementMs)
-        && db.run(QStringLiteral("SELECT loja, terminal, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
-                                 "WHERE terminal IS NOT NULL GROUP BY loja, terminal ORDER BY loja, terminal").arg(table),
-                  {}, terminals, statementMs)
+        && db.run(
+            QStringLiteral(
+                "SELECT loja, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
+                "WHERE tipo = 'batimento' GROUP BY loja")
+                .arg(table),
+            {}, beats, statementMs)
+        && db.run(
+            QStringLiteral(
+                "SELECT loja, terminal, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
+                "WHERE terminal IS NOT NULL GROUP BY loja, terminal ORDER BY loja, terminal")
+                .arg(table),
+            {}, terminals, statementMs)
         && db.run(QStringLiteral("SELECT codigo, sum(quantidade), count(DISTINCT loja)::bigint FROM %1 "
                                  "WHERE tipo = 'codigo' AND codigo <> ? AND dia >= ?::date GROUP BY codigo "
-                                 "ORDER BY 2 DESC, codigo LIMIT %2").arg(table).arg(CodesShown),
+                                 "ORDER BY 2 DESC, codigo LIMIT %2")
+                      .arg(table)
+                      .arg(CodesShown),
                   {StoreCounts::OtherCodes, from}, codes, statementMs);
     ChainReport report;
     if (!read) {
-        error = db.sqlState() == "42P01"
-                    ? tr("a tabela %1 não existe nesse banco: a matriz roda relatorio-lojas-matriz.sql (a receita da rede)")
-                          .arg(table)
-                : db.sqlState() == "42501"
-                    ? tr("este usuário não pode ler os relatórios das lojas: leia como matriz")
-                    : db.error();
+        error =
+            db.sqlState() == "42P01"
+                ? tr("a tabela %1 não existe nesse banco: a matriz roda relatorio-lojas-matriz.sql (a receita da rede)")
+                      .arg(table)
+            : db.sqlState() == "42501" ? tr("este usuário não pode ler os relatórios das lojas: leia como matriz")
+                                       : db.error();
         return report;
     }
     for (const QVariantList &row : std::as_const(days)) {
@@ -138,7 +147,7 @@ QString ChainReport::csv(const QDateTime &now, qint64 silenceSecs) const
                        .arg(csvText(store.key()))
                        .arg(terminal.key())
                        .arg(csvTime(*terminal), silent(*store, *terminal, now, silenceSecs) ? QStringLiteral("sim")
-                                                                                           : QStringLiteral("nao"));
+                                                                                            : QStringLiteral("nao"));
     }
     csv += QStringLiteral("\ncodigo_nao_cadastrado;vezes;lojas\n");
     for (const MissingCode &code : codes)

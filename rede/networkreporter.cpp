@@ -22,7 +22,8 @@ NetworkReporter::NetworkReporter(const QString &server, const QString &store, co
             if (m_leaving)
                 break;
             const QString problem = m_sender->send(take());
-            QMetaObject::invokeMethod(this, [this, problem] { emit sent(problem); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, problem] { emit sent(problem); }, Qt::QueuedConnection);
         }
     }));
     m_thread->setObjectName(QStringLiteral("relatorio-rede"));

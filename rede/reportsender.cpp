@@ -26,10 +26,14 @@ QJsonArray rowsOf(const StoreCounts &counts)
     QJsonArray rows;
     const auto row = [&rows](const QString &kind, const QDate &day, const QJsonValue &terminal, const QJsonValue &code,
                              qint64 count, const QDateTime &when) {
-        rows.append(QJsonObject{{QStringLiteral("linha"), rows.size() + 1}, {QStringLiteral("tipo"), kind},
-                                {QStringLiteral("dia"), day.toString(Qt::ISODate)}, {QStringLiteral("terminal"), terminal},
-                                {QStringLiteral("codigo"), code}, {QStringLiteral("quantidade"), count},
-                                {QStringLiteral("momento"), when.isValid() ? QJsonValue(reportTime(when)) : QJsonValue()}});
+        rows.append(
+            QJsonObject{{QStringLiteral("linha"), rows.size() + 1},
+                        {QStringLiteral("tipo"), kind},
+                        {QStringLiteral("dia"), day.toString(Qt::ISODate)},
+                        {QStringLiteral("terminal"), terminal},
+                        {QStringLiteral("codigo"), code},
+                        {QStringLiteral("quantidade"), count},
+                        {QStringLiteral("momento"), when.isValid() ? QJsonValue(reportTime(when)) : QJsonValue()}});
     };
     if (counts.heartbeat.isValid())
         row(QStringLiteral("batimento"), counts.heartbeat.toLocalTime().date(), {}, {}, 1, counts.heartbeat);
@@ -166,7 +170,8 @@ bool ReportSender::save() const
 {
     QJsonArray batches;
     for (const Batch &batch : m_batches)
-        batches.append(QJsonObject{{QStringLiteral("id"), batch.id}, {QStringLiteral("enviado"), batch.committed},
+        batches.append(QJsonObject{{QStringLiteral("id"), batch.id},
+                                   {QStringLiteral("enviado"), batch.committed},
                                    {QStringLiteral("contagens"), batch.counts.toJson()}});
     if (batches.isEmpty() && !QFileInfo::exists(m_file))
         return true;

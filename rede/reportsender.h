@@ -27,8 +27,7 @@ public:
     static inline const char *const Table = "relatorio_lojas";
     static inline const char *const Function = "relatorio_enviar";
 
-    ReportSender(const QString &server, QString store, QString pendingFile,
-                 const std::atomic<bool> *leaving = nullptr);
+    ReportSender(const QString &server, QString store, QString pendingFile, const std::atomic<bool> *leaving = nullptr);
 
     // Adds `recorded` as a batch and sends every batch waiting, oldest first.
     // Empty when all went; otherwise why not (they wait in the file).

@@ -79,8 +79,10 @@ QJsonObject StoreCounts::toJson() const
         tallies.append(QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->found, it->notFound,
                                   it->unavailable, reportTime(it->last)});
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
-        missing.append(QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->times, reportTime(it->last)});
-    return {{QStringLiteral("terminais"), tallies}, {QStringLiteral("codigos"), missing},
+        missing.append(
+            QJsonArray{it.key().first.toString(Qt::ISODate), it.key().second, it->times, reportTime(it->last)});
+    return {{QStringLiteral("terminais"), tallies},
+            {QStringLiteral("codigos"), missing},
             {QStringLiteral("sinal"), reportTime(heartbeat)}};
 }
 
@@ -92,7 +94,7 @@ StoreCounts StoreCounts::fromJson(const QJsonObject &json)
         const QJsonArray t = row.toArray();
         if (day(t.at(0)).isValid())
             counts.terminals[{day(t.at(0)), t.at(1).toInt()}] = {t.at(2).toInteger(), t.at(3).toInteger(),
-                                                                  t.at(4).toInteger(), timeOf(t.at(5))};
+                                                                 t.at(4).toInteger(), timeOf(t.at(5))};
     }
     for (const QJsonValue &row : json.value(QStringLiteral("codigos")).toArray()) {
         const QJsonArray c = row.toArray();

@@ -35,9 +35,11 @@ QString oneLine(const QString &event)
 
 } // namespace
 
-EventLog::EventLog(std::FILE *stream) : m_stream(stream) {}
+EventLog::EventLog(std::FILE *stream) : m_stream(stream)
+{ }
 
-EventLog::EventLog(QString folder) : m_folder(std::move(folder)) {}
+EventLog::EventLog(QString folder) : m_folder(std::move(folder))
+{ }
 
 std::unique_ptr<EventLog> EventLog::atLogPlace()
 {

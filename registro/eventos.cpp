@@ -20,7 +20,8 @@ QString servicoIniciado(const ServiceSettings &settings)
 
 QString mensagensDaRede(const QString &mensagem1, const QString &mensagem2)
 {
-    return QStringLiteral("mensagens da rede nos terminais: mensagem 1 \"%1\", mensagem 2 \"%2\"").arg(mensagem1, mensagem2);
+    return QStringLiteral("mensagens da rede nos terminais: mensagem 1 \"%1\", mensagem 2 \"%2\"")
+        .arg(mensagem1, mensagem2);
 }
 
 QString servicoTerminado()
@@ -40,8 +41,8 @@ QString ponteTerminou(const QString &why, int times)
 
 QString ponteDeVolta(const QString &why, int times)
 {
-    return ponteTerminou(QStringLiteral("%1; uma nova ponte, com a porta configurada de novo, serve os terminais").arg(why),
-                         times);
+    return ponteTerminou(
+        QStringLiteral("%1; uma nova ponte, com a porta configurada de novo, serve os terminais").arg(why), times);
 }
 
 QString naoIniciou(const QString &why)
@@ -51,7 +52,8 @@ QString naoIniciou(const QString &why)
 
 QString consulta(int terminal, const QString &code, const Lookup &lookup)
 {
-    QString event = QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));
+    QString event =
+        QStringLiteral("consulta: terminal %1, código %2, %3").arg(terminal).arg(code, resultWord(lookup.result));
     if (lookup.result == Lookup::Result::Found && lookup.note.isEmpty())
         event += QStringLiteral(", ") + formattedPrice(lookup.priceCents);
     else if (lookup.result == Lookup::Result::Found)
@@ -89,16 +91,16 @@ QString copiaLocalRenovada(const QString &problema)
 
 std::optional<LookupRecord> lookupRecordOf(const QString &line)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d) \\d\\d:\\d\\d:\\d\\d consulta: terminal (\\d), código (\\d+), ([^,(]+?)(?:$|[,(]| \\()"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^(\\d{4}-\\d\\d-\\d\\d) \\d\\d:\\d\\d:\\d\\d consulta: terminal (\\d), código (\\d+), ([^,(]+?)(?:$|[,(]| \\()"));
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;
     LookupRecord record{QDate::fromString(match.captured(1), Qt::ISODate), match.captured(2).toInt(),
                         normalizedCode(match.captured(3)), Lookup::Result::Unavailable};
     const QString word = match.captured(4);
-    for (Lookup::Result result : {Lookup::Result::Found, Lookup::Result::NotFound, Lookup::Result::Unavailable,
-                                  Lookup::Result::InvalidCode}) {
+    for (Lookup::Result result :
+         {Lookup::Result::Found, Lookup::Result::NotFound, Lookup::Result::Unavailable, Lookup::Result::InvalidCode}) {
         if (word == resultWord(result))
             record.result = result;
     }

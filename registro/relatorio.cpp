@@ -1,7 +1,7 @@
 #include "relatorio.h"
 
-#include "registro/eventos.h"
 #include "base/reporttext.h"
+#include "registro/eventos.h"
 
 #include <QLocale>
 
@@ -24,9 +24,9 @@ QString dayFigures(const DayReport &day)
                                 .arg(counted(day.lookups, "consulta", "consultas"), foundShare(day),
                                      counted(day.notFound, "não cadastrada", "não cadastradas"),
                                      counted(day.unavailable, "indisponível", "indisponíveis"));
-    return day.invalid == 0 ? figures
-                            : figures + QStringLiteral(", %1").arg(counted(day.invalid, "de código inválido",
-                                                                           "de código inválido"));
+    return day.invalid == 0
+               ? figures
+               : figures + QStringLiteral(", %1").arg(counted(day.invalid, "de código inválido", "de código inválido"));
 }
 
 void LookupReport::read(const QString &line)

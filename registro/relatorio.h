@@ -22,7 +22,7 @@ struct DayReport
 class LookupReport
 {
 public:
-    explicit LookupReport(QDate since = {}) : m_since(since) {}
+    explicit LookupReport(QDate since = {}) : m_since(since) { }
 
     void read(const QString &line);
     QList<DayReport> days() const;

@@ -10,6 +10,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libsqlite3-
 PACKAGING_PACKAGES=(dpkg-dev file lintian man-db)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 MEMCHECK_PACKAGES=(valgrind)
+# The program's code layout, checked in the test run.
+LAYOUT_CHECK_PACKAGES=(clang-format)
 # A real X server and a window manager for the tests that look at real windows,
 # and a PostgreSQL server for a throwaway cluster.
 WINDOW_TEST_PACKAGES=(xvfb openbox x11-utils xdotool)

@@ -2,9 +2,7 @@
 
 #include "catalogo/copia/pricelookups.h"
 
-AnswerScreens::AnswerScreens(PriceLookups &lookups, QObject *parent)
-    : QObject(parent),
-      m_lookups(lookups)
+AnswerScreens::AnswerScreens(PriceLookups &lookups, QObject *parent) : QObject(parent), m_lookups(lookups)
 {
     for (int t = 0; t < Terminals; ++t) {
         m_timers[t].setInterval(ScreenMs);

@@ -9,27 +9,27 @@
 // 4 imported with rows left out (--ignorar-erros).
 
 #include "base/consoletext.h"
+#include "base/librarysearch.h"
 #include "base/qttranslations.h"
 #include "base/reporttext.h"
-#include "base/librarysearch.h"
 #include "catalogo/comparacao/tillcomparison.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/passwordfile.h"
 #include "catalogo/conexao/pgconnection.h"
-#include "catalogo/importacao/csvreader.h"
 #include "catalogo/consulta/formato.h"
-#include "catalogo/importacao/importer.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/consulta/storeprices.h"
+#include "catalogo/importacao/csvreader.h"
+#include "catalogo/importacao/importer.h"
+#include "rede/chainreport.h"
 #include "registro/eventlog.h"
 #include "registro/logplace.h"
 #include "registro/relatorio.h"
-#include "rede/chainreport.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -64,7 +64,8 @@ class ProgressBar
 public:
     void update(qint64 doneRows, qint64 total)
     {
-        if (m_clock.elapsed() < 1000 || total == 0 || (m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 100 && doneRows < total))
+        if (m_clock.elapsed() < 1000 || total == 0
+            || (m_lastDrawn.isValid() && m_lastDrawn.elapsed() < 100 && doneRows < total))
             return;
         m_lastDrawn.start();
         const int width = 40;
@@ -81,7 +82,11 @@ public:
     double seconds() const { return m_clock.elapsed() / 1000.0; }
 
 private:
-    QElapsedTimer m_clock = [] { QElapsedTimer c; c.start(); return c; }();
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
     QElapsedTimer m_lastDrawn;
     bool m_drawn = false;
 };
@@ -144,12 +149,12 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         return usageOrFile;
     }
     ProgressBar progress;
-    const ImportReport checked = importCatalog(csvPath, catalogPath, ignoreErrors,
-                                               [&progress](qint64 n, qint64 total) { progress.update(n, total); },
-                                               store, [&progress](const QString &waiting) {
-                                                   progress.finish();
-                                                   say(stderr, waiting);
-                                               });
+    const ImportReport checked = importCatalog(
+        csvPath, catalogPath, ignoreErrors, [&progress](qint64 n, qint64 total) { progress.update(n, total); }, store,
+        [&progress](const QString &waiting) {
+            progress.finish();
+            say(stderr, waiting);
+        });
     progress.finish();
     if (!checked.unreadable.isEmpty()) {
         say(stderr, checked.unreadable);
@@ -162,9 +167,10 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
         return usageOrFile;
     }
     if (!checked.problems.empty() && !ignoreErrors) {
-        say(stderr, tr("%1: o catálogo %2 não foi alterado. "
-                       "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
-                        .arg(counted(checked.problems.size(), tr("linha com erro"), tr("linhas com erro")), catalogPath));
+        say(stderr,
+            tr("%1: o catálogo %2 não foi alterado. "
+               "Corrija-as, ou use --ignorar-erros para importar só as linhas boas.")
+                .arg(counted(checked.problems.size(), tr("linha com erro"), tr("linhas com erro")), catalogPath));
         return badRows;
     }
     if (checked.imported == 0) {
@@ -177,11 +183,11 @@ int import(const QString &csvPath, const QString &catalogPath, bool ignoreErrors
     if (!checked.note.isEmpty())
         say(stderr, checked.note);
     const QString imported = store.isEmpty()
-        ? counted(checked.imported, tr("produto importado"), tr("produtos importados"))
-        : counted(checked.imported, tr("preço importado"), tr("preços importados")) + tr(" para a loja %1").arg(store);
+                                 ? counted(checked.imported, tr("produto importado"), tr("produtos importados"))
+                                 : counted(checked.imported, tr("preço importado"), tr("preços importados"))
+                                       + tr(" para a loja %1").arg(store);
     say(stdout, tr("%1, %2, em %3 s.")
-                    .arg(imported,
-                         counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
+                    .arg(imported, counted(checked.problems.size(), tr("linha recusada"), tr("linhas recusadas")),
                          QString::number(progress.seconds(), 'f', 1)));
     return checked.problems.empty() ? done : rowsLeftOut;
 }
@@ -235,8 +241,7 @@ int compare(const QString &tillPath, const QString &catalogPath, const std::opti
     return compared.agree() ? done : priceDiffers;
 }
 
-int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout,
-           const QString &store)
+int lookUp(const QString &catalogPath, const QString &code, const std::optional<QString> &layout, const QString &store)
 {
     std::optional<ScaleLabelLayout> labels;
     if (!labelsAsSet(layout, {}, labels))
@@ -300,9 +305,10 @@ int chainReport(const QString &server, const QString &since, bool csv, const QSt
         return usageOrFile;
     }
     const CatalogSource source = CatalogSource::parse(server);
-    QString error = source.kind == CatalogSource::Kind::PostgreSQL
-        ? source.error
-        : tr("--rede é o servidor da rede, postgresql://[usuário@]servidor[:porta]/banco, não \"%1\"").arg(server);
+    QString error =
+        source.kind == CatalogSource::Kind::PostgreSQL
+            ? source.error
+            : tr("--rede é o servidor da rede, postgresql://[usuário@]servidor[:porta]/banco, não \"%1\"").arg(server);
     PgConnection db(source.params);
     if (error.isEmpty() && !db.open(ProductCatalog::ConnectDeadlineMs))
         error = db.error();
@@ -371,9 +377,10 @@ int main(int argc, char *argv[])
             .arg(passwordFileName()));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption ignoreErrors(QStringLiteral("ignorar-erros"),
-                                          tr("Importa as linhas boas mesmo havendo linhas com erro (e termina com "
-                                             "código 4, para que uma importação agendada mostre que houve linhas de fora)."));
+    const QCommandLineOption ignoreErrors(
+        QStringLiteral("ignorar-erros"),
+        tr("Importa as linhas boas mesmo havendo linhas com erro (e termina com "
+           "código 4, para que uma importação agendada mostre que houve linhas de fora)."));
     const QCommandLineOption since(QStringLiteral("desde"), tr("relatorio: só os dias a partir desta data."),
                                    tr("data"));
     const QCommandLineOption csv(QStringLiteral("csv"), tr("relatorio: em CSV (separado por ;), para planilhas."));
@@ -439,7 +446,8 @@ int main(int argc, char *argv[])
                             .arg(QStringList{parser.value(at), words.value(3)}.join(u' ').trimmed()));
             return usageOrFile;
         }
-        return compare(words[1], words[2], parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt,
+        return compare(words[1], words[2],
+                       parser.isSet(layout) ? std::optional<QString>(parser.value(layout)) : std::nullopt,
                        parser.value(rounding).trimmed().toLower(), parser.value(store), *moment, parser.isSet(csv));
     }
     if (command == u"relatorio" && parser.isSet(chain) && words.size() == 1)

@@ -39,4 +39,5 @@ struct OverlappedCall : OVERLAPPED
 // Waits at most `waitMs` for an overlapped call on `file` that returned
 // `started`, cancelling it then. The bytes moved, or nothing when it failed or
 // was cancelled before moving any; `timedOut` says whether the wait ran out.
-std::optional<DWORD> finishCall(HANDLE file, OverlappedCall &call, BOOL started, DWORD waitMs, bool *timedOut = nullptr);
+std::optional<DWORD> finishCall(HANDLE file, OverlappedCall &call, BOOL started, DWORD waitMs,
+                                bool *timedOut = nullptr);

@@ -1,8 +1,8 @@
 #include "catalogo/comparacao/tillcomparison.h"
 
+#include "base/reporttext.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/productcatalog.h"
-#include "base/reporttext.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -24,12 +24,16 @@ qint64 tillPrice(const ProductRow &row, QDate day)
 
 QString signedPrice(qint64 cents)
 {
-    return (cents > 0 ? QStringLiteral("+") : cents < 0 ? QStringLiteral("-") : QString()) + formattedPrice(std::abs(cents));
+    return (cents > 0   ? QStringLiteral("+")
+            : cents < 0 ? QStringLiteral("-")
+                        : QString())
+           + formattedPrice(std::abs(cents));
 }
 
 QString centavos(qint64 cents)
 {
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QStringLiteral("%1,%2").arg(std::abs(cents) / 100).arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
+    return (cents < 0 ? QStringLiteral("-") : QString())
+           + QStringLiteral("%1,%2").arg(std::abs(cents) / 100).arg(std::abs(cents) % 100, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
@@ -74,9 +78,8 @@ TillComparison compareWithTill(const QString &tillExport, const QString &catalog
     result.error = result.read.unreadable.isEmpty() ? result.read.error : result.read.unreadable;
     if (!result.error.isEmpty())
         return result;
-    std::stable_sort(result.differing.begin(), result.differing.end(), [](const auto &a, const auto &b) {
-        return std::abs(a.difference()) > std::abs(b.difference());
-    });
+    std::stable_sort(result.differing.begin(), result.differing.end(),
+                     [](const auto &a, const auto &b) { return std::abs(a.difference()) > std::abs(b.difference()); });
     const qint64 products = terminals.summary().products;
     result.onlyInCatalog = std::max<qint64>(0, products - found);
     return result;
@@ -87,8 +90,8 @@ QString TillComparison::text() const
     QString text;
     for (const Code &code : differing)
         text += QStringLiteral("%1; %2; %3; %4; %5\n")
-                    .arg(code.code, code.description, formattedPrice(*code.terminalCents), formattedPrice(code.tillCents),
-                         signedPrice(code.difference()));
+                    .arg(code.code, code.description, formattedPrice(*code.terminalCents),
+                         formattedPrice(code.tillCents), signedPrice(code.difference()));
     for (const Code &code : onlyInTill)
         text += QStringLiteral("%1; %2; %3; %4; \n")
                     .arg(code.code, code.description, tr("não cadastrado"), formattedPrice(code.tillCents));

@@ -18,8 +18,8 @@ struct TillComparison
 {
     struct Code
     {
-        QString code; // as the till has it, without zeros in front
-        QString description; // the till's
+        QString code;                        // as the till has it, without zeros in front
+        QString description;                 // the till's
         std::optional<qint64> terminalCents; // none: the catalogue does not have it
         qint64 tillCents = 0;
         qint64 difference() const { return terminalCents.value_or(0) - tillCents; }
@@ -28,7 +28,7 @@ struct TillComparison
     std::vector<Code> differing;  // the terminals show another price; the largest difference first
     std::vector<Code> onlyInTill; // the terminals say "Nao cadastrado" (or "Codigo invalido")
     qint64 compared = 0;          // the till's codes, each once
-    qint64 onlyInCatalog = 0;   // about: the catalogue's products less the till's codes it has
+    qint64 onlyInCatalog = 0;     // about: the catalogue's products less the till's codes it has
     ImportReport read;            // the till export as read: its bad rows
     QString error;                // the catalogue could not answer: nothing is said of the codes
 

@@ -20,7 +20,7 @@ QString tr(const char *text)
 constexpr std::array acceptedFields{"host", "port", "user", "sslmode", "sslrootcert", "sslcert", "sslkey", "sslcrl"};
 constexpr std::array sslModes{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
 
-template<std::size_t N>
+template <std::size_t N>
 bool oneOf(const QString &text, const std::array<const char *, N> &names)
 {
     return std::any_of(names.cbegin(), names.cend(), [&text](const char *name) { return text == QLatin1String(name); });
@@ -61,7 +61,8 @@ QString readQuery(const QUrl &url, const QString &shown, PgParams &params)
         if (std::any_of(params.cbegin(), params.cend(), [&keyword](const auto &p) { return p.first == keyword; }))
             return tr("O endereço do catálogo %1 dá o campo %2 mais de uma vez.").arg(shown, name);
         if (value.isEmpty() || hasControl(value))
-            return tr("O endereço do catálogo %1 dá ao campo %2 um valor vazio ou com caracteres de controle.").arg(shown, name);
+            return tr("O endereço do catálogo %1 dá ao campo %2 um valor vazio ou com caracteres de controle.")
+                .arg(shown, name);
         params.emplace_back(keyword, value.toUtf8());
     }
     return {};
@@ -107,7 +108,8 @@ CatalogSource CatalogSource::parse(const QString &text)
     // A backslash is no URL character, and stands only in a Windows path
     // (sslrootcert=C:\Lumicador\ca.crt): it is taken as itself.
     const QUrl url(QString(text).replace(u'\\', QStringLiteral("%5C")), QUrl::StrictMode);
-    source.shown = url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) : QStringLiteral("postgresql://…");
+    source.shown = url.isValid() ? url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)
+                                 : QStringLiteral("postgresql://…");
     if (!url.isValid()) {
         source.error = tr("O endereço do catálogo não é uma URL válida: escreva-o como "
                           "postgresql://usuário@servidor:porta/banco?sslmode=verify-full, com um espaço ou um # "
@@ -144,7 +146,8 @@ CatalogSource CatalogSource::parse(const QString &text)
     if (source.error.isEmpty())
         source.error = checkValues(source.params, source.shown);
     if (source.error.isEmpty() && (source.database.isEmpty() || hasControl(source.database)))
-        source.error = tr("O endereço do catálogo %1 não diz o banco de dados (postgresql://servidor/banco).").arg(source.shown);
+        source.error =
+            tr("O endereço do catálogo %1 não diz o banco de dados (postgresql://servidor/banco).").arg(source.shown);
     if (!source.error.isEmpty()) {
         source.params.clear();
         return source;

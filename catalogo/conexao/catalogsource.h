@@ -22,12 +22,12 @@ struct CatalogSource
     enum class Kind { SQLite, PostgreSQL };
 
     Kind kind = Kind::SQLite;
-    QString shown;     // for messages: the path, or the URL (never with a password)
-    QString path;      // SQLite
-    QString host;      // PostgreSQL: a host name, or a socket folder
+    QString shown; // for messages: the path, or the URL (never with a password)
+    QString path;  // SQLite
+    QString host;  // PostgreSQL: a host name, or a socket folder
     QString database;
-    PgParams params;   // PostgreSQL: what libpq connects with
-    QString error;     // why the text names no usable source
+    PgParams params; // PostgreSQL: what libpq connects with
+    QString error;   // why the text names no usable source
 
     static CatalogSource parse(const QString &text);
 

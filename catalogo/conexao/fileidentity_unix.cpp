@@ -6,7 +6,8 @@
 
 std::optional<FileIdentity> FileIdentity::of(const QString &path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino),

@@ -18,8 +18,9 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
     if (!read)
         return std::nullopt;
     const auto wide = [](DWORD high, DWORD low) { return (static_cast<quint64>(high) << 32) | low; };
-    return FileIdentity{info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
-                        static_cast<qint64>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
+    return FileIdentity{
+        info.dwVolumeSerialNumber, wide(info.nFileIndexHigh, info.nFileIndexLow),
+        static_cast<qint64>(wide(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime)) * 100};
 }
 
 bool FileIdentity::replaceableWhileOpen()

@@ -63,7 +63,8 @@ QVariant valueAt(const PGresult *result, int row, int column)
     }
 }
 
-void ignoreNotice(void *, const char *) {}
+void ignoreNotice(void *, const char *)
+{ }
 
 QString notInTime(int deadlineMs)
 {
@@ -79,9 +80,9 @@ bool PgConnection::available()
 }
 
 PgConnection::PgConnection(PgParams params, const std::atomic<bool> *leaving)
-    : m_params(std::move(params)), m_leaving(leaving)
-{
-}
+    : m_params(std::move(params)),
+      m_leaving(leaving)
+{ }
 
 PgConnection::~PgConnection()
 {
@@ -139,11 +140,13 @@ bool PgConnection::startLogin(const QDeadlineTimer &deadline, int deadlineMs)
         // against the name (given once for each address).
         const HostAddress found = HostAddress::of(host->second, deadline, m_leaving);
         if (found.outcome == HostAddress::Outcome::NotInTime)
-            return fail(Failure::Unreachable, leaving() ? tr("o programa está terminando")
-                                                        : tr("o servidor de nomes não achou %1 em %2 s")
-                                                              .arg(QString::fromUtf8(host->second),
-                                                                   QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                                                       .toString(deadlineMs / 1000.0, 'f', 1)));
+            return fail(
+                Failure::Unreachable,
+                leaving()
+                    ? tr("o programa está terminando")
+                    : tr("o servidor de nomes não achou %1 em %2 s")
+                          .arg(QString::fromUtf8(host->second),
+                               QLocale(QLocale::Portuguese, QLocale::Brazil).toString(deadlineMs / 1000.0, 'f', 1)));
         if (found.outcome == HostAddress::Outcome::Found) {
             host->second = QList<QByteArray>(found.addresses.size(), host->second).join(',');
             params.emplace_back("hostaddr", found.addresses.join(','));
@@ -179,7 +182,8 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage)
 {
     const bool neededPassword = PQconnectionNeedsPassword(m_conn);
     const bool usedPassword = PQconnectionUsedPassword(m_conn);
-    const QString where = QStringLiteral("%1, porta %2").arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)));
+    const QString where =
+        QStringLiteral("%1, porta %2").arg(QString::fromUtf8(PQhost(m_conn)), QString::fromUtf8(PQport(m_conn)));
     close();
     QString message = QString::fromUtf8(libpqMessage);
     message.remove(QRegularExpression(QStringLiteral("\\n?LOCATION:[^\\n]*")));
@@ -207,7 +211,8 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage)
         return fail(Failure::Refused, tr("o banco de dados não existe nesse servidor: confira o nome do banco na URL"),
                     message);
     // A pooler says a SCRAM exchange that failed is a protocol violation.
-    if (sqlState == QLatin1String("28P01") || (usedPassword && (sqlState.startsWith(QLatin1String("28")) || sqlState == QLatin1String("08P01"))))
+    if (sqlState == QLatin1String("28P01")
+        || (usedPassword && (sqlState.startsWith(QLatin1String("28")) || sqlState == QLatin1String("08P01"))))
         return fail(Failure::Refused,
                     tr("a senha não confere; veja a senha deste usuário em PGPASSWORD ou no arquivo de senhas (%1, "
                        "ou o indicado por PGPASSFILE)")
@@ -227,7 +232,8 @@ bool PgConnection::failConnecting(const QByteArray &libpqMessage)
                     tr("o certificado do servidor é de %1, não de %2: dê na URL o nome que o certificado traz")
                         .arg(name.captured(1), name.captured(2)),
                     message);
-    if (const QRegularExpressionMatch ca = missingCa.match(message); ca.hasMatch() && !QFileInfo::exists(ca.captured(1)))
+    if (const QRegularExpressionMatch ca = missingCa.match(message);
+        ca.hasMatch() && !QFileInfo::exists(ca.captured(1)))
         return fail(Failure::Refused,
                     tr("o arquivo de CA %1 (sslrootcert) não existe: ponha nele o certificado da autoridade que "
                        "assinou o do servidor")
@@ -357,7 +363,8 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
         close();
         return fail(Failure::Unreachable, message);
     }
-    const QDeadlineTimer deadline(deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(deadlineMs));
+    const QDeadlineTimer deadline(deadlineMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                 : QDeadlineTimer(deadlineMs));
     const bool ok = resultsWithin(deadline, rows);
     if (!m_conn)
         return fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));

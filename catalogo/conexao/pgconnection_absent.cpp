@@ -10,9 +10,9 @@ bool PgConnection::available()
 }
 
 PgConnection::PgConnection(PgParams params, const std::atomic<bool> *leaving)
-    : m_params(std::move(params)), m_leaving(leaving)
-{
-}
+    : m_params(std::move(params)),
+      m_leaving(leaving)
+{ }
 
 PgConnection::~PgConnection() = default;
 
@@ -21,7 +21,8 @@ bool PgConnection::open(int)
     return fail(Failure::Refused, QCoreApplication::translate("PgConnection", "esta versão não lê PostgreSQL"));
 }
 
-void PgConnection::close() {}
+void PgConnection::close()
+{ }
 
 bool PgConnection::isOpen() const
 {

@@ -11,9 +11,9 @@ constexpr int busyTimeoutMs = 2000;
 } // namespace
 
 SqliteConnection::SqliteConnection(QString path, const std::atomic<bool> *leaving)
-    : m_path(std::move(path)), m_deadline(leaving)
-{
-}
+    : m_path(std::move(path)),
+      m_deadline(leaving)
+{ }
 
 SqliteConnection::~SqliteConnection()
 {

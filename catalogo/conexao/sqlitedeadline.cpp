@@ -1,6 +1,5 @@
 #include "catalogo/conexao/sqlitedeadline.h"
 
-
 #include <sqlite3.h>
 
 namespace {

@@ -14,7 +14,7 @@ class SqliteDeadline
 {
 public:
     // `leaving`, when given, is set by another thread to stop at once.
-    explicit SqliteDeadline(const std::atomic<bool> *leaving = nullptr) : m_leaving(leaving) {}
+    explicit SqliteDeadline(const std::atomic<bool> *leaving = nullptr) : m_leaving(leaving) { }
     ~SqliteDeadline();
     SqliteDeadline(const SqliteDeadline &) = delete;
     SqliteDeadline &operator=(const SqliteDeadline &) = delete;

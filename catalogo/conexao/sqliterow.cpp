@@ -14,8 +14,8 @@ QVariant columnValue(sqlite3_stmt *row, int column)
     case SQLITE_NULL:
         return {};
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)),
-                                   sqlite3_column_bytes(row, column)));
+        return QVariant(
+            QByteArray(static_cast<const char *>(sqlite3_column_blob(row, column)), sqlite3_column_bytes(row, column)));
     default:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(row, column)),
                                           sqlite3_column_bytes(row, column)));

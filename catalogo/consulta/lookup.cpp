@@ -54,7 +54,8 @@ QStringList conditionalLines(const Lookup &lookup, const QString &cardName, bool
 {
     QStringList lines;
     const auto price = [&lookup, perUnit](qint64 cents) {
-        return perUnit ? formattedPrice(*Measure{lookup.unit, lookup.contentMilli}.unitPriceCents(cents)) + u'/' + lookup.unit
+        return perUnit ? formattedPrice(*Measure{lookup.unit, lookup.contentMilli}.unitPriceCents(cents)) + u'/'
+                             + lookup.unit
                        : formattedPrice(cents);
     };
     if (const std::optional<QuantityPrice> &quantity = lookup.quantityPrice) {
@@ -83,8 +84,8 @@ QList<Screen> priceScreens(const Lookup &lookup, const QString &cardName)
     }
     if (lookup.unitPriceCents) {
         const QString perUnit = formattedPrice(*lookup.unitPriceCents);
-        screens.append({fitting({perUnit + u' ' + unitWord(lookup.unit), perUnit + u'/' + lookup.unit}),
-                        priceLine(lookup)});
+        screens.append(
+            {fitting({perUnit + u' ' + unitWord(lookup.unit), perUnit + u'/' + lookup.unit}), priceLine(lookup)});
     }
     for (const bool perUnit : {false, true}) {
         if (perUnit && !lookup.unitPriceCents)
@@ -154,7 +155,9 @@ QStringList descriptionParts(const QString &description)
 
 Lookup unanswered()
 {
-    return {Lookup::Result::Unavailable, {}, 0,
+    return {Lookup::Result::Unavailable,
+            {},
+            0,
             QCoreApplication::translate("PriceLookups", "sem resposta do catálogo em 3 s")};
 }
 

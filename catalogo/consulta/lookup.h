@@ -20,8 +20,8 @@ struct Lookup
     Result result = Result::Unavailable;
     QString description;
     qint64 priceCents = 0; // what the customer pays
-    QString error; // why it was unavailable, for the log or a person
-    qint64 grams = 0; // a weighed item's weight, from its scale label; 0 otherwise
+    QString error;         // why it was unavailable, for the log or a person
+    qint64 grams = 0;      // a weighed item's weight, from its scale label; 0 otherwise
     // On promotion today: priceCents is its price, and these the usual price
     // and the promotion's last day.
     std::optional<qint64> normalPriceCents = std::nullopt;
@@ -90,7 +90,7 @@ struct CatalogSummary
 {
     qint64 products = -1; // -1: could not be counted
     QDateTime updated;
-    QString problem = {}; // why the catalogue cannot be read now; empty when it can
+    QString problem = {};                                // why the catalogue cannot be read now; empty when it can
     std::optional<IdleMessages> messages = std::nullopt; // none: the catalogue sets none
 };
 

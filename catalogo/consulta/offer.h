@@ -40,7 +40,7 @@ struct QuantityPrice
 
 struct Measure
 {
-    QString unit;          // kg, l, m or un
+    QString unit;            // kg, l, m or un
     qint64 contentMilli = 0; // in thousandths of the unit
 
     // The price of one unit, to the nearest centavo; none when the product

@@ -11,10 +11,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <QStringList>
-
 
 namespace {
 
@@ -100,7 +99,8 @@ bool walWithoutSharedMemory(const QString &path)
         return false;
     const QByteArray header = file.read(20);
     const bool wal = header.size() == 20 && header.startsWith("SQLite format 3") && header[18] == 2 && header[19] == 2;
-    return wal && !QFileInfo::exists(path + QStringLiteral("-shm")) && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
+    return wal && !QFileInfo::exists(path + QStringLiteral("-shm"))
+           && !QFileInfo(QFileInfo(path).absolutePath()).isWritable();
 }
 
 // Why the file a catalogue's path leads to is not to be read: a file another
@@ -119,9 +119,11 @@ QString trustProblem(const QString &file)
 
 ProductCatalog::ProductCatalog(const QString &source, const std::atomic<bool> *leaving,
                                std::optional<ScaleLabelLayout> labels, const QString &store)
-    : m_source(CatalogSource::parse(source)), m_labels(std::move(labels)), m_store(store), m_leaving(leaving)
-{
-}
+    : m_source(CatalogSource::parse(source)),
+      m_labels(std::move(labels)),
+      m_store(store),
+      m_leaving(leaving)
+{ }
 
 ProductCatalog::~ProductCatalog()
 {
@@ -161,9 +163,10 @@ void ProductCatalog::readCodesAndRoute()
     const bool server = m_source.kind == CatalogSource::Kind::PostgreSQL;
     const QString zeros = QStringLiteral("EXISTS (SELECT 1 FROM produtos WHERE codigo >= '0' AND codigo < '1')");
     CatalogRows rows;
-    const bool read = run(QStringLiteral("SELECT %1%2").arg(zeros, server ? QStringLiteral(", pg_backend_pid()") : QString()),
-                          {}, rows, StatementDeadlineMs)
-                      && !rows.isEmpty();
+    const bool read =
+        run(QStringLiteral("SELECT %1%2").arg(zeros, server ? QStringLiteral(", pg_backend_pid()") : QString()), {},
+            rows, StatementDeadlineMs)
+        && !rows.isEmpty();
     m_zeroPadded = !read || rows.first().value(0).toBool();
     if (read && server && rows.first().value(1).toInt() == m_db->backendPid())
         m_db->keepPrepared({m_exact, m_spellings}, StatementDeadlineMs);
@@ -213,8 +216,8 @@ QString ProductCatalog::openServer()
         pauseAfterFailure();
         m_unreachable = m_db->failure() == CatalogConnection::Failure::Unreachable;
         return tr("O catálogo %1 (servidor %2, banco %3) não pode ser aberto: %4")
-            .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host,
-                 m_source.database, m_db->error());
+            .arg(m_source.shown, m_source.host.isEmpty() ? QStringLiteral("local") : m_source.host, m_source.database,
+                 m_db->error());
     }
     m_failedAttempts = 0;
     m_pauseMs = 0;
@@ -243,9 +246,9 @@ void ProductCatalog::pauseAfterFailure()
 bool ProductCatalog::columnsOf(const QString &table, CatalogRows &columns)
 {
     const QString query = m_source.kind == CatalogSource::Kind::SQLite
-        ? QStringLiteral("SELECT name, type FROM pragma_table_info(?)")
-        : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
-                         "WHERE table_name = ? AND table_schema = current_schema()");
+                              ? QStringLiteral("SELECT name, type FROM pragma_table_info(?)")
+                              : QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                               "WHERE table_name = ? AND table_schema = current_schema()");
     return run(query, {table}, columns, StatementDeadlineMs);
 }
 
@@ -262,8 +265,8 @@ QString ProductCatalog::checkTable()
                 .arg(m_source.shown, QFileInfo(m_source.path).absolutePath());
         }
         return m_source.kind == CatalogSource::Kind::SQLite
-            ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure())
-            : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure());
+                   ? tr("O catálogo %1 não é um banco de dados SQLite legível: %2").arg(m_source.shown, failure())
+                   : tr("O catálogo %1 não pôde ser lido: %2").arg(m_source.shown, failure());
     }
     QStringList missing = requiredColumns;
     QString priceType;
@@ -278,7 +281,8 @@ QString ProductCatalog::checkTable()
     if (columns.isEmpty())
         return tr("O catálogo %1 não tem a tabela produtos.").arg(m_source.shown);
     if (!missing.isEmpty())
-        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.").arg(m_source.shown, missing.join(QStringLiteral(", ")));
+        return tr("A tabela produtos do catálogo %1 não tem a coluna %2.")
+            .arg(m_source.shown, missing.join(QStringLiteral(", ")));
     if (QString problem = checkPriceColumn(priceType); !problem.isEmpty())
         return problem;
     return checkStorePrices();
@@ -354,9 +358,11 @@ QString ProductCatalog::failure() const
 {
     if (m_db && m_db->failure() == CatalogConnection::Failure::Deadline)
         return tr("o catálogo %1 não respondeu em %2 s")
-            .arg(m_source.shown, QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
+            .arg(m_source.shown,
+                 QLocale(QLocale::Portuguese, QLocale::Brazil).toString(StatementDeadlineMs / 1000.0, 'f', 1));
     if (m_db && m_db->sqlState() == "42P01")
-        return tr("a tabela produtos não existe nesse banco: importe o catálogo primeiro (lumicador-catalogo importar)");
+        return tr(
+            "a tabela produtos não existe nesse banco: importe o catálogo primeiro (lumicador-catalogo importar)");
     if (m_db && m_db->sqlState() == "42501")
         return tr("este usuário não tem direito de ler a tabela produtos: dê-lhe SELECT (a receita da rede, "
                   "lumicador-rede.sql, faz isso)");
@@ -492,8 +498,11 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
     const std::optional<qint64> paid = ofThisWeight(item.priceCents);
     const std::optional<qint64> normal = item.normalPriceCents ? ofThisWeight(*item.normalPriceCents) : std::nullopt;
     if (!paid || (item.normalPriceCents && !normal))
-        return {Lookup::Result::Unavailable, {}, 0, tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
-                                                          .arg(formattedWeight(label.grams), label.itemCode)};
+        return {Lookup::Result::Unavailable,
+                {},
+                0,
+                tr("o preço de %1 do código %2 passa do maior que o terminal mostra")
+                    .arg(formattedWeight(label.grams), label.itemCode)};
     item.unitPriceCents = item.priceCents;
     item.unit = QStringLiteral("kg");
     item.grams = label.grams;
@@ -539,7 +548,9 @@ Lookup ProductCatalog::findCode(const QString &code)
             answer = {Lookup::Result::Found, row.value(0).toString(), *cents, {}};
             addOffer(answer, row);
         } else
-            answer = {Lookup::Result::Unavailable, {}, 0,
+            answer = {Lookup::Result::Unavailable,
+                      {},
+                      0,
                       tr("o preço do código %1 no catálogo %2 não é um número inteiro de centavos de 1 a %3: %4")
                           .arg(code, m_source.shown, QString::number(MaxPriceCents),
                                row.value(1).isNull() ? tr("nenhum") : row.value(1).toString())};
@@ -583,9 +594,9 @@ std::optional<ProductCatalog::ServerFacts> ProductCatalog::serverFacts()
     if (m_source.kind == CatalogSource::Kind::SQLite || !ready().isEmpty()
         || !run(QString::fromLatin1(ServerFactsQuery), {}, rows, StatementDeadlineMs) || rows.isEmpty())
         return std::nullopt;
-    return ServerFacts{m_db->transport(), rows.first().value(0).toBool(),
-                       rows.first().value(1).toInt() != m_db->backendPid(), m_db->port(), m_db->checksServer(),
-                       m_db->sslMode()};
+    return ServerFacts{
+        m_db->transport(), rows.first().value(0).toBool(), rows.first().value(1).toInt() != m_db->backendPid(),
+        m_db->port(),      m_db->checksServer(),           m_db->sslMode()};
 }
 
 QString ProductCatalog::version()
@@ -621,13 +632,14 @@ void ProductCatalog::selectColumns()
                                     : QStringLiteral("p.descricao");
     QStringList selected{cutTo(description, MaxDescriptionColumns), read(QStringLiteral("preco_centavos"))};
     const std::pair<const QStringList *, int *> groups[] = {{&promotionColumns, &m_promotionAt},
-                                                           {&measureColumns, &m_measureAt},
-                                                           {&quantityColumns, &m_quantityAt},
-                                                           {&cardColumns, &m_cardAt}};
+                                                            {&measureColumns, &m_measureAt},
+                                                            {&quantityColumns, &m_quantityAt},
+                                                            {&cardColumns, &m_cardAt}};
     for (const auto &[group, at] : groups) {
         *at = -1;
         const bool storeHasIt = m_storeJoined && group == &promotionColumns;
-        if (!storeHasIt && !std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
+        if (!storeHasIt
+            && !std::all_of(group->cbegin(), group->cend(), [this](const QString &c) { return m_columns.contains(c); }))
             continue;
         *at = static_cast<int>(selected.size());
         for (const QString &column : *group)
@@ -650,8 +662,8 @@ void ProductCatalog::addOffer(Lookup &answer, const QVariantList &row) const
         const QString first = row.value(promotion + 1).toString(), last = row.value(promotion + 2).toString();
         const Promotion offer{cents.value_or(-1), promotionDay(first), promotionDay(last)};
         if (cents && (!offer.firstDay.isValid() || !offer.lastDay.isValid()))
-            answer.note = tr("promoção deixada de fora: os dias \"%1\" e \"%2\" não são datas como 2026-12-01")
-                              .arg(first, last);
+            answer.note =
+                tr("promoção deixada de fora: os dias \"%1\" e \"%2\" não são datas como 2026-12-01").arg(first, last);
         if (cents && offer.paidOn(m_day.isValid() ? m_day : QDate::currentDate(), answer.priceCents)) {
             answer.normalPriceCents = answer.priceCents;
             answer.priceCents = offer.priceCents;

@@ -120,7 +120,7 @@ public:
         QString transport;
         bool mayWrite = false;
         bool throughPooler = false;
-        int port = 0; // connected to
+        int port = 0;              // connected to
         bool serverChecked = true; // a local socket, or TLS checking the server's certificate
         QString sslMode;
     };
@@ -175,15 +175,16 @@ private:
     bool m_storeJoined = false; // the store's prices are read with the chain's
     const std::atomic<bool> *m_leaving;
     std::unique_ptr<CatalogConnection> m_db;
-    QDeadlineTimer m_deadline{QDeadlineTimer::Forever}; // while checking or looking up within a time: nothing runs past it
+    QDeadlineTimer m_deadline{
+        QDeadlineTimer::Forever};      // while checking or looking up within a time: nothing runs past it
     QElapsedTimer m_lastServerAttempt; // since the last failed one
     int m_failedAttempts = 0;          // in a row
     int m_pauseMs = 0;                 // before the next attempt
-    QElapsedTimer m_lastRead; // since the last lookup's read started
+    QElapsedTimer m_lastRead;          // since the last lookup's read started
     QElapsedTimer m_identityChecked;
     FileIdentity m_openedIdentity;
-    QString m_exact;     // a code as kept
-    QString m_spellings; // a code in all its spellings
+    QString m_exact;          // a code as kept
+    QString m_spellings;      // a code in all its spellings
     bool m_zeroPadded = true; // some code is kept with zeros in front
     QString m_serverVersion;  // the server's catalogue as version() last read it
     // Where the optional columns are in a row: -1, not there.

@@ -76,7 +76,8 @@ std::optional<ScaleLabelLayout> ScaleLabelLayout::parse(const QString &text, QSt
     const QString written = text.simplified().remove(u' ').toUpper();
     const QString letters = written.section(u',', 0, 0);
     const QString decimals = written.section(u',', 1);
-    const bool decimalsGood = decimals.isEmpty() || (decimals.size() == 1 && isDigit(decimals[0]) && decimals[0] <= u'6');
+    const bool decimalsGood = decimals.isEmpty()
+                              || (decimals.size() == 1 && isDigit(decimals[0]) && decimals[0] <= u'6');
     if (!decimalsGood || !wellFormed(letters)) {
         problem = tr("\"%1\" não é um formato de etiqueta de balança: são 13 letras, começando pelos dígitos do "
                      "prefixo, com C o código do item, V o preço ou P o peso, X um dígito ignorado e D o dígito "

@@ -32,7 +32,7 @@ public:
 
     struct Label
     {
-        QString itemCode;    // as the catalogue keeps codes: no zeros in front
+        QString itemCode; // as the catalogue keeps codes: no zeros in front
         bool weighed = false;
         qint64 priceCents = 0; // price labels
         qint64 grams = 0;      // weight labels

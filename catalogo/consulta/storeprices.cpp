@@ -6,8 +6,11 @@ namespace StorePrices {
 
 const QStringList &columns()
 {
-    static const QStringList names{QStringLiteral("loja"), QStringLiteral("codigo"), QStringLiteral("preco_centavos"),
-                                   QStringLiteral("preco_promocional_centavos"), QStringLiteral("promocao_inicio"),
+    static const QStringList names{QStringLiteral("loja"),
+                                   QStringLiteral("codigo"),
+                                   QStringLiteral("preco_centavos"),
+                                   QStringLiteral("preco_promocional_centavos"),
+                                   QStringLiteral("promocao_inicio"),
                                    QStringLiteral("promocao_fim")};
     return names;
 }

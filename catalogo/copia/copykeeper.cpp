@@ -10,8 +10,7 @@ constexpr int sliceMs = 50;
 
 } // namespace
 
-CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs, const QString &store)
-    : m_file(file)
+CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalMs, const QString &store) : m_file(file)
 {
     m_thread.reset(QThread::create([this, server, file, intervalMs, store] {
         LocalCopy copy(server, file, &m_leaving, store);
@@ -19,7 +18,8 @@ CopyKeeper::CopyKeeper(const QString &server, const QString &file, int intervalM
             const QString problem = copy.refresh();
             if (m_leaving)
                 break;
-            QMetaObject::invokeMethod(this, [this, problem] { emit refreshed(problem); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, problem] { emit refreshed(problem); }, Qt::QueuedConnection);
             for (QDeadlineTimer next(intervalMs); !m_leaving && !next.hasExpired();)
                 QThread::msleep(sliceMs);
         }

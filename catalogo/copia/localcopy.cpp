@@ -1,11 +1,11 @@
 #include "catalogo/copia/localcopy.h"
 
 #include "base/keptfolder.h"
+#include "catalogo/consulta/productcatalog.h"
+#include "catalogo/consulta/storeprices.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/importer.h"
-#include "catalogo/consulta/productcatalog.h"
-#include "catalogo/consulta/storeprices.h"
 #include "catalogo/importacao/tablecolumns.h"
 
 #include <QCoreApplication>
@@ -28,10 +28,11 @@ constexpr int batchRows = 1000;
 } // namespace
 
 LocalCopy::LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving, QString store)
-    : m_server(CatalogSource::parse(server)), m_file(std::move(file)), m_store(std::move(store)),
+    : m_server(CatalogSource::parse(server)),
+      m_file(std::move(file)),
+      m_store(std::move(store)),
       m_db(m_server.params, leaving)
-{
-}
+{ }
 
 QString LocalCopy::folderProblem(const QString &file)
 {
@@ -105,7 +106,8 @@ bool LocalCopy::columnsOf(const QString &table, QSet<QString> &columns)
 QString LocalCopy::copyAll()
 {
     QSet<QString> columns, storeColumns;
-    if (!columnsOf(QStringLiteral("produtos"), columns) || (!m_store.isEmpty() && !columnsOf(StorePrices::table, storeColumns)))
+    if (!columnsOf(QStringLiteral("produtos"), columns)
+        || (!m_store.isEmpty() && !columnsOf(StorePrices::table, storeColumns)))
         return m_db.error();
     const bool joined = !m_store.isEmpty() && StorePrices::missingColumns(storeColumns).isEmpty();
     OptionalColumns optional = OptionalColumns::of(columns);
@@ -122,9 +124,10 @@ QString LocalCopy::copyAll()
         return why;
     };
     if (!m_db.run(QStringLiteral("BEGIN"), {}, none, ProductCatalog::StatementDeadlineMs)
-        || !m_db.run(QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY p.codigo COLLATE \"C\"")
-                         .arg(storeRowSelect(columns, joined), StorePrices::from(joined)),
-                     joined ? QStringList{m_store} : QStringList{}, none, copyDeadlineMs))
+        || !m_db.run(
+            QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT %1 FROM %2 ORDER BY p.codigo COLLATE \"C\"")
+                .arg(storeRowSelect(columns, joined), StorePrices::from(joined)),
+            joined ? QStringList{m_store} : QStringList{}, none, copyDeadlineMs))
         return givenUp(m_db.error());
     for (;;) {
         CatalogRows rows;

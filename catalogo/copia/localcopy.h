@@ -19,8 +19,7 @@ public:
     // `leaving`, when given, is set by another thread to stop at once. A
     // `store`'s copy holds its own prices where it has them (storeprices.h),
     // in place of the chain's.
-    LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving = nullptr,
-              QString store = {});
+    LocalCopy(const QString &server, QString file, const std::atomic<bool> *leaving = nullptr, QString store = {});
 
     // Brings the copy up to the server's catalogue. Empty when it is current
     // now; otherwise why not (the copy is then as it was).

@@ -1,7 +1,7 @@
 #include "catalogo/copia/pricelookups.h"
 
-#include "catalogo/copia/copystamp.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/copia/copystamp.h"
 
 #include <QCoreApplication>
 
@@ -15,8 +15,7 @@ CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> lab
       m_store(std::move(store)),
       m_latest(latest),
       m_leaving(leaving)
-{
-}
+{ }
 
 CatalogWorker::~CatalogWorker() = default;
 
@@ -28,7 +27,8 @@ void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
         m_catalog = std::make_unique<ProductCatalog>(m_source, &m_leaving, m_labels, m_store);
     const Lookup lookup = m_localCopy.isEmpty() ? m_catalog->find(typedCode)
                                                 : m_catalog->find(typedCode, PriceLookups::GiveUpMs - CopyAnswerMs);
-    const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach() && !m_localCopy.isEmpty();
+    const bool askCopy = lookup.result == Lookup::Result::Unavailable && m_catalog->outOfReach()
+                         && !m_localCopy.isEmpty();
     emit found(terminal, id, typedCode, askCopy ? fromCopy(typedCode, lookup) : lookup);
 }
 
@@ -43,9 +43,8 @@ Lookup CatalogWorker::fromCopy(const QString &typedCode, const Lookup &unanswere
         return unanswered;
     if (stamp.olderThan(m_copyMaxAgeDays)) {
         Lookup tooOld = unanswered;
-        tooOld.error = QCoreApplication::translate("PriceLookups",
-                                                   "%1; a cópia local, de %2, passou de %3 dias "
-                                                   "(copia-idade-maxima) e não responde")
+        tooOld.error = QCoreApplication::translate("PriceLookups", "%1; a cópia local, de %2, passou de %3 dias "
+                                                                   "(copia-idade-maxima) e não responde")
                            .arg(unanswered.error, currentAt.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")))
                            .arg(m_copyMaxAgeDays);
         return tooOld;
@@ -77,7 +76,8 @@ void CatalogWorker::watch()
 
 PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
                            int copyMaxAgeDays, QString store)
-    : m_source(std::move(source)), m_store(store)
+    : m_source(std::move(source)),
+      m_store(store)
 {
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
@@ -124,7 +124,8 @@ void PriceLookups::checkInBackground()
         m_checking->wait();
     m_checking.reset(QThread::create([this] {
         const CatalogCheck result = check();
-        QMetaObject::invokeMethod(this, [this, result] { emit checked(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { emit checked(result); }, Qt::QueuedConnection);
     }));
     m_checking->setObjectName(QStringLiteral("verificacao"));
     m_checking->start();

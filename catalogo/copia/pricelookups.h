@@ -13,7 +13,6 @@
 #include <atomic>
 #include <optional>
 
-
 // The terminal slots lookups are asked for.
 constexpr int LookupTerminals = 3;
 

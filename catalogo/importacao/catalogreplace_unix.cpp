@@ -76,13 +76,16 @@ QString folderProblemFor(const QString &given, const QString &target)
 QString keepAccess(const QString &path, const QString &target)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat mine{};
+    struct stat mine
+    { };
     if (fd < 0 || ::fstat(fd, &mine) != 0 || !plainFile(mine) || mine.st_uid != ::geteuid()) {
         if (fd >= 0)
             ::close(fd);
         return swappedMessage(path);
     }
-    struct stat old{}, folder{};
+    struct stat old
+    {
+    }, folder{};
     QString error;
     const bool hasOld = ::lstat(QFile::encodeName(target).constData(), &old) == 0;
     if (hasOld && !S_ISREG(old.st_mode))
@@ -117,7 +120,9 @@ QString replaceCatalogFile(const QString &path, const QString &target)
                               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const QByteArray from = QFile::encodeName(QFileInfo(path).fileName());
     const QByteArray to = QFile::encodeName(QFileInfo(target).fileName());
-    struct stat mine{}, old{};
+    struct stat mine
+    {
+    }, old{};
     QString error;
     if (folder < 0)
         error = systemError();

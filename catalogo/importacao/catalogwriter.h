@@ -48,7 +48,7 @@ public:
     void setWaitNotice(std::function<void(const QString &)> notice) { m_waitNotice = std::move(notice); }
 
 protected:
-    explicit CatalogWriter(std::vector<TableColumn> columns) : m_columns(std::move(columns)) {}
+    explicit CatalogWriter(std::vector<TableColumn> columns) : m_columns(std::move(columns)) { }
 
     void noteThat(const QString &note) { m_note = note; }
     void tellWaiting(const QString &what) const

@@ -15,9 +15,10 @@ bool hasUtf8Sequence(QByteArrayView bytes)
 {
     for (qsizetype at = 0; at < bytes.size(); ++at) {
         const auto lead = static_cast<unsigned char>(bytes[at]);
-        const int continuations = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                                  : lead >= 0xF0 && lead <= 0xF4                                ? 3
-                                                                                                : 0;
+        const int continuations = lead >= 0xC2 && lead <= 0xDF   ? 1
+                                  : lead >= 0xE0 && lead <= 0xEF ? 2
+                                  : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                                 : 0;
         if (continuations == 0 || at + continuations >= bytes.size())
             continue;
         bool whole = true;
@@ -74,8 +75,7 @@ CsvDecoder::CsvDecoder(const CsvEncoding &encoding)
     : m_kind(encoding.kind()),
       m_skip(encoding.markBytes()),
       m_decoder(QStringConverter::Utf8)
-{
-}
+{ }
 
 void CsvDecoder::decodeInto(QByteArrayView block, QString &text)
 {
@@ -179,10 +179,8 @@ namespace {
 class Scanner
 {
 public:
-    Scanner(QStringView text, QChar separator, int firstLine)
-        : m_text(text), m_separator(separator), m_line(firstLine)
-    {
-    }
+    Scanner(QStringView text, QChar separator, int firstLine) : m_text(text), m_separator(separator), m_line(firstLine)
+    { }
 
     int run(const std::function<void(const CsvRecord &)> &visit)
     {

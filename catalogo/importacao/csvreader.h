@@ -15,9 +15,9 @@
 // in double quotes may hold separators, line breaks and doubled quotes.
 struct CsvRecord
 {
-    int line = 0; // where the record starts, counting from 1
+    int line = 0;                           // where the record starts, counting from 1
     QVarLengthArray<QStringView, 4> fields; // valid while the record is visited
-    QString problem; // what is wrong with its form (text after a closing quote), or empty
+    QString problem;                        // what is wrong with its form (text after a closing quote), or empty
 };
 
 // Stands in a decoded text for each byte that was not UTF-8.
@@ -63,7 +63,7 @@ private:
 
     CsvEncoding::Kind m_kind;
     int m_skip;
-    QStringDecoder m_decoder; // UTF-8's
+    QStringDecoder m_decoder;          // UTF-8's
     std::optional<unsigned> m_oddByte; // UTF-16's first byte of a code unit cut by the block
 };
 
@@ -85,13 +85,17 @@ int readCsvRecords(QStringView text, QChar separator, const std::function<void(c
 class RecordEnds
 {
 public:
-    explicit RecordEnds(QChar separator) : m_separator(separator) {}
+    explicit RecordEnds(QChar separator) : m_separator(separator) { }
 
     // Just past the last whole record in `text`: what was given before, less
     // what was taken, and more after it. 0 when none ends in it yet.
     qsizetype in(QStringView text);
     // The first `count` characters were taken from the text.
-    void taken(qsizetype count) { m_scanned -= count; m_end -= count; }
+    void taken(qsizetype count)
+    {
+        m_scanned -= count;
+        m_end -= count;
+    }
 
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };

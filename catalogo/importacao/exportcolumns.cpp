@@ -34,34 +34,51 @@ enum Role {
 
 struct RoleNames
 {
-    const char *said;                    // for messages
-    std::array<const char *, 5> words;   // a name's first word
-    std::array<const char *, 10> notWith; // words that make it another column
+    const char *said;                      // for messages
+    std::array<const char *, 5> words;     // a name's first word
+    std::array<const char *, 10> notWith;  // words that make it another column
     std::array<const char *, 5> with = {}; // words it must have, when any
 };
 
 const RoleNames roleNames[Roles] = {
     {QT_TRANSLATE_NOOP("Importer", "código (código, codigo, cod, ean ou gtin)"),
-     {"codigo", "cod", "ean", "gtin", nullptr}, {}},
+     {"codigo", "cod", "ean", "gtin", nullptr},
+     {}},
     {QT_TRANSLATE_NOOP("Importer", "descrição (descrição, descricao, produto ou nome)"),
-     {"descricao", "produto", "nome", nullptr, nullptr}, {"reduzida", "resumida", "curta", nullptr}},
-    {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"), {"preco", "valor", "venda", nullptr, nullptr},
-     {"custo", "compra", "promocional", "promocao", "oferta", "quantidade", "atacado", "atacarejo", "cartao", "clube"}},
-    {QT_TRANSLATE_NOOP("Importer", "descrição reduzida"), {"descricao", "desc", "nome", "reduzida", "resumida"}, {},
+     {"descricao", "produto", "nome", nullptr, nullptr},
      {"reduzida", "resumida", "curta", nullptr}},
-    {QT_TRANSLATE_NOOP("Importer", "preço promocional"), {"preco", "valor", "promocao", "oferta", "promocional"},
-     {"inicio", "fim", "termino"}, {"promocional", "promocao", "oferta"}},
-    {QT_TRANSLATE_NOOP("Importer", "início da promoção"), {"inicio", "promocao", "oferta", "data", nullptr}, {},
+    {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"),
+     {"preco", "valor", "venda", nullptr, nullptr},
+     {"custo", "compra", "promocional", "promocao", "oferta", "quantidade", "atacado", "atacarejo", "cartao", "clube"}},
+    {QT_TRANSLATE_NOOP("Importer", "descrição reduzida"),
+     {"descricao", "desc", "nome", "reduzida", "resumida"},
+     {},
+     {"reduzida", "resumida", "curta", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "preço promocional"),
+     {"preco", "valor", "promocao", "oferta", "promocional"},
+     {"inicio", "fim", "termino"},
+     {"promocional", "promocao", "oferta"}},
+    {QT_TRANSLATE_NOOP("Importer", "início da promoção"),
+     {"inicio", "promocao", "oferta", "data", nullptr},
+     {},
      {"inicio", nullptr, nullptr, nullptr}},
-    {QT_TRANSLATE_NOOP("Importer", "fim da promoção"), {"fim", "termino", "promocao", "oferta", "data"}, {},
+    {QT_TRANSLATE_NOOP("Importer", "fim da promoção"),
+     {"fim", "termino", "promocao", "oferta", "data"},
+     {},
      {"fim", "termino", nullptr, nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "unidade"), {"unidade", "un", "unid", nullptr, nullptr}, {}},
     {QT_TRANSLATE_NOOP("Importer", "conteúdo"), {"conteudo", nullptr, nullptr, nullptr, nullptr}, {}},
-    {QT_TRANSLATE_NOOP("Importer", "preço por quantidade"), {"preco", "valor", "atacado", "atacarejo", nullptr},
-     {"minima", "minimo"}, {"quantidade", "atacado", "atacarejo", nullptr}},
-    {QT_TRANSLATE_NOOP("Importer", "quantidade mínima"), {"quantidade", "qtd", "qtde", "minimo", "minima"}, {},
+    {QT_TRANSLATE_NOOP("Importer", "preço por quantidade"),
+     {"preco", "valor", "atacado", "atacarejo", nullptr},
+     {"minima", "minimo"},
+     {"quantidade", "atacado", "atacarejo", nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "quantidade mínima"),
+     {"quantidade", "qtd", "qtde", "minimo", "minima"},
+     {},
      {"minima", "minimo", nullptr, nullptr}},
-    {QT_TRANSLATE_NOOP("Importer", "preço no cartão"), {"preco", "valor", "cartao", "clube", nullptr}, {},
+    {QT_TRANSLATE_NOOP("Importer", "preço no cartão"),
+     {"preco", "valor", "cartao", "clube", nullptr},
+     {},
      {"cartao", "clube", nullptr, nullptr}},
 };
 
@@ -130,7 +147,8 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
         anyNamed = true;
         if (at[*role] >= 0) {
             problem = tr("o cabeçalho tem duas colunas de %1: \"%2\" e \"%3\"; deixe só uma")
-                          .arg(tr(roleNames[*role].said), record.fields[at[*role]].trimmed(), record.fields[i].trimmed());
+                          .arg(tr(roleNames[*role].said), record.fields[at[*role]].trimmed(),
+                               record.fields[i].trimmed());
             return std::nullopt;
         }
         at[*role] = i;
@@ -146,8 +164,17 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
         problem = tr("o cabeçalho não tem coluna de %1").arg(missing.join(tr("; nem de ")));
         return std::nullopt;
     }
-    return ExportColumns{at[Code],          at[Description],   at[Price],         at[ShortDescription],
-                         at[PromotionPrice], at[PromotionFirst], at[PromotionLast], at[Unit],
-                         at[Content],        at[QuantityPrice],  at[QuantityMinimum], at[CardPrice],
+    return ExportColumns{at[Code],
+                         at[Description],
+                         at[Price],
+                         at[ShortDescription],
+                         at[PromotionPrice],
+                         at[PromotionFirst],
+                         at[PromotionLast],
+                         at[Unit],
+                         at[Content],
+                         at[QuantityPrice],
+                         at[QuantityMinimum],
+                         at[CardPrice],
                          true};
 }

@@ -1,8 +1,8 @@
 #include "catalogo/importacao/importer.h"
 
-#include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/lookup.h"
+#include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/tablecolumns.h"
 
 #include <QCoreApplication>
@@ -256,14 +256,17 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     }
     if (!columns.fits(record.fields.size())) {
         problem.reason = columns.named
-            ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2").arg(record.fields.size()).arg(columns.widest() + 1)
-            : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
+                             ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2")
+                                   .arg(record.fields.size())
+                                   .arg(columns.widest() + 1)
+                             : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
     }
     const QStringView typed = record.fields[columns.code].trimmed();
     const QString code = normalizedCode(typed);
     if (code.isEmpty()) {
-        problem.reason = tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(typed).arg(MaxCodeDigits);
+        problem.reason =
+            tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(typed).arg(MaxCodeDigits);
         return std::nullopt;
     }
     const QString description = record.fields[columns.description].trimmed().toString();
@@ -271,8 +274,9 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = tr("descrição vazia");
         return std::nullopt;
     }
-    const QString shortDescription =
-        columns.shortDescription >= 0 ? record.fields[columns.shortDescription].trimmed().toString() : QString();
+    const QString shortDescription = columns.shortDescription >= 0
+                                         ? record.fields[columns.shortDescription].trimmed().toString()
+                                         : QString();
     std::optional<QChar> control = controlIn(description);
     if (!control)
         control = controlIn(shortDescription);
@@ -298,14 +302,17 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
 // header's words have no digits; "12,9x" is a price gone wrong).
 bool looksLikeHeader(const CsvRecord &record)
 {
-    const auto hasDigit = [](QStringView text) { return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }); };
+    const auto hasDigit = [](QStringView text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    };
     return !record.fields.isEmpty() && normalizedCode(record.fields[0].trimmed()).isEmpty()
            && (record.fields.size() < 3 || (!parsePriceCents(record.fields[2]) && !hasDigit(record.fields[2])));
 }
 
 void sortByLine(std::vector<RowProblem> &problems)
 {
-    std::stable_sort(problems.begin(), problems.end(), [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
+    std::stable_sort(problems.begin(), problems.end(),
+                     [](const RowProblem &a, const RowProblem &b) { return a.line < b.line; });
 }
 
 } // namespace
@@ -345,7 +352,8 @@ bool sameProductData(const ProductRow &a, const ProductRow &b)
                              : std::tuple(qint64(-1), QDate(), QDate());
     };
     const auto quantity = [](const ProductRow &row) {
-        return row.quantityPrice ? std::pair(row.quantityPrice->priceCents, row.quantityPrice->minimum) : std::pair(qint64(-1), qint64(0));
+        return row.quantityPrice ? std::pair(row.quantityPrice->priceCents, row.quantityPrice->minimum)
+                                 : std::pair(qint64(-1), qint64(0));
     };
     return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
            && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
@@ -377,7 +385,8 @@ bool shownInParts(const ProductRow &row)
 
 } // namespace
 
-RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row)) {}
+RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row))
+{ }
 
 void RecordChecker::take(const CsvRecord &record)
 {
@@ -450,7 +459,8 @@ CheckedProducts checkProducts(QStringView csvText)
 QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target, const Progress &progress)
 {
     QString error;
-    std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(target, tableColumns(OptionalColumns::usedBy(rows)), error);
+    std::unique_ptr<CatalogWriter> writer = CatalogWriter::to(target, tableColumns(OptionalColumns::usedBy(rows)),
+                                                              error);
     if (!writer)
         return error;
     const qint64 total = static_cast<qint64>(rows.size());
@@ -555,8 +565,7 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
         if (writer->commit()) {
             report.written = true;
             report.note = writer->note();
-        }
-        else
+        } else
             report.error = writer->error();
     }
     return report;

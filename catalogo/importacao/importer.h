@@ -1,8 +1,8 @@
 #pragma once
 
+#include "catalogo/consulta/offer.h"
 #include "catalogo/importacao/csvreader.h"
 #include "catalogo/importacao/exportcolumns.h"
-#include "catalogo/consulta/offer.h"
 
 #include <QString>
 
@@ -43,8 +43,8 @@ struct RowNotes
 
 struct CheckedProducts
 {
-    std::vector<ProductRow> rows;      // good rows, sorted by code, each code once
-    std::vector<RowProblem> problems;  // bad rows, in line order
+    std::vector<ProductRow> rows;     // good rows, sorted by code, each code once
+    std::vector<RowProblem> problems; // bad rows, in line order
     // Good rows whose description is wider than the display, with no short
     // one: shown in parts.
     RowNotes longDescriptions = {};
@@ -111,14 +111,14 @@ QString writeCatalog(const std::vector<ProductRow> &rows, const QString &target,
 // What an import did.
 struct ImportReport
 {
-    QString unreadable; // the export could not be opened
+    QString unreadable;               // the export could not be opened
     std::vector<RowProblem> problems; // bad rows, in line order
-    RowNotes longDescriptions = {}; // as in CheckedProducts
+    RowNotes longDescriptions = {};   // as in CheckedProducts
     RowNotes warnings = {20};
-    std::size_t imported = 0; // good rows, each code once
-    bool written = false;     // the new catalogue is in place
-    QString error;            // writing failed: the catalogue is as it was
-    QString note = {};        // what the writing of it should tell (it waited for a reader)
+    std::size_t imported = 0;   // good rows, each code once
+    bool written = false;       // the new catalogue is in place
+    QString error;              // writing failed: the catalogue is as it was
+    QString note = {};          // what the writing of it should tell (it waited for a reader)
     bool headerRefused = false; // the header named some columns but not all: nothing was read
 };
 
@@ -141,5 +141,6 @@ using ExportRow = std::function<QString(ProductRow &&, const OptionalColumns &)>
 ImportReport readExport(const QString &csvPath, const ExportRow &row, const Progress &progress = {});
 
 // `waiting`, when given, is told at once what the writing waits for, while it waits.
-ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows, const Progress &progress = {},
-                           const QString &store = {}, const std::function<void(const QString &)> &waiting = {});
+ImportReport importCatalog(const QString &csvPath, const QString &target, bool keepGoodRows,
+                           const Progress &progress = {}, const QString &store = {},
+                           const std::function<void(const QString &)> &waiting = {});

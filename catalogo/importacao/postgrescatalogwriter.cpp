@@ -63,10 +63,11 @@ PostgresCatalogWriter::PostgresCatalogWriter(const CatalogSource &server, std::v
       m_table(store.isEmpty() ? QStringLiteral("produtos") : StorePrices::table),
       // A store's import of its own: stores may import at once.
       m_staging(m_table + QStringLiteral("_importacao")
-                + (store.isEmpty() ? QString()
-                                   : u'_' + QString::fromLatin1(QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Md5)
-                                                                    .toHex()
-                                                                    .left(16)))),
+                + (store.isEmpty()
+                       ? QString()
+                       : u'_'
+                             + QString::fromLatin1(
+                                 QCryptographicHash::hash(store.toUtf8(), QCryptographicHash::Md5).toHex().left(16)))),
       m_key(store.isEmpty() ? QStringLiteral("codigo") : QStringLiteral("loja, codigo"))
 {
     if (!m_db.open(connectMs)) {
@@ -109,10 +110,12 @@ bool PostgresCatalogWriter::keepOtherStores()
                         .arg(m_table)
                         .arg(statementMs / 60000));
     return run(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('lumicador.%1'))").arg(m_table))
-        && m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists, statementMs)
-        && (exists.isEmpty()
-            || m_db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE loja <> ?").arg(m_staging, columns.join(QStringLiteral(", ")), m_table),
-                        {m_store}, none, statementMs));
+           && m_db.run(QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {m_table}, exists,
+                       statementMs)
+           && (exists.isEmpty()
+               || m_db.run(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE loja <> ?")
+                               .arg(m_staging, columns.join(QStringLiteral(", ")), m_table),
+                           {m_store}, none, statementMs));
 }
 
 PostgresCatalogWriter::~PostgresCatalogWriter()
@@ -158,7 +161,8 @@ bool PostgresCatalogWriter::finish(std::vector<RowProblem> &problems)
         return failHere();
     // Most exports have each code once: the key is built in one sort, and only
     // when it finds a code twice are the repeats looked for.
-    const QString addKey = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (%2)").arg(m_staging, m_key);
+    const QString addKey =
+        QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %1_pkey PRIMARY KEY (%2)").arg(m_staging, m_key);
     if (!run(QStringLiteral("SAVEPOINT chave")))
         return failHere();
     if (!run(addKey)
@@ -179,7 +183,8 @@ bool PostgresCatalogWriter::removeRepeats(std::vector<RowProblem> &problems)
         return false;
     for (const int line : laterRepeats(rows, problems)) {
         CatalogRows none;
-        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(m_staging), {QString::number(line)}, none, statementMs))
+        if (!m_db.run(QStringLiteral("DELETE FROM %1 WHERE linha = ?").arg(m_staging), {QString::number(line)}, none,
+                      statementMs))
             return false;
     }
     return true;
@@ -243,7 +248,8 @@ QString PostgresCatalogWriter::holdersOf(const QString &table)
     for (const QVariantList &holder : std::as_const(holders))
         said << tr("a transação do processo %1 do servidor (usuário %2%3, aberta há %4 s)")
                     .arg(holder.value(0).toString(), holder.value(1).toString(),
-                         holder.value(2).toString().isEmpty() ? QString() : QStringLiteral(", ") + holder.value(2).toString())
+                         holder.value(2).toString().isEmpty() ? QString()
+                                                              : QStringLiteral(", ") + holder.value(2).toString())
                     .arg(holder.value(3).toLongLong());
     return said.isEmpty() ? tr("uma transação aberta que lê a tabela %1 (outra importação ou uma leitura)").arg(table)
                           : said.join(tr(" e "));
@@ -251,5 +257,6 @@ QString PostgresCatalogWriter::holdersOf(const QString &table)
 
 bool PostgresCatalogWriter::runAll(const QStringList &statements)
 {
-    return std::all_of(statements.cbegin(), statements.cend(), [this](const QString &statement) { return run(statement); });
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [this](const QString &statement) { return run(statement); });
 }

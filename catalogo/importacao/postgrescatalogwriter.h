@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogo/conexao/catalogsource.h"
-#include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/conexao/pgconnection.h"
+#include "catalogo/importacao/catalogwriter.h"
 
 #include <QByteArray>
 
@@ -33,9 +33,9 @@ private:
 
     PgConnection m_db;
     QString m_store;
-    QString m_table;   // the live table
-    QString m_staging; // the new one, beside it
-    QString m_key;     // its key's columns
+    QString m_table;    // the live table
+    QString m_staging;  // the new one, beside it
+    QString m_key;      // its key's columns
     QByteArray m_chunk; // rows in COPY's text format, not sent yet
     bool m_loading = false;
     bool m_committed = false;

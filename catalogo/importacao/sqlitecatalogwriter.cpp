@@ -1,7 +1,7 @@
 #include "catalogo/importacao/sqlitecatalogwriter.h"
 
-#include "catalogo/importacao/catalogreplace.h"
 #include "catalogo/conexao/sqliterow.h"
+#include "catalogo/importacao/catalogreplace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,15 +129,16 @@ bool SqliteCatalogWriter::open()
         declared << column.name + u' ' + column.type;
         marks << QStringLiteral("?");
     }
-    const QByteArray create = QStringLiteral("CREATE TABLE produtos (%1)").arg(declared.join(QStringLiteral(", "))).toUtf8();
+    const QByteArray create =
+        QStringLiteral("CREATE TABLE produtos (%1)").arg(declared.join(QStringLiteral(", "))).toUtf8();
     QStringList names;
     for (const TableColumn &column : m_columns)
         names << column.name;
     const QByteArray insert = QStringLiteral("INSERT INTO produtos (rowid, %1) VALUES (%2)")
                                   .arg(names.join(QStringLiteral(", ")), marks.join(u','))
                                   .toUtf8();
-    if (!exec("PRAGMA journal_mode = MEMORY") || !exec("PRAGMA synchronous = OFF") || !exec("PRAGMA locking_mode = EXCLUSIVE")
-        || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
+    if (!exec("PRAGMA journal_mode = MEMORY") || !exec("PRAGMA synchronous = OFF")
+        || !exec("PRAGMA locking_mode = EXCLUSIVE") || !exec("PRAGMA temp_store = FILE") || !exec("BEGIN")
         || !exec(create.constData())
         || sqlite3_prepare_v2(m_db, insert.constData(), -1, &m_insert, nullptr) != SQLITE_OK)
         return failSqlite(tr("criar a tabela"));

@@ -29,8 +29,8 @@ private:
     bool removeRepeats(std::vector<RowProblem> &problems);
     void close();
 
-    QString m_target; // the file behind the path given
-    QString m_path;   // the new file
+    QString m_target;  // the file behind the path given
+    QString m_path;    // the new file
     LockedFile m_held; // not a leftover while this import runs
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;

@@ -20,10 +20,18 @@ std::function<QVariant(const ProductRow &)> promotionDay(QDate Promotion::*which
     };
 }
 
-const char *const catalogRowColumns[] = {"codigo", "descricao", "preco_centavos", "descricao_reduzida",
-                                           "preco_promocional_centavos", "promocao_inicio", "promocao_fim",
-                                           "unidade", "conteudo_milesimos", "preco_quantidade_centavos",
-                                           "quantidade_minima", "preco_cartao_centavos"};
+const char *const catalogRowColumns[] = {"codigo",
+                                         "descricao",
+                                         "preco_centavos",
+                                         "descricao_reduzida",
+                                         "preco_promocional_centavos",
+                                         "promocao_inicio",
+                                         "promocao_fim",
+                                         "unidade",
+                                         "conteudo_milesimos",
+                                         "preco_quantidade_centavos",
+                                         "quantidade_minima",
+                                         "preco_cartao_centavos"};
 
 } // namespace
 
@@ -40,7 +48,8 @@ OptionalColumns OptionalColumns::usedBy(const std::vector<ProductRow> &rows)
 OptionalColumns OptionalColumns::of(const QSet<QString> &has)
 {
     const auto all = [&has](std::initializer_list<const char *> names) {
-        return std::all_of(names.begin(), names.end(), [&has](const char *name) { return has.contains(QLatin1String(name)); });
+        return std::all_of(names.begin(), names.end(),
+                           [&has](const char *name) { return has.contains(QLatin1String(name)); });
     };
     return {all({"descricao_reduzida"}), all({"preco_promocional_centavos", "promocao_inicio", "promocao_fim"}),
             all({"unidade", "conteudo_milesimos"}), all({"preco_quantidade_centavos", "quantidade_minima"}),
@@ -49,12 +58,13 @@ OptionalColumns OptionalColumns::of(const QSet<QString> &has)
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
 {
-    std::vector<TableColumn> columns{
-        {QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"), [](const ProductRow &row) { return QVariant(row.code); }},
-        {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
-         [](const ProductRow &row) { return QVariant(row.description); }},
-        {QStringLiteral("preco_centavos"), QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
-         [](const ProductRow &row) { return QVariant(row.priceCents); }}};
+    std::vector<TableColumn> columns{{QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"),
+                                      [](const ProductRow &row) { return QVariant(row.code); }},
+                                     {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
+                                      [](const ProductRow &row) { return QVariant(row.description); }},
+                                     {QStringLiteral("preco_centavos"),
+                                      QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
+                                      [](const ProductRow &row) { return QVariant(row.priceCents); }}};
     if (optional.shortDescription)
         columns.push_back({QStringLiteral("descricao_reduzida"), QStringLiteral("TEXT"),
                            [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
@@ -63,7 +73,8 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
                            QStringLiteral("BIGINT CHECK (preco_promocional_centavos >= 0)"), [](const ProductRow &row) {
                                return row.promotion ? QVariant(row.promotion->priceCents) : QVariant();
                            }});
-        columns.push_back({QStringLiteral("promocao_inicio"), QStringLiteral("TEXT"), promotionDay(&Promotion::firstDay)});
+        columns.push_back(
+            {QStringLiteral("promocao_inicio"), QStringLiteral("TEXT"), promotionDay(&Promotion::firstDay)});
         columns.push_back({QStringLiteral("promocao_fim"), QStringLiteral("TEXT"), promotionDay(&Promotion::lastDay)});
     }
     if (optional.measure) {
@@ -84,10 +95,9 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
                            }});
     }
     if (optional.card)
-        columns.push_back({QStringLiteral("preco_cartao_centavos"), QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"),
-                           [](const ProductRow &row) {
-                               return row.cardPriceCents ? QVariant(*row.cardPriceCents) : QVariant();
-                           }});
+        columns.push_back(
+            {QStringLiteral("preco_cartao_centavos"), QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"),
+             [](const ProductRow &row) { return row.cardPriceCents ? QVariant(*row.cardPriceCents) : QVariant(); }});
     return columns;
 }
 

@@ -1,8 +1,8 @@
 #include "bridge.h"
 
 #include "link/bridge/hosteddriver.h"
-#include "link/wire/wire.h"
 #include "link/bridge/pipeserver.h"
+#include "link/wire/wire.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "hosteddriver.h"
 
-#include "link/bridge/entrycall.h"
 #include "base/winsystem/winsystem.h"
+#include "link/bridge/entrycall.h"
 
 #include <windows.h>
 

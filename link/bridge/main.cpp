@@ -8,15 +8,15 @@
 // made, or why not on its standard error (exit code 1). Ends when the program
 // closes the pipe, or when no program comes to it within ten seconds.
 
+#include "base/winsystem/winsystem.h"
 #include "link/bridge/bridge.h"
 #include "link/bridge/hosteddriver.h"
-#include "base/winsystem/winsystem.h"
 #include "link/bridge/pipeserver.h"
 
 #include <cstdio>
 #include <cwchar>
-#include <string>
 #include <map>
+#include <string>
 
 #include <shellapi.h>
 

@@ -22,8 +22,7 @@ bool PipeServer::create(const std::wstring &name, std::string &error)
         return false;
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
-    m_pipe = ::CreateNamedPipeW(name.c_str(),
-                                PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
+    m_pipe = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
                                 PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
                                 bufferSize, bufferSize, 0, &attributes);
     const DWORD failure = ::GetLastError();
@@ -53,8 +52,8 @@ bool PipeServer::read(std::string &bytes)
 {
     char buffer[bufferSize];
     OverlappedCall call;
-    const std::optional<DWORD> read =
-        finishCall(m_pipe, call, ::ReadFile(m_pipe, buffer, sizeof buffer, nullptr, &call), INFINITE);
+    const std::optional<DWORD> read = finishCall(m_pipe, call,
+                                                 ::ReadFile(m_pipe, buffer, sizeof buffer, nullptr, &call), INFINITE);
     if (!read || *read == 0)
         return false;
     bytes.append(buffer, *read);

@@ -74,7 +74,7 @@ private:
     LocalChannel m_channel;
     Wire::Reader m_reader;
     std::deque<Wire::Message> m_unanswered; // requests sent, oldest first
-    std::deque<Clock::time_point> m_sentAt;  // when each was sent
+    std::deque<Clock::time_point> m_sentAt; // when each was sent
     std::map<std::uint8_t, std::deque<std::int16_t>> m_lateKeys;
     std::string m_channelName;
     Wire::Message m_configuration; // as the host asked for it

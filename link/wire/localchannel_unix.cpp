@@ -19,7 +19,8 @@ bool LocalChannel::open(const std::string &name, int timeoutMs, std::int64_t)
     std::memcpy(address.sun_path, name.data(), name.size());
 
     // Never through a link: only a socket the server made itself.
-    struct stat info{};
+    struct stat info
+    { };
     if (::lstat(name.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode))
         return false;
 
@@ -45,7 +46,8 @@ bool LocalChannel::send(const std::string &bytes)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t written = ::send(static_cast<int>(m_handle), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t written = ::send(static_cast<int>(m_handle), bytes.data() + sent, bytes.size() - sent,
+                                       MSG_NOSIGNAL);
         if (written > 0)
             sent += static_cast<std::size_t>(written);
         else if (written < 0 && errno == EINTR)

@@ -44,7 +44,8 @@ bool LocalChannel::open(const std::string &name, int timeoutMs, std::int64_t ser
 bool LocalChannel::send(const std::string &bytes)
 {
     OverlappedCall call;
-    const BOOL started = ::WriteFile(handleOf(m_handle), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &call);
+    const BOOL started = ::WriteFile(handleOf(m_handle), bytes.data(), static_cast<DWORD>(bytes.size()), nullptr,
+                                     &call);
     const std::optional<DWORD> written = finishCall(handleOf(m_handle), call, started, static_cast<DWORD>(m_timeoutMs));
     return written && *written == bytes.size();
 }
@@ -54,7 +55,8 @@ LocalChannel::Received LocalChannel::receive(char *buffer, std::size_t capacity,
     OverlappedCall call;
     const BOOL started = ::ReadFile(handleOf(m_handle), buffer, static_cast<DWORD>(capacity), nullptr, &call);
     bool timedOut = false;
-    const std::optional<DWORD> read = finishCall(handleOf(m_handle), call, started, static_cast<DWORD>(waitMs), &timedOut);
+    const std::optional<DWORD> read = finishCall(handleOf(m_handle), call, started, static_cast<DWORD>(waitMs),
+                                                 &timedOut);
     if (read && *read > 0) {
         received = *read;
         return Received::Data;

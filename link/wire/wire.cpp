@@ -21,8 +21,7 @@ void putLittleEndian16(std::string &bytes, std::uint16_t value)
 
 std::uint16_t littleEndian16(const char *bytes)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0])
-                                      | static_cast<unsigned char>(bytes[1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8);
 }
 
 // The payload length a kind takes: a fixed size, -1 for any up to MaxPayload,
@@ -139,8 +138,8 @@ std::vector<Message> requestsForFrame(const char *frame)
     if (!frame)
         return {};
     const std::size_t length = std::strlen(frame);
-    if (length < framePrefix || static_cast<unsigned char>(frame[0]) != frameMarker
-        || !isDigit(frame[1]) || !isDigit(frame[2]))
+    if (length < framePrefix || static_cast<unsigned char>(frame[0]) != frameMarker || !isDigit(frame[1])
+        || !isDigit(frame[2]))
         return {};
     const auto terminal = static_cast<std::uint8_t>((frame[1] - '0') * 10 + (frame[2] - '0'));
     const std::string_view payload(frame + framePrefix, length - framePrefix);

@@ -18,12 +18,12 @@
 namespace Wire {
 
 enum class Kind : std::uint8_t {
-    Display = 1, // payload: text bytes at the cursor
-    KeyPoll = 2, // payload: none; answer: the next key, 0 when none
-    Clear = 3,   // payload: none
-    PosCur = 4,  // payload: line, column
-    Config = 5,  // payload: port and timeout as configured, 16 bits each, little-endian;
-                 // the first request of every connection
+    Display = 1,   // payload: text bytes at the cursor
+    KeyPoll = 2,   // payload: none; answer: the next key, 0 when none
+    Clear = 3,     // payload: none
+    PosCur = 4,    // payload: line, column
+    Config = 5,    // payload: port and timeout as configured, 16 bits each, little-endian;
+                   // the first request of every connection
     Answer = 0x80, // payload: signed 16-bit result, little-endian
 };
 

@@ -25,7 +25,8 @@ DriverLink &link()
 int ULMEX_CALL ConfigLpt(short port, short timeout)
 {
     const auto portNumber = static_cast<quint16>(port);
-    link().configure(QFile::encodeName(SimProtocol::socketPath(portNumber)).toStdString(), {portNumber, timeout}, timeout);
+    link().configure(QFile::encodeName(SimProtocol::socketPath(portNumber)).toStdString(), {portNumber, timeout},
+                     timeout);
     return 0;
 }
 

@@ -100,7 +100,8 @@ void readEnvironmentFile()
     std::fclose(settings);
 }
 #else
-void readEnvironmentFile() {}
+void readEnvironmentFile()
+{ }
 #endif
 
 // The environment's script, when there is one.
@@ -203,7 +204,8 @@ void loadHelper()
         keep(std::string("Ajudante(") + helper + (::LoadLibraryA(helper) ? ",ok)" : ",falhou)"));
 }
 #else
-void loadHelper() {}
+void loadHelper()
+{ }
 #endif
 
 } // namespace

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 ClientConnections::ClientConnections(SimulatedTerminals &terminals, std::function<void(int)> countChanged)
-    : m_terminals(terminals), m_countChanged(std::move(countChanged))
-{
-}
+    : m_terminals(terminals),
+      m_countChanged(std::move(countChanged))
+{ }
 
 ClientConnections::~ClientConnections()
 {
@@ -79,7 +79,7 @@ void ClientConnections::run(Client &client)
     std::lock_guard lock(m_mutex);
     ServerChannel::close(client.connection);
     client.finished = true;
-    const int left = static_cast<int>(std::count_if(m_clients.begin(), m_clients.end(),
-                                                    [](const Client &c) { return !c.finished; }));
+    const int left = static_cast<int>(
+        std::count_if(m_clients.begin(), m_clients.end(), [](const Client &c) { return !c.finished; }));
     m_countChanged(left);
 }

@@ -46,8 +46,7 @@ QSize LcdWidget::sizeHint() const
 
 QRect LcdWidget::cellRect(int line, int column) const
 {
-    return {margin + column * (cellWidth + cellGap), margin + line * (cellHeight + cellGap),
-            cellWidth, cellHeight};
+    return {margin + column * (cellWidth + cellGap), margin + line * (cellHeight + cellGap), cellWidth, cellHeight};
 }
 
 void LcdWidget::paintEvent(QPaintEvent *)
@@ -76,8 +75,7 @@ void LcdWidget::paintEvent(QPaintEvent *)
     QRect cursor = cellRect(m_display.cursorLine(), qMin(column, TerminalDisplay::Columns - 1));
     if (column >= TerminalDisplay::Columns)
         cursor.translate(cellWidth + cellGap / 2, 0);
-    painter.fillRect(cursor.left(), cursor.bottom() - 2, column >= TerminalDisplay::Columns ? 3 : cellWidth,
-                     3, ink);
+    painter.fillRect(cursor.left(), cursor.bottom() - 2, column >= TerminalDisplay::Columns ? 3 : cellWidth, 3, ink);
 }
 
 quint8 LcdWidget::keyCode(int key, const QString &text)

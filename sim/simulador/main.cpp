@@ -1,6 +1,6 @@
-#include "base/numberreader.h"
 #include "base/desktopapplication.h"
 #include "base/librarysearch.h"
+#include "base/numberreader.h"
 #include "sim/simulador/simulatorserver.h"
 #include "sim/simulador/simulatorwindow.h"
 
@@ -36,21 +36,21 @@ int refuse(const QString &message)
 std::optional<quint16> readCommandLine()
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QObject::tr("Simula dois terminais de consulta de preço numa porta LPT."));
+    parser.setApplicationDescription(QObject::tr("Simula dois terminais de consulta de preço numa porta LPT."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("porta"), QObject::tr("Porta LPT simulada, em hexadecimal (padrão 378)."),
-        QObject::tr("porta"), QStringLiteral("378"));
+    const QCommandLineOption portOption(QStringLiteral("porta"),
+                                        QObject::tr("Porta LPT simulada, em hexadecimal (padrão 378)."),
+                                        QObject::tr("porta"), QStringLiteral("378"));
     parser.addOption(portOption);
     parser.process(QCoreApplication::arguments());
 
     const std::optional<quint16> port = parsePort(parser.value(portOption));
     if (!port) {
-        std::fprintf(stderr, "%s\n", qPrintable(QObject::tr("Porta inválida: \"%1\". Use de 1 a 4 dígitos "
-                                                            "hexadecimais, como 378 ou 3BC.")
-                                                    .arg(parser.value(portOption))));
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(QObject::tr("Porta inválida: \"%1\". Use de 1 a 4 dígitos "
+                                            "hexadecimais, como 378 ou 3BC.")
+                                    .arg(parser.value(portOption))));
     }
     return port;
 }
@@ -75,10 +75,8 @@ int main(int argc, char *argv[])
         return refuse(error);
 
     SimulatorWindow window(terminals, *port);
-    QObject::connect(server.listener(), &PortListener::clientsChanged, &window,
-                     &SimulatorWindow::setClientCount);
-    QObject::connect(server.listener(), &PortListener::problemChanged, &window,
-                     &SimulatorWindow::setProblem);
+    QObject::connect(server.listener(), &PortListener::clientsChanged, &window, &SimulatorWindow::setClientCount);
+    QObject::connect(server.listener(), &PortListener::problemChanged, &window, &SimulatorWindow::setProblem);
     window.show();
     return app.exec();
 }

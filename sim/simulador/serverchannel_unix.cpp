@@ -17,7 +17,8 @@ namespace ServerChannel {
 Place claimPlace(const QString &socketPath)
 {
     const QByteArray name = QFile::encodeName(socketPath);
-    struct stat info{};
+    struct stat info
+    { };
     if (::lstat(name.constData(), &info) != 0)
         return {};
     if (!S_ISSOCK(info.st_mode))

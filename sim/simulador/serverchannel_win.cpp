@@ -31,8 +31,8 @@ Place claimPlace(const QString &socketPath)
     SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
     HANDLE first = ::CreateNamedPipeW(reinterpret_cast<const wchar_t *>(socketPath.utf16()),
                                       PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
-                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                                      PIPE_UNLIMITED_INSTANCES, 0, 0, 0, &attributes);
+                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES, 0, 0,
+                                      0, &attributes);
     DWORD failure = ::GetLastError();
     DWORD instances = 0;
     if (first != INVALID_HANDLE_VALUE
@@ -90,7 +90,8 @@ qint64 read(Connection connection, char *buffer, qint64 size)
 bool sendWithoutWaiting(Connection connection, const QByteArray &bytes)
 {
     OverlappedCall call;
-    const BOOL started = ::WriteFile(handleOf(connection), bytes.constData(), static_cast<DWORD>(bytes.size()), nullptr, &call);
+    const BOOL started = ::WriteFile(handleOf(connection), bytes.constData(), static_cast<DWORD>(bytes.size()), nullptr,
+                                     &call);
     return finishCall(handleOf(connection), call, started, sendWaitMs) == DWORD(bytes.size());
 }
 

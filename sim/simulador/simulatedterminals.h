@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sim/simulador/keyqueue.h"
 #include "sim/protocol/protocol.h"
+#include "sim/simulador/keyqueue.h"
 #include "sim/simulador/terminaldisplay.h"
 
 #include <QMutex>

@@ -23,7 +23,8 @@ PortListener::PortListener(SimulatedTerminals &terminals)
     : m_server(this),
       m_watch(this),
       m_connections(terminals, [this](int count) {
-          QMetaObject::invokeMethod(this, [this, count] { emit clientsChanged(count); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(
+              this, [this, count] { emit clientsChanged(count); }, Qt::QueuedConnection);
       })
 {
     m_server.accepted = [this](ServerChannel::Connection connection) { accept(connection); };
@@ -52,7 +53,8 @@ QString PortListener::listen(const QString &path, const QString &lockPath)
 // simulator that died left there) when told to.
 QString PortListener::openSocket(Claim claim)
 {
-    const ServerChannel::Place place = claim == Claim::Place ? ServerChannel::claimPlace(m_path) : ServerChannel::Place{};
+    const ServerChannel::Place place = claim == Claim::Place ? ServerChannel::claimPlace(m_path)
+                                                             : ServerChannel::Place{};
     if (!place.error.isEmpty())
         return place.error;
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -73,10 +75,10 @@ void PortListener::keepListening()
     // The place was claimed at the start; connections still open may hold it
     // (a pipe's instances), so it is not claimed again.
     const QString error = openSocket(Claim::Nothing);
-    const QString problem = error.isEmpty()
-        ? tr("Às %1 a porta deixou de ser atendida (%2); voltou a ser atendida.")
-              .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), cause)
-        : tr("A porta deixou de ser atendida (%1). Nova tentativa em instantes. %2").arg(cause, error);
+    const QString problem =
+        error.isEmpty() ? tr("Às %1 a porta deixou de ser atendida (%2); voltou a ser atendida.")
+                              .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), cause)
+                        : tr("A porta deixou de ser atendida (%1). Nova tentativa em instantes. %2").arg(cause, error);
     if (problem != m_problem) {
         m_problem = problem;
         emit problemChanged(problem);
@@ -93,8 +95,7 @@ void PortListener::accept(ServerChannel::Connection connection)
     m_connections.serve(connection);
 }
 
-SimulatorServer::SimulatorServer(SimulatedTerminals &terminals)
-    : m_listener(new PortListener(terminals))
+SimulatorServer::SimulatorServer(SimulatedTerminals &terminals) : m_listener(new PortListener(terminals))
 {
     m_thread.setObjectName(QStringLiteral("simulator server"));
     m_listener->moveToThread(&m_thread);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/lockedfile.h"
 #include "sim/simulador/clientconnections.h"
 #include "sim/simulador/simulatedterminals.h"
-#include "base/lockedfile.h"
 
 #include <QLocalServer>
 #include <QThread>

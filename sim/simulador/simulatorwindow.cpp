@@ -29,12 +29,11 @@ SimulatorWindow::SimulatorWindow(SimulatedTerminals &terminals, quint16 port, QW
 {
     setWindowTitle(tr("Simulador de terminais - porta LPT %1").arg(m_portText));
 
-    auto *intro = new QLabel(
-        tr("Dois terminais de consulta de preço ligados à porta LPT %1. "
-           "Clique num visor e digite (Backspace = Apaga, Delete = Limpa, Enter = Entra), "
-           "ou use o teclado do terminal.")
-            .arg(m_portText),
-        this);
+    auto *intro = new QLabel(tr("Dois terminais de consulta de preço ligados à porta LPT %1. "
+                                "Clique num visor e digite (Backspace = Apaga, Delete = Limpa, Enter = Entra), "
+                                "ou use o teclado do terminal.")
+                                 .arg(m_portText),
+                             this);
     intro->setWordWrap(true);
 
     auto *terminalsRow = new QHBoxLayout;

@@ -21,11 +21,20 @@ struct KeypadKey
 };
 
 constexpr KeypadKey keypad[] = {
-    {"7", '7', nullptr, 0, 0, 1}, {"8", '8', nullptr, 0, 1, 1}, {"9", '9', nullptr, 0, 2, 1},
-    {"4", '4', nullptr, 1, 0, 1}, {"5", '5', nullptr, 1, 1, 1}, {"6", '6', nullptr, 1, 2, 1},
-    {"1", '1', nullptr, 2, 0, 1}, {"2", '2', nullptr, 2, 1, 1}, {"3", '3', nullptr, 2, 2, 1},
-    {"0", '0', nullptr, 3, 0, 1}, {".", '.', nullptr, 3, 1, 1}, {"/", '/', nullptr, 3, 2, 1},
-    {"⌫ Apaga", 8, QT_TRANSLATE_NOOP("TerminalPanel", "Apaga o último dígito (código 8; no teclado, Backspace)"), 0, 3, 1},
+    {"7", '7', nullptr, 0, 0, 1},
+    {"8", '8', nullptr, 0, 1, 1},
+    {"9", '9', nullptr, 0, 2, 1},
+    {"4", '4', nullptr, 1, 0, 1},
+    {"5", '5', nullptr, 1, 1, 1},
+    {"6", '6', nullptr, 1, 2, 1},
+    {"1", '1', nullptr, 2, 0, 1},
+    {"2", '2', nullptr, 2, 1, 1},
+    {"3", '3', nullptr, 2, 2, 1},
+    {"0", '0', nullptr, 3, 0, 1},
+    {".", '.', nullptr, 3, 1, 1},
+    {"/", '/', nullptr, 3, 2, 1},
+    {"⌫ Apaga", 8, QT_TRANSLATE_NOOP("TerminalPanel", "Apaga o último dígito (código 8; no teclado, Backspace)"), 0, 3,
+     1},
     {"Limpa", 127, QT_TRANSLATE_NOOP("TerminalPanel", "Limpa o campo (código 127; no teclado, Delete)"), 1, 3, 1},
     {"Entra ↵", 13, QT_TRANSLATE_NOOP("TerminalPanel", "Termina a digitação (código 13; no teclado, Enter)"), 2, 3, 2},
 };
@@ -99,9 +108,8 @@ void TerminalPanel::press(quint8 code)
 void TerminalPanel::sendCode()
 {
     const QString code = m_code->text().trimmed();
-    const bool digits = !code.isEmpty() && std::all_of(code.begin(), code.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
+    const bool digits = !code.isEmpty()
+                        && std::all_of(code.begin(), code.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digits) {
         showRefusal(tr("Código recusado: só dígitos."));
         return;
@@ -135,8 +143,7 @@ void TerminalPanel::refreshKeys()
 void TerminalPanel::refreshQueue()
 {
     const int queued = m_terminals.queuedKeys(m_terminal);
-    m_queueLabel->setText(queued == 0 ? tr("Nenhuma tecla à espera do Lumicador.")
-                                      : tr("Teclas à espera do Lumicador: %1 de %2.")
-                                            .arg(queued)
-                                            .arg(KeyQueue::Capacity));
+    m_queueLabel->setText(queued == 0
+                              ? tr("Nenhuma tecla à espera do Lumicador.")
+                              : tr("Teclas à espera do Lumicador: %1 de %2.").arg(queued).arg(KeyQueue::Capacity));
 }
