@@ -5,6 +5,7 @@
 #include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/scalelabel.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSet>
@@ -43,6 +44,8 @@ struct CatalogCheck
 // server does.
 class ProductCatalog
 {
+    Q_DECLARE_TR_FUNCTIONS(ProductCatalog)
+
 public:
     // After a failed connection, the next is tried after a pause of at most
     // ReconnectIntervalMs, doubled with each failure in a row up to
@@ -140,15 +143,22 @@ public:
         "FROM pg_class c WHERE c.oid = to_regclass('produtos')";
 
 private:
-    QString ready();
-    QString openFile();
-    QString openServer();
+    // The table's check and the columns a lookup reads, which change with
+    // each optional column: catalogschema.cpp.
     QString checkTable();
     QString checkPriceColumn(const QString &declaredType) const;
     QString checkStorePrices();
     bool columnsOf(const QString &table, CatalogRows &columns);
-    QStringList withStore(QStringList parameters) const;
     QString codesWrittenTwice();
+    void selectColumns();
+    // A text column as read: no more than `characters` of it leave the server.
+    static QString cutTo(const QString &column, int characters);
+
+    // The connection and the lookups: productcatalog.cpp.
+    QString ready();
+    QString openFile();
+    QString openServer();
+    QStringList withStore(QStringList parameters) const;
     Lookup findCode(const QString &code);
     Lookup findLabel(const ScaleLabelLayout::Label &label);
     Lookup notInCatalog(const QString &typed, const Lookup &notFound);
@@ -160,7 +170,6 @@ private:
     bool lookUpOnANewConnection(const QString &code, QVariantList &row);
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs);
     qint64 productCount();
-    void selectColumns();
     void addOffer(Lookup &answer, const QVariantList &row) const;
     QString failure() const;
     QString failureDetail() const;
