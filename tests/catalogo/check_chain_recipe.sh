@@ -13,7 +13,7 @@ state=$work/cluster.env
 port=55433
 cleanup() { "$cluster" remove "$state" >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../harness/checks.sh"
 
 pooler_port=55434
 

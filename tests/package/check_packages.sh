@@ -6,11 +6,7 @@ set -euo pipefail
 build=$1 probe=$2 recording=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passes=0 failures=0
-check() { # description, command...
-    local what=$1; shift
-    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../harness/checks.sh"
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log"; exit 1; }
@@ -144,5 +140,4 @@ QT_QPA_PLATFORM=offscreen timeout 3 "$both/usr/bin/lumicador" >"$work/run.log" 2
 check "installed program starts and keeps running offscreen" test "$status" -eq 124
 [ "$status" -eq 124 ] || cat "$work/run.log"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_done

@@ -13,11 +13,7 @@ unit=$1 program=$2 tool=$3 driver=$4
 work=$(mktemp -d)
 pids=()
 trap 'kill -KILL "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-passes=0 failures=0
-check() { # description, command...
-    local what=$1; shift
-    if "$@"; then echo "PASS: $what"; passes=$((passes + 1)); else echo "FAIL: $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/../harness/checks.sh"
 
 cp "$program" "$work/lumicador"
 cp "$driver" "$work/libUlmexLpt.so"
@@ -97,5 +93,4 @@ timeout 20 env -i HOME="$home" PATH=/usr/bin:/bin XDG_RUNTIME_DIR="$work/run" JO
 check "a start it cannot make ends with exit code 1" test "$status" -eq 1
 check "and says why" grep -qF "início recusado: O catálogo $work/nao-existe.db não existe." "$work/refused.err"
 
-echo "$passes passed, $failures failed"
-[ "$failures" -eq 0 ]
+checks_done

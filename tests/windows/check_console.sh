@@ -11,7 +11,7 @@ set -euo pipefail
 # shellcheck disable=SC1090
 source "$LUMICADOR_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../harness/checks.sh"
 # The programs' folder in the prefix, where wine-prefix linked the build's.
 build=${LUMICADOR_WINE_BUILDS[0]}
 inside=$(dirname "${1#"$build"/}")

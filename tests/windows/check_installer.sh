@@ -13,7 +13,7 @@ set -euo pipefail
 # shellcheck disable=SC1090
 source "$LUMICADOR_WINE_STATE"
 run() { "$(dirname "$0")/wine-run" "$@"; }
-fail() { echo "$*"; exit 1; }
+source "$(dirname "$0")/../harness/checks.sh"
 installed="$WINEPREFIX/drive_c/Program Files/Lumicador"
 menus() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/Programs/Lumicador' -type d; }
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'

@@ -11,7 +11,7 @@ set -euo pipefail
 # shellcheck disable=SC1090
 source "$LUMICADOR_WINE_STATE"
 here=$(dirname "$0")
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../harness/checks.sh"
 setup=$(basename "$1")
 cleanup() {
     "$here/wine-run" taskkill /f /im "$setup" >/dev/null 2>&1 || true

@@ -12,7 +12,7 @@ set -euo pipefail
 source "$LUMICADOR_WINE_STATE"
 here=$(cd "$(dirname "$0")" && pwd)
 run() { (cd / && "$here/wine-run" "$@"); }
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/../harness/checks.sh"
 installed="$WINEPREFIX/drive_c/Program Files/Lumicador"
 settings="$WINEPREFIX/drive_c/ProgramData/Lumicador"
 # Wine ends its services with the session's last program: one is kept open.
