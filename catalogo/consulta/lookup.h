@@ -44,6 +44,9 @@ struct Lookup
     QString detail = {};
     // Found: what the catalogue's row held that could not be used (for the log).
     QString note = {};
+    // How the terminal says the description, where the catalogue has a spoken
+    // form of it (descricao_falada).
+    QString spokenDescription = {};
 };
 
 // The display's width: its two lines hold 20 characters each.
