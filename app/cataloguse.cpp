@@ -3,13 +3,15 @@
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/copia/copystamp.h"
 #include "catalogo/copia/localcopy.h"
+#include "voz/spokenwords.h"
 
 CatalogUse::CatalogUse(const QString &source, std::optional<ScaleLabelLayout> labels, const QString &copy,
                        int copyMaxAgeDays, const QString &store, const QString &cardName, QObject *parent)
     : QObject(parent),
       m_source(source),
       m_lookups(source, std::move(labels), copy, copyMaxAgeDays, store),
-      m_status(source)
+      m_status(source),
+      m_cardName(cardName)
 {
     m_lookups.setCardName(cardName);
     if (!copy.isEmpty()) {
@@ -18,6 +20,8 @@ CatalogUse::CatalogUse(const QString &source, std::optional<ScaleLabelLayout> la
     }
     connect(&m_lookups, &PriceLookups::settled, this, [this](int terminal, const QString &code, const Lookup &lookup) {
         emit settled(terminal, code, lookup);
+        if (m_voices)
+            m_voices->say(terminal, answerInWords(lookup, m_cardName));
         announce(m_status.settle(QDateTime::currentDateTime(), terminal, lookup));
     });
     connect(&m_lookups, &PriceLookups::described, this, &CatalogUse::described);
@@ -36,6 +40,31 @@ QString CatalogUse::copyFolderProblem() const
 QDateTime CatalogUse::copyCheckedAt() const
 {
     return m_copy ? CopyStamp::of(m_copy->file()).checked : QDateTime();
+}
+
+void CatalogUse::speakAnswers(const VoiceSettings &settings)
+{
+    m_voices = std::make_unique<TerminalVoices>(settings);
+    connect(m_voices.get(), &TerminalVoices::problemChanged, this, [this](int terminal, const QString &problem) {
+        emit voiceChanged(terminal, problem);
+        emit statusChanged();
+    });
+}
+
+void CatalogUse::repeatAnswer(int terminal)
+{
+    if (m_voices && !m_lookups.awaiting(terminal))
+        m_voices->repeat(terminal);
+}
+
+QString CatalogUse::silentVoices() const
+{
+    QString said;
+    for (int t = 0; m_voices && t < TerminalVoices::Terminals; ++t) {
+        if (const QString problem = m_voices->problem(t); !problem.isEmpty())
+            said += tr("Terminal %1 sem voz (%2): %3. ").arg(t).arg(m_voices->settings().whereHeard(t), problem);
+    }
+    return said;
 }
 
 void CatalogUse::startsWithoutCatalog(const QString &problem)

@@ -4,6 +4,7 @@
 #include "catalogo/copia/copykeeper.h"
 #include "catalogo/copia/pricelookups.h"
 #include "service/answerscreens.h"
+#include "voz/terminalvoices.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -40,6 +41,15 @@ public:
     void serviceStarted();
     void operatorEditedMessages() { m_messagesEdited = true; }
 
+    // Each answer said at its terminal, as well as shown.
+    void speakAnswers(const VoiceSettings &settings);
+    TerminalVoices *voices() { return m_voices.get(); }
+    // An empty field closed: the last answer heard again, with a voice.
+    void repeatAnswer(int terminal);
+    // "Terminal 1 sem voz (no canal direito de default): why. ", for each
+    // terminal whose voice is silent; empty when all speak or none is asked to.
+    QString silentVoices() const;
+
 signals:
     void settled(int terminal, const QString &code, const Lookup &lookup);
     void wentDown(const QString &reason);
@@ -49,6 +59,8 @@ signals:
     void statusChanged();
     // The head office's idle messages, in place of the window's.
     void chainMessages(const IdleMessages &messages);
+    // A terminal's voice went silent (why), or, empty, speaks again.
+    void voiceChanged(int terminal, const QString &problem);
 
 private:
     void announce(CatalogStatus::Change change);
@@ -61,4 +73,6 @@ private:
     std::unique_ptr<CopyKeeper> m_copy;
     CatalogStatus m_status;
     bool m_messagesEdited = false;
+    QString m_cardName;
+    std::unique_ptr<TerminalVoices> m_voices;
 };

@@ -4,6 +4,7 @@
 #include "app/settingsfile.h"
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/passwordfile.h"
+#include "voz/engineplace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -103,6 +104,8 @@ CommandLine CommandLine::load(const QStringList &arguments, const QStringList &p
         line.checkLocalCopy();
     if (line.run)
         line.checkNetworkReport();
+    if (line.run)
+        line.checkVoice();
     return line;
 }
 
@@ -127,6 +130,32 @@ void CommandLine::checkNetworkReport()
               "(--catalogo postgresql://... e --loja).")
            + seeHelp());
     errorInSettingsFile = !settingsFilesRead.isEmpty();
+}
+
+// The voice says a catalogue's answers.
+void CommandLine::checkVoice()
+{
+    if (!voice() || settings.catalogo)
+        return;
+    refuse(tr("voz: os terminais falam as respostas de um catálogo (--catalogo).") + seeHelp());
+    errorInSettingsFile = !settingsFilesRead.isEmpty();
+}
+
+bool CommandLine::voice() const
+{
+    return settings.voz == u"sim";
+}
+
+VoiceSettings CommandLine::voiceSettings() const
+{
+    VoiceSettings voice;
+    voice.program = speechProgram();
+    voice.outputs = {settings.vozSaida0.value_or(QString()), settings.vozSaida1.value_or(QString())};
+    if (settings.vozVolume) {
+        const QStringList volumes = settings.vozVolume->split(u' ');
+        voice.volume = {volumes.value(0).toInt(), volumes.value(1).toInt()};
+    }
+    return voice;
 }
 
 void CommandLine::readLabelLayout()
@@ -183,6 +212,8 @@ void CommandLine::applyTo(FrmLumicador &window) const
     if (settings.catalogo)
         window.usaCatalogo(*settings.catalogo, labels, settings.copiaLocal.value_or(QString()), copyMaxAgeDays(),
                            settings.loja.value_or(QString()), settings.cartao.value_or(DefaultCardName));
+    if (settings.catalogo && voice())
+        window.usaVoz(voiceSettings());
 }
 
 int CommandLine::copyMaxAgeDays() const

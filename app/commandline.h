@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "catalogo/consulta/scalelabel.h"
+#include "voz/terminalvoices.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ struct CommandLine
     bool forAStore() const { return settings.catalogo || settingsFromFiles; }
     // Whether the store reports its lookups to the head office's server.
     bool networkReport() const { return settings.relatorioRede.value_or(QString()) == u"sim"; }
+    // voz = sim: the terminals speak their answers, where and as loud as set.
+    bool voice() const;
+    VoiceSettings voiceSettings() const;
     // How old the local copy may be, as set or by default.
     int copyMaxAgeDays() const;
 
@@ -56,5 +60,6 @@ private:
     void readLabelLayout();
     void checkLocalCopy();
     void checkNetworkReport();
+    void checkVoice();
     void refuse(const QString &why);
 };

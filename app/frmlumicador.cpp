@@ -146,6 +146,12 @@ void FrmLumicador::watchTheCatalog()
         connect(message, &QLineEdit::textEdited, use, &CatalogUse::operatorEditedMessages);
 }
 
+void FrmLumicador::usaVoz(const VoiceSettings &voz)
+{
+    catalogo->speakAnswers(voz);
+    connect(catalogo.get(), &CatalogUse::voiceChanged, this, &FrmLumicador::vozMudou);
+}
+
 QString FrmLumicador::fonteCatalogo() const
 {
     return catalogo ? catalogo->shownSource() : QString();

@@ -53,6 +53,9 @@ public:
                      const QString &copiaLocal = {}, int copiaIdadeMaximaDias = PriceLookups::CopyMaxAgeDays,
                      const QString &loja = {}, const QString &cartao = DefaultCardName);
     QString fonteCatalogo() const; // as messages show it; empty without a catalogue
+    // With a catalogue, each answer is said at its terminal as well as shown
+    // (voz/); an empty field closed says the last answer again.
+    void usaVoz(const VoiceSettings &voz);
 
     // What both displays show while the service is stopped: written when the
     // service ends ("Termina", "Sair", the system's stop) and when a start is
@@ -140,6 +143,8 @@ signals:
     void catalogoPelaCopia(const QDateTime &copiaDe);
     // The local copy could not be renewed (why), or, empty, is current again.
     void copiaLocalRenovada(const QString &problema);
+    // A terminal's voice went silent (why), or, empty, speaks again.
+    void vozMudou(int terminal, const QString &problema);
 
 protected:
     // app/frmlumicador.cpp

@@ -30,6 +30,8 @@ void logServiceEvents(FrmLumicador &window, EventLog &log, const QString &store)
                      [&log] { log.write(Evento::catalogoDeVolta()); });
     QObject::connect(&window, &FrmLumicador::catalogoPelaCopia, &window,
                      [&log](const QDateTime &copiaDe) { log.write(Evento::catalogoPelaCopia(copiaDe)); });
+    QObject::connect(&window, &FrmLumicador::vozMudou, &window,
+                     [&log](int terminal, const QString &problema) { log.write(Evento::voz(terminal, problema)); });
     QObject::connect(&window, &FrmLumicador::copiaLocalRenovada, &window,
                      [&log](const QString &problema) { log.write(Evento::copiaLocalRenovada(problema)); });
 }

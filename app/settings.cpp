@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 QString tr(const char *text)
@@ -63,6 +65,20 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo postgresql:// e o código da loja, manda ao servidor, "
                                       "uma vez por minuto, as contagens de consultas e os códigos não cadastrados."),
      QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::relatorioRede, readYesNo},
+    {"voz",
+     QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo, cada terminal fala a resposta (descrição e preço) "
+                                      "numa caixa de som ao lado dele, com o eSpeak NG."),
+     QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::voz, readYesNo},
+    {"voz-saida-0",
+     QT_TRANSLATE_NOOP("CommandLine", "A saída de som do terminal 0 (sem ela, o canal esquerdo da saída padrão)."),
+     QT_TRANSLATE_NOOP("CommandLine", "saída"), &Settings::vozSaida0, readSoundOutput},
+    {"voz-saida-1",
+     QT_TRANSLATE_NOOP("CommandLine", "A saída de som do terminal 1 (sem ela, o canal direito da saída padrão)."),
+     QT_TRANSLATE_NOOP("CommandLine", "saída"), &Settings::vozSaida1, readSoundOutput},
+    {"voz-volume",
+     QT_TRANSLATE_NOOP("CommandLine", "Volume da voz, de 0 a 100 (100): um para os dois terminais, ou o do "
+                                      "terminal 0 e o do terminal 1 (80 60)."),
+     QT_TRANSLATE_NOOP("CommandLine", "volume"), &Settings::vozVolume, readVolume},
 };
 
 } // namespace
@@ -152,6 +168,33 @@ QString readYesNo(QString &value)
         return {};
     }
     return tr("é sim ou não, não \"%1\"").arg(value);
+}
+
+QString readSoundOutput(QString &value)
+{
+    value = value.trimmed();
+    const bool printable = std::all_of(value.cbegin(), value.cend(), [](QChar c) { return c.isPrint(); });
+    if (!value.isEmpty() && value.size() <= 100 && printable)
+        return {};
+    return tr("a saída da voz é uma saída de som como o sistema a chama (hw:1,0, plughw:CARD=Device), não \"%1\"")
+        .arg(value);
+}
+
+QString readVolume(QString &value)
+{
+    const QStringList parts = value.simplified().split(u' ', Qt::SkipEmptyParts);
+    QStringList read;
+    for (const QString &part : parts) {
+        bool number = false;
+        const int volume = part.toInt(&number);
+        if (!number || volume < 0 || volume > 100)
+            break;
+        read << QString::number(volume);
+    }
+    if (read.size() != parts.size() || parts.isEmpty() || parts.size() > 2)
+        return tr("voz-volume é de 0 a 100, um para os dois terminais ou um para cada (80 60), não \"%1\"").arg(value);
+    value = read.size() == 1 ? read[0] + u' ' + read[0] : read.join(u' ');
+    return {};
 }
 
 Settings Settings::over(const Settings &under) const

@@ -12,7 +12,8 @@
 struct Settings
 {
     std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta,
-        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede;
+        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede, voz, vozSaida0, vozSaida1,
+        vozVolume;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.
@@ -53,6 +54,11 @@ QString readStore(QString &value);
 QString readYesNo(QString &value);
 QString readRounding(QString &value);
 QString readCardName(QString &value);
+// A sound output as the system names it: printable, 1 to 100 characters.
+QString readSoundOutput(QString &value);
+// The voice's volume, 0 to 100: one for both terminals ("80"), or terminal 0's
+// and terminal 1's ("80 60"), written back as two.
+QString readVolume(QString &value);
 
 std::span<const TextSetting> textSettings();
 

@@ -12,6 +12,7 @@
 #include "osservice/installedservice.h"
 #include "osservice/startatlogin.h"
 #include "registro/logplace.h"
+#include "voz/voicecheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -192,6 +193,26 @@ SetupLine startAtLogin()
     return {true, tr("início"), found.how};
 }
 
+// With a voice: the engine, and where each terminal is heard.
+QList<SetupLine> voice(const CommandLine &line)
+{
+    if (!line.voice())
+        return {};
+    const VoiceSettings settings = line.voiceSettings();
+    const QString engine = engineProblem(settings.program);
+    QList<SetupLine> lines{
+        engine.isEmpty()
+            ? SetupLine{true, tr("voz"), tr("o sintetizador %1 fala com a voz pt-br").arg(settings.program)}
+            : SetupLine{false, tr("voz"), engine}};
+    for (int t = 0; t < TerminalVoices::Terminals; ++t) {
+        const QString where = tr("terminal %1 %2").arg(t).arg(settings.whereHeard(t));
+        const QString problem = outputProblem(settings.sharesOneOutput() ? QString() : settings.outputs[t]);
+        lines << SetupLine{problem.isEmpty(), tr("voz"),
+                           problem.isEmpty() ? where : where + QStringLiteral(": ") + problem};
+    }
+    return lines;
+}
+
 } // namespace
 
 QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCandidates, const SetupAccount &account)
@@ -203,6 +224,7 @@ QList<SetupLine> checkSetup(const CommandLine &line, const QStringList &driverCa
                            port(line.settings)};
     lines += catalogue(line);
     lines += localCopy(line);
+    lines += voice(line);
     lines << logFolder(account) << startAtLogin();
     return lines;
 }

@@ -43,20 +43,22 @@ void FrmLumicador::mostraNaLinhaDeEstado()
 
 // A refused start waiting to be tried again comes first; then the driver
 // bridge, while the terminals wait for a new one or since one was replaced;
-// then the catalogue.
+// then a terminal whose voice is silent; then the catalogue.
 void FrmLumicador::mostraEstado()
 {
     const QString refusal = novaTentativa.notice();
     const bool refused = !refusal.isEmpty();
     const bool bridgeDown = !refused && vigiaPonte.down();
     const bool bridgeSaid = !refused && (bridgeDown || !vigiaPonte.said().isEmpty());
+    const QString silent = catalogo ? catalogo->silentVoices() : QString();
     const QString text = refused      ? refusal
                          : bridgeSaid ? vigiaPonte.said()
-                         : catalogo   ? catalogo->status().text()
+                         : catalogo   ? silent + catalogo->status().text()
                                       : QString();
     LblCatalogo.setText(fittedIn(LblCatalogo, text));
     LblCatalogo.setToolTip(text);
-    const bool warning = refused || bridgeDown || (!bridgeSaid && catalogo && catalogo->status().warning());
+    const bool warning = refused || bridgeDown
+                         || (!bridgeSaid && catalogo && (catalogo->status().warning() || !silent.isEmpty()));
     QPalette palette = LblCatalogo.palette();
     palette.setColor(QPalette::WindowText, warning ? warningColour : this->palette().color(QPalette::WindowText));
     LblCatalogo.setPalette(palette);

@@ -29,7 +29,8 @@ set(CPACK_DEBIAN_LUMICADOR_PACKAGE_SUGGESTS lumicador-simulador)
 # Qt's SVG support (for the window icon) is a plugin, loaded at run time: no
 # binary links it. SQLite and libpq are linked, and found by shlibdeps.
 # adduser: the package makes the group that shares /var/lib/lumicador.
-set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "adduser, libqt6svg6, qt6-translations-l10n")
+# espeak-ng: the terminals' voice (voz = sim), run as a program of its own.
+set(CPACK_DEBIAN_LUMICADOR_PACKAGE_DEPENDS "adduser, libqt6svg6, qt6-translations-l10n, espeak-ng")
 # The group and the shared folder's owner and mode; the example settings in
 # /etc kept as a conffile.
 set(CPACK_DEBIAN_LUMICADOR_PACKAGE_CONTROL_EXTRA

@@ -87,6 +87,12 @@ QString copiaLocalRenovada(const QString &problema)
                               : QStringLiteral("cópia local não renovada: %1").arg(problema);
 }
 
+QString voz(int terminal, const QString &problema)
+{
+    return problema.isEmpty() ? QStringLiteral("terminal %1 fala de novo").arg(terminal)
+                              : QStringLiteral("terminal %1 sem voz: %2").arg(terminal).arg(problema);
+}
+
 } // namespace Evento
 
 std::optional<LookupRecord> lookupRecordOf(const QString &line)

@@ -36,6 +36,7 @@ QString catalogoDeVolta();
 // "servidor fora; respondendo pela cópia de 14/12 12:34"
 QString catalogoPelaCopia(const QDateTime &copiaDe);
 QString copiaLocalRenovada(const QString &problema); // empty: current again
+QString voz(int terminal, const QString &problema);  // empty: speaks again
 
 } // namespace Evento
 

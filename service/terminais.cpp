@@ -49,11 +49,14 @@ void FrmLumicador::TrataTerminais()
 // at once over "Preco Item"; with one it is handed to the catalogue's worker,
 // and its lines come in a later pass. Meanwhile the idle messages hold off.
 // An empty entry is what a scanner's Enter after a fourteen-digit code closes:
-// with a catalogue it asks nothing, and the answer on the display stays.
+// with a catalogue it asks nothing, and the answer on the display stays; with
+// a voice, an Enter a customer presses later says the answer again.
 void FrmLumicador::mostraConsulta(qint16 t)
 {
-    if (catalogo && Entrada[t].isEmpty())
+    if (catalogo && Entrada[t].isEmpty()) {
+        catalogo->repeatAnswer(t);
         return;
+    }
     TempoMsg[t] = 3;
     if (catalogo) {
         catalogo->screens().ask(t, Entrada[t]);

@@ -30,8 +30,8 @@ private slots:
     void aStoresSetupTellsTheTerminalsWhenStopped();
     void portAndTimeoutAsTechniciansWriteThem_data();
     void portAndTimeoutAsTechniciansWriteThem();
-    void settingsThatNeedAServer_data();
-    void settingsThatNeedAServer();
+    void settingsThatNeedOthers_data();
+    void settingsThatNeedOthers();
     void theProgramPrintsAndEnds_data();
     void theProgramPrintsAndEnds();
     void simulatorRefusesAPortItCannotRead_data();
@@ -75,6 +75,12 @@ void TestCommandLine::parses_data()
     QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
     QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2
                                                   << "sim ou não";
+    QTest::newRow("a voice, with a catalogue") << QStringList{"--voz", "sim", "--catalogo", "/tmp/p.db", "--voz-volume", "80 60"}
+                                               << true << 0 << "";
+    QTest::newRow("a volume too loud") << QStringList{"--voz-volume", "120"} << false << 2 << "de 0 a 100";
+    QTest::newRow("three volumes") << QStringList{"--voz-volume", "80 60 40"} << false << 2 << "um para cada";
+    QTest::newRow("an output with a control character") << QStringList{"--voz-saida-0", "hw:1\t0"} << false << 2
+                                                         << "saída da voz";
 }
 
 void TestCommandLine::parses()
@@ -350,7 +356,7 @@ void TestCommandLine::settingsWinInOrder()
     QVERIFY2(!missing.error.contains(QStringLiteral("chmod")), qPrintable(missing.error));
 }
 
-void TestCommandLine::settingsThatNeedAServer_data()
+void TestCommandLine::settingsThatNeedOthers_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("refused"); // the setting named in the refusal; empty: accepted
@@ -367,9 +373,11 @@ void TestCommandLine::settingsThatNeedAServer_data()
                                                       << "relatorio-rede";
     QTest::newRow("reporting beside a file")
         << QStringList{"--catalogo", "/tmp/p.db", "--loja", "12", "--relatorio-rede", "sim"} << "relatorio-rede";
+    QTest::newRow("a voice beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--voz", "sim"} << "";
+    QTest::newRow("a voice without a catalogue") << QStringList{"--voz", "sim"} << "voz: os terminais falam";
 }
 
-void TestCommandLine::settingsThatNeedAServer()
+void TestCommandLine::settingsThatNeedOthers()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, refused);

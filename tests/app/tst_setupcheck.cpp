@@ -5,6 +5,7 @@
 #include "base/runtimefolder.h"
 #include "harness/recorder.h"
 #include "app/settingsfiles.h"
+#include "harness/testsound.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@ private slots:
     void theProgramSaysSoInItsExitStatus_data();
     void theProgramSaysSoInItsExitStatus();
     void aPortThisProgramServesIsAsItShouldBe();
+    void theVoiceIsChecked_data();
+    void theVoiceIsChecked();
 
 private:
     QList<SetupLine> check(const QByteArray &settings, const QStringList &driver = {Recorder::besideTests()});
@@ -139,6 +142,29 @@ void TestSetupCheck::aBrokenSetupNamesItsFix()
     QVERIFY2(named != lines.end() && !named->ok && named->said.contains(fix), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("ERRO  %1: ").arg(subject)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("Tudo certo")), qPrintable(text));
+}
+
+void TestSetupCheck::theVoiceIsChecked_data()
+{
+    QTest::addColumn<QByteArray>("outputs");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("one stereo output") << QByteArray()
+                                       << QStringList{"ok    voz: o sintetizador /usr/bin/espeak-ng fala com a voz pt-br",
+                                                      "ok    voz: terminal 0 no canal esquerdo de default",
+                                                      "ok    voz: terminal 1 no canal direito de default"};
+    QTest::newRow("an output of each terminal's, one missing")
+        << QByteArray("voz-saida-0 = own0\nvoz-saida-1 = nosuch\n")
+        << QStringList{"ok    voz: terminal 0 em own0", "ERRO  voz: terminal 1 em nosuch: a saída de som nosuch não abriu"};
+}
+
+void TestSetupCheck::theVoiceIsChecked()
+{
+    QFETCH(QByteArray, outputs);
+    QFETCH(QStringList, said);
+    QVERIFY(TestSound::useDevicesIn(home->path()));
+    const QString text = checklist(check("catalogo = " + catalog.toUtf8() + "\nvoz = sim\n" + outputs));
+    for (const QString &line : said)
+        QVERIFY2(text.contains(line), qPrintable(text));
 }
 
 // The program itself, with no display: the checklist on standard output and

@@ -17,6 +17,8 @@ debug_packages=("$work"/packages/*-dbgsym_*.ddeb)
 check "program package declares Qt Widgets" grep -q libqt6widgets6 <(dpkg-deb -f "$program" Depends)
 check "simulator package declares Qt Network" grep -q libqt6network6 <(dpkg-deb -f "$simulator" Depends)
 check "program package declares SQLite and libpq" grep -q 'libsqlite3-0.*libpq5\|libpq5.*libsqlite3-0' <(dpkg-deb -f "$program" Depends)
+check "program package declares the voice's engine" grep -q 'espeak-ng' <(dpkg-deb -f "$program" Depends)
+check "program package declares ALSA" grep -q 'libasound2' <(dpkg-deb -f "$program" Depends)
 
 both="$work/both" alone="$work/alone"
 dpkg -x "$program" "$both"; dpkg -x "$simulator" "$both"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The espeak-ng program the terminals speak with: the one beside the program
+// where there is one (the Windows installation ships it), else the system's.
+QString speechProgram();

@@ -1,0 +1,10 @@
+#include "voz/engineplace.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString speechProgram()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/espeak-ng");
+    return QFileInfo(beside).isExecutable() ? beside : QStringLiteral("/usr/bin/espeak-ng");
+}
