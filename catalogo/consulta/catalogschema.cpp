@@ -188,7 +188,8 @@ QString ProductCatalog::codesWrittenTwice()
 }
 
 // The description (its short form where there is one), the price, and the
-// optional columns of promotions and measures the table has (the store's
+// optional columns of promotions and measures, and the description's spoken
+// form, the table has (the store's
 // price and promotion where it has its own); looked for as the catalogue
 // keeps the code, else in its every spelling with zeros in front, the
 // shortest first.
@@ -212,6 +213,11 @@ void ProductCatalog::selectColumns()
         *at = static_cast<int>(selected.size());
         for (const QString &column : *group)
             selected << read(column);
+    }
+    m_spokenAt = -1;
+    if (m_columns.contains(QStringLiteral("descricao_falada"))) {
+        m_spokenAt = static_cast<int>(selected.size());
+        selected << cutTo(QStringLiteral("p.descricao_falada"), MaxDescriptionColumns);
     }
     const QString columns = selected.join(QStringLiteral(", "));
     const QString from = StorePrices::from(m_storeJoined);

@@ -313,8 +313,11 @@ Lookup ProductCatalog::findLabel(const ScaleLabelLayout::Label &label)
     Lookup item = findCode(label.itemCode);
     if (item.result != Lookup::Result::Found)
         return item;
-    if (!label.weighed) // the till charges the label's price, whatever the catalogue says
-        return {Lookup::Result::Found, item.description, label.priceCents, {}};
+    if (!label.weighed) { // the till charges the label's price, whatever the catalogue says
+        Lookup priced{Lookup::Result::Found, item.description, label.priceCents, {}};
+        priced.spokenDescription = item.spokenDescription;
+        return priced;
+    }
     // The price per kilo, and on promotion the usual price, become the
     // prices of this weight.
     const auto ofThisWeight = [this, &label](qint64 centsPerKilo) {
@@ -373,6 +376,8 @@ Lookup ProductCatalog::findCode(const QString &code)
         if (const std::optional<qint64> cents = priceCentsOf(row.value(1))) {
             answer = {Lookup::Result::Found, row.value(0).toString(), *cents, {}};
             addOffer(answer, row);
+            if (m_spokenAt >= 0)
+                answer.spokenDescription = row.value(m_spokenAt).toString();
         } else
             answer = {Lookup::Result::Unavailable,
                       {},

@@ -33,7 +33,9 @@ struct CatalogCheck
 //            preco_centavos INTEGER NOT NULL CHECK (preco_centavos >= 0))
 // holds one row a product; optional columns add what the display shows
 // instead of a long description (descricao_reduzida), a promotion and the
-// price per unit of measure (see offer.h), where a row has them. One object is one connection, for the thread that
+// price per unit of measure (see offer.h), how the terminal's voice says the
+// description (descricao_falada), where a row has them. One object is one
+// connection, for the thread that
 // made it. A file replaced (by the importer, say) is opened again from the
 // first lookup a second after, at the latest. A server
 // whose connection failed is connected to again after a pause that grows
@@ -197,7 +199,7 @@ private:
     bool m_zeroPadded = true; // some code is kept with zeros in front
     QString m_serverVersion;  // the server's catalogue as version() last read it
     // Where the optional columns are in a row: -1, not there.
-    int m_promotionAt = -1, m_measureAt = -1, m_quantityAt = -1, m_cardAt = -1;
+    int m_promotionAt = -1, m_measureAt = -1, m_quantityAt = -1, m_cardAt = -1, m_spokenAt = -1;
     bool m_open = false;
     bool m_unreachable = false;
     bool m_outOfReach = false;

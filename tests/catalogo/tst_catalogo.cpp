@@ -43,6 +43,7 @@ private slots:
     void longDescriptionsInParts_data();
     void longDescriptionsInParts();
     void shortDescriptionShownWhereSet();
+    void spokenDescriptionReadWhereSet();
     void offerScreens_data();
     void offerScreens();
     void gs1CodesAsScannersReadThem_data();
@@ -399,6 +400,27 @@ void TestCatalogo::shortDescriptionShownWhereSet()
     QCOMPARE(catalog.find(QStringLiteral("3")).description, QStringLiteral("Vinagre de maçã 750ml"));
     // A row gone wrong is read no further than ten screens' worth.
     QCOMPARE(catalog.find(QStringLiteral("4")).description, QString(MaxDescriptionColumns, u'x'));
+}
+
+// How the voice says a description, where the catalogue has it; a weight
+// label's item keeps it.
+void TestCatalogo::spokenDescriptionReadWhereSet()
+{
+    const QString path = folder.filePath(QStringLiteral("falada.db"));
+    QCOMPARE(runSql(path, {QStringLiteral("CREATE TABLE produtos (codigo TEXT PRIMARY KEY, descricao TEXT NOT NULL, "
+                                          "preco_centavos INTEGER NOT NULL, descricao_falada TEXT)"),
+                           QStringLiteral("INSERT INTO produtos VALUES ('7891000100103', 'REFRIG COLA 2L PET', 899, "
+                                          "'refrigerante de cola de dois litros'), ('123', 'QUEIJO PRATO', 4990, "
+                                          "'queijo prato fatiado'), ('2', 'SAL 1KG', 299, NULL)")}),
+             QString());
+    ProductCatalog catalog(path);
+    QCOMPARE(catalog.find(QStringLiteral("7891000100103")).spokenDescription,
+             QStringLiteral("refrigerante de cola de dois litros"));
+    QCOMPARE(catalog.find(QStringLiteral("7891000100103")).description, QStringLiteral("REFRIG COLA 2L PET"));
+    QCOMPARE(catalog.find(QStringLiteral("2")).spokenDescription, QString());
+    const Lookup label = catalog.find(QStringLiteral("2000123012346")); // item 123, R$ 12,34
+    QCOMPARE(label.priceCents, 1234);
+    QCOMPARE(label.spokenDescription, QStringLiteral("queijo prato fatiado"));
 }
 
 namespace {
