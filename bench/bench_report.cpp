@@ -8,13 +8,17 @@
 //   - time from launch to the window shown, against a bare Qt window program;
 //   - the simulator's window under a client's flood, against it idle;
 //   - the catalogue on a million products: import against sqlite3's .import,
-//     lookup latency, passes while queries finish, memory with it open.
+//     lookup latency, passes while queries finish, memory with it open;
+//   - the terminals' voice, both speaking: answer to first sample and the
+//     engines' CPU, against eSpeak NG alone, and passes while they speak.
 // Everything runs on the offscreen platform, with a runtime folder of its own.
 
 #include "bench/catalog.h"
 #include "bench/flood.h"
 #include "bench/idle.h"
 #include "bench/polling.h"
+#include "bench/voice.h"
+#include "voz/engineplace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +113,16 @@ int main(int argc, char *argv[])
     const WindowRun idleQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds)});
     const WindowRun catalogQueries = runWindow({QStringLiteral("--queries"), QString::number(querySeconds),
                                                 QStringLiteral("--catalogo"), catalogue.catalogPath});
+    constexpr int voiceSeconds = 20;
+    const QTemporaryDir soundFolder;
+    const WindowRun speaking = runWindow({QStringLiteral("--voice"), QString::number(voiceSeconds),
+                                          QStringLiteral("--catalogo"), catalogue.catalogPath,
+                                          QStringLiteral("--sound"), soundFolder.path()});
+    const VoiceFloor voiceFloor = measureVoiceFloor(speechProgram(), 30);
+    if (!voiceFloor.error.isEmpty()) {
+        std::fprintf(stderr, "the voice's floor failed: %s\n", qPrintable(voiceFloor.error));
+        return 1;
+    }
 
     const IdleFigures idle = measureIdle(QCoreApplication::applicationDirPath(), QStringLiteral(NULL_DRIVER),
                                          runtimeDir.path(), idleWindows, idleSeconds);
@@ -272,6 +286,20 @@ int main(int argc, char *argv[])
                 "within 1.1 x (%.2f x) | %s |\n",
                 withCatalogMb, withoutCatalogMb, withCatalogMb / withoutCatalogMb,
                 verdict(withCatalogMb <= 1.1 * withoutCatalogMb));
+    std::printf("| voice, both terminals speaking: answer to its first sample played (median, 99th pct.) | %.1f ms, "
+                "%.1f ms | eSpeak NG alone, a line to its first byte: %.1f ms, %.1f ms | p99 under 300 ms | %s |\n",
+                speaking.figures.value(QStringLiteral("voice-first-ms")),
+                speaking.figures.value(QStringLiteral("voice-first-ms-p99")), voiceFloor.firstByteP50Ms,
+                voiceFloor.firstByteP99Ms, verdict(speaking.figures.value(QStringLiteral("voice-first-ms-p99")) < 300));
+    const double voiceCpuRatio = speaking.figures.value(QStringLiteral("voice-cpu-ms")) / voiceFloor.cpuMsPerAnswer;
+    std::printf("| voice: the engines' CPU per answer | %.1f ms | eSpeak NG alone, the same answers: %.1f ms | "
+                "within 1.2 x (%.2f x) | %s |\n",
+                speaking.figures.value(QStringLiteral("voice-cpu-ms")), voiceFloor.cpuMsPerAnswer, voiceCpuRatio,
+                verdict(voiceCpuRatio <= 1.2));
+    const double speakingPasses = speaking.figures.value(QStringLiteral("passes-per-second"));
+    std::printf("| passes a second, both terminals speaking | %.1f | idle, same run: %.1f | at least 97 | %s |\n",
+                speakingPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")),
+                verdict(speakingPasses >= 97));
     floodRow("200,000 display frames", floods.display);
     floodRow(floods.cutOff ? "key polls never read (cut off)" : "key polls never read (NOT cut off)",
              floods.unreadPolls);

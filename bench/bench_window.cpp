@@ -12,10 +12,20 @@
 // With --queries SECONDS (and optionally --catalogo FILE) it serves instead on
 // the recording driver, a code finishing on terminal 0 every 100 ms, and tells
 //   passes-per-second <n>  polling passes actually run
+// With --voice SECONDS --catalogo FILE --sound FOLDER it serves with the voice
+// on, on sound devices of its own in FOLDER, both terminals speaking (a code
+// finishing on terminal 0 every 2 s, an answer said on terminal 1 every 2 s
+// between them), and tells
+//   passes-per-second <n>, voice-first-ms <median>, voice-first-ms-p99 <p99>
+//   (from the answer to its first sample played), voice-cpu-ms <per answer>
+//   (the engines'), voice-answers <n>
 
 #include "app/frmlumicador.h"
 #include "bench/cpuwindow.h"
+#include "bench/voice.h"
 #include "harness/recorder.h"
+#include "harness/testsound.h"
+#include "voz/engineplace.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +34,7 @@
 #include <QWindow>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -136,6 +147,64 @@ int serveQueries(int seconds, const QString &catalog)
     return 0;
 }
 
+QString benchCode(qint64 n)
+{
+    return QString::number(7890000000000 + (n * 7919 % 1000000) * 37);
+}
+
+int serveSpeaking(int seconds, const QString &catalog, const QString &soundFolder)
+{
+    TestSound::useDevicesIn(soundFolder);
+    Recorder recorder(QStringLiteral(RECORDING_DRIVER));
+    FrmLumicador window({QStringLiteral(RECORDING_DRIVER)});
+    window.usaCatalogo(catalog);
+    VoiceSettings voice;
+    voice.program = speechProgram();
+    window.usaVoz(voice);
+    window.show();
+    window.BtIniciar_Click();
+    TerminalVoices *voices = window.catalogo->voices();
+    std::vector<double> heardMs;
+    bool measuring = false;
+    QObject::connect(voices, &TerminalVoices::heard, &window, [&](int, double ms) {
+        if (measuring)
+            heardMs.push_back(ms);
+    });
+    int passes = 0;
+    QObject::connect(&window.TParalela, &QTimer::timeout, &window, [&] { passes += measuring ? 1 : 0; });
+    const QStringList answers = benchAnswers();
+    QTimer customers;
+    qint64 turn = 0;
+    QObject::connect(&customers, &QTimer::timeout, &window, [&] {
+        if (turn % 2 == 0) {
+            window.Entrada[0] = benchCode(turn);
+            recorder.queueKey('\r');
+            recorder.take();
+        } else
+            voices->say(1, answers[turn % answers.size()]);
+        ++turn;
+    });
+    customers.start(1000);
+    double cpuBefore = 0;
+    qint64 turnBefore = 0;
+    QEventLoop serving;
+    QTimer::singleShot(2000, &serving, [&] {
+        measuring = true;
+        cpuBefore = childrenCpuMs(getpid(), "espeak-ng");
+        turnBefore = turn;
+    });
+    QTimer::singleShot(2000 + seconds * 1000, &serving, &QEventLoop::quit);
+    serving.exec();
+    const qint64 said = std::max<qint64>(1, turn - turnBefore);
+    std::printf("passes-per-second %.1f\n", static_cast<double>(passes) / seconds);
+    std::printf("voice-first-ms %.1f\nvoice-first-ms-p99 %.1f\nvoice-cpu-ms %.2f\nvoice-answers %lld\n",
+                percentile(heardMs, 0.5), percentile(heardMs, 0.99),
+                (childrenCpuMs(getpid(), "espeak-ng") - cpuBefore) / double(said),
+                static_cast<long long>(heardMs.size()));
+    window.BtIniciar_Click();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -148,6 +217,11 @@ int main(int argc, char *argv[])
         const int driverAt = arguments.indexOf(QStringLiteral("--driver"));
         return serveIdle(arguments.value(arguments.indexOf(QStringLiteral("--idle")) + 1).toInt(),
                          driverAt < 0 ? QString() : arguments.value(driverAt + 1));
+    }
+    if (arguments.contains(QStringLiteral("--voice"))) {
+        return serveSpeaking(arguments.value(arguments.indexOf(QStringLiteral("--voice")) + 1).toInt(),
+                             arguments.value(arguments.indexOf(QStringLiteral("--catalogo")) + 1),
+                             arguments.value(arguments.indexOf(QStringLiteral("--sound")) + 1));
     }
     if (arguments.contains(QStringLiteral("--queries"))) {
         const int catalogAt = arguments.indexOf(QStringLiteral("--catalogo"));

@@ -81,7 +81,7 @@ VoicePlayer &TerminalVoices::playerOf(int terminal)
     }
     connect(player.get(), &VoicePlayer::firstSamplePlayed, this, [this](int played) {
         if (std::exchange(m_awaitingFirstSample[played], false))
-            emit heard(played, m_saidAt[played].elapsed());
+            emit heard(played, double(m_saidAt[played].nsecsElapsed()) / 1e6);
     });
     m_players.push_back(std::move(player));
     return *m_players.back();

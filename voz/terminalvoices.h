@@ -53,7 +53,7 @@ public:
 signals:
     void problemChanged(int terminal, const QString &problem);
     // The first sample of what was asked reached the output, this long after.
-    void heard(int terminal, qint64 afterMs);
+    void heard(int terminal, double afterMs);
 
 private:
     void engineSaid(int terminal, const QByteArray &samples);

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
-#include <QTest>
+#include <QThread>
 
 #include <cstdlib>
 #include <cstring>
@@ -83,12 +85,21 @@ inline Heard heardIn(const QString &file)
     return heard;
 }
 
+// Events served for `ms`, as a test's wait serves them.
+inline void serveEventsFor(int ms)
+{
+    for (QDeadlineTimer deadline(ms); !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
 // Once the file stops growing: everything said is written.
 inline Heard heardWhenDone(const QString &file, int quietMs = 700)
 {
     qint64 size = -1;
     for (int i = 0; i < 100; ++i) {
-        QTest::qWait(quietMs);
+        serveEventsFor(quietMs);
         const qint64 now = QFileInfo(file).size();
         if (now == size && now > 0)
             break;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <sys/types.h>
+
+// The floor of the terminals' voice: eSpeak NG alone, kept running as the
+// program keeps it, each answer written as a line and timed to the first
+// byte of its samples, with no player, mixer or sound device behind it.
+struct VoiceFloor
+{
+    double firstByteP50Ms = 0;
+    double firstByteP99Ms = 0;
+    double cpuMsPerAnswer = 0;
+    QString error;
+};
+
+// What the terminals say in the bench: answers of several lengths.
+QStringList benchAnswers();
+VoiceFloor measureVoiceFloor(const QString &program, int answers);
+// CPU time the processes named `name` whose parent is `parent` have used, in ms.
+double childrenCpuMs(pid_t parent, const QByteArray &name);
