@@ -27,6 +27,9 @@ public:
     // Plays interleaved left/right frames, waiting while the device's buffer
     // is full; why the device stopped taking them (pulled out), or empty.
     QString play(const qint16 *frames, qsizetype frameCount);
+    // Waits until what was given has been played, for a pause in the speech:
+    // nothing of it stays in the device's buffer until the next.
+    void finish();
     void close();
     // The device as messages name it.
     QString shownName() const;

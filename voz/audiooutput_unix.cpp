@@ -70,6 +70,12 @@ QString AudioOutput::play(const qint16 *frames, qsizetype frameCount)
     return {};
 }
 
+void AudioOutput::finish()
+{
+    snd_pcm_drain(m_device->pcm);
+    snd_pcm_prepare(m_device->pcm);
+}
+
 void AudioOutput::close()
 {
     if (!m_device)

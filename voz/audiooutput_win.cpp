@@ -125,6 +125,11 @@ QString AudioOutput::play(const qint16 *frames, qsizetype frameCount)
     return {};
 }
 
+void AudioOutput::finish()
+{
+    // The device plays every block it was given, whatever comes next.
+}
+
 void AudioOutput::close()
 {
     if (!m_device)

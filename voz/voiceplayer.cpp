@@ -63,6 +63,13 @@ bool VoicePlayer::waitForSamples(std::unique_lock<std::mutex> &lock)
     return !m_leaving;
 }
 
+// Called with the mutex held.
+bool VoicePlayer::nothingQueued() const
+{
+    return std::all_of(m_routes.cbegin(), m_routes.cend(),
+                       [this](const Route &route) { return m_queued[route.terminal].isEmpty(); });
+}
+
 // The next period of every terminal's speech on its channels, at its volume:
 // how many frames hold sound. Called with the mutex held.
 qsizetype VoicePlayer::mixInto(std::vector<qint16> &frames)
@@ -125,6 +132,10 @@ void VoicePlayer::run()
         if (!played.isEmpty()) {
             output.close();
             emit failed(problem = played);
+        } else if (nothingQueued()) {
+            lock.unlock();
+            output.finish();
+            lock.lock();
         }
         for (const Route &route : m_routes) {
             if (m_queued[route.terminal].isEmpty())

@@ -49,6 +49,7 @@ private:
     void run();
     bool waitForSamples(std::unique_lock<std::mutex> &lock);
     qsizetype mixInto(std::vector<qint16> &frames);
+    bool nothingQueued() const;
 
     const QString m_device;
     QString m_deviceName;

@@ -1,6 +1,13 @@
 #include "catalogo/catalogfile.h"
 #include "harness/startedwindow.h"
+#include "harness/standindriver.h"
 #include "harness/testsound.h"
+#include "sim/simulador/simulatorserver.h"
+#include "sim/simulador/simulatorwindow.h"
+#include "sim/simulador/terminalpanel.h"
+#include "sim/simulador/lcdwidget.h"
+
+#include <QLineEdit>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +29,7 @@ private slots:
     void anAnswerIsHeardOnItsTerminalsChannel();
     void enterOnAnEmptyFieldSaysTheAnswerAgain();
     void aSilentVoiceIsToldAndTheTerminalsAreServed();
+    void eachTerminalOfTheSimulatorIsHeardOnItsChannel();
 
 private:
     void start(const QString &program = QStringLiteral("/usr/bin/espeak-ng"));
@@ -156,6 +164,47 @@ void TestSpokenAnswers::aSilentVoiceIsToldAndTheTerminalsAreServed()
     QVERIFY(shown());
     QCOMPARE(window->Linha2[0], QStringLiteral("R$ 8,99"));
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("shared.raw"))));
+}
+
+// The whole system: the simulator's terminals, the stand-in driver, the
+// catalogue and the voice. Terminal 0's answer is heard on the left only;
+// terminal 1's, asked next, on the right only.
+void TestSpokenAnswers::eachTerminalOfTheSimulatorIsHeardOnItsChannel()
+{
+    SimulatedTerminals terminals;
+    SimulatorServer server(terminals);
+    QCOMPARE(server.start(0x378), QString());
+    SimulatorWindow simulator(terminals, 0x378);
+    simulator.show();
+    FrmLumicador served({standInDriver()});
+    served.usaCatalogo(catalog);
+    VoiceSettings voice;
+    voice.program = QStringLiteral("/usr/bin/espeak-ng");
+    served.usaVoz(voice);
+    served.show();
+    QTest::mouseClick(&served.BtIniciar, Qt::LeftButton);
+    QCOMPARE(served.BtIniciar.text(), QStringLiteral("Termina"));
+    QTRY_COMPARE_WITH_TIMEOUT(terminals.display(1).line(0).trimmed(), QStringLiteral("Passe o Produto"), 5000);
+    const QString sound = folder.filePath(QStringLiteral("shared.raw"));
+    QSignalSpy heard(served.catalogo->voices(), &TerminalVoices::heard);
+
+    QTest::keyClicks(simulator.panel(0)->lcd(), QStringLiteral("07891234567890"));
+    QTRY_COMPARE_WITH_TIMEOUT(terminals.display(0).line(1).trimmed(), QStringLiteral("R$ 8,99"), 5000);
+    const Heard first = heardWhenDone(sound);
+    QVERIFY2(first.left > Rate && first.right == 0, qPrintable(QStringLiteral("%1 %2").arg(first.left).arg(first.right)));
+
+    QLineEdit *scanner = simulator.panel(1)->codeField();
+    scanner->setFocus();
+    QTest::keyClicks(scanner, QStringLiteral("7891234567890"));
+    QTest::keyClick(scanner, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(terminals.display(1).line(1).trimmed(), QStringLiteral("R$ 8,99"), 5000);
+    const Heard both = heardWhenDone(sound);
+    QCOMPARE(heard.count(), 2);
+    QCOMPARE(heard.at(0).at(0).toInt(), 0);
+    QCOMPARE(heard.at(1).at(0).toInt(), 1);
+    QVERIFY2(both.right > Rate && both.left == first.left,
+             qPrintable(QStringLiteral("%1 %2").arg(both.left).arg(both.right)));
+    QTest::mouseClick(&served.BtSair, Qt::LeftButton);
 }
 
 QTEST_MAIN(TestSpokenAnswers)
