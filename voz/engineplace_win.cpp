@@ -7,3 +7,9 @@ QString speechProgram()
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/espeak-ng.exe"));
 }
+
+QString speechProgramHint()
+{
+    return QCoreApplication::translate("SpeechEngine", "ponha espeak-ng.exe e a pasta espeak-ng-data na pasta do "
+                                                       "Lumicador");
+}

@@ -1,5 +1,7 @@
 #include "voz/speechengine.h"
 
+#include "voz/engineplace.h"
+
 #include <QtEndian>
 
 namespace {
@@ -111,7 +113,7 @@ void SpeechEngine::ended()
     m_answerDeadline.stop();
     const QString said = QString::fromLocal8Bit(m_process->readAllStandardError()).trimmed();
     if (m_process->error() == QProcess::FailedToStart)
-        setProblem(tr("o sintetizador de voz %1 não pôde ser iniciado (instale o pacote espeak-ng)").arg(m_program));
+        setProblem(tr("o sintetizador de voz %1 não pôde ser iniciado (%2)").arg(m_program, speechProgramHint()));
     else if (said.contains(QLatin1String("voice"), Qt::CaseInsensitive))
         setProblem(tr("o sintetizador de voz não tem a voz pt-br: %1").arg(said));
     else

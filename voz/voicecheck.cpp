@@ -1,6 +1,7 @@
 #include "voz/voicecheck.h"
 
 #include "voz/audiooutput.h"
+#include "voz/engineplace.h"
 #include "voz/speechengine.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ constexpr qsizetype WaveHeaderBytes = 44;
 QString engineProblem(const QString &program)
 {
     if (!QFileInfo(program).isExecutable())
-        return tr("não há o sintetizador de voz %1: instale o pacote espeak-ng").arg(program);
+        return tr("não há o sintetizador de voz %1: %2").arg(program, speechProgramHint());
     QProcess engine;
     engine.start(program, SpeechEngine::arguments());
     engine.write("um\n");
