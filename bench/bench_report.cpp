@@ -118,7 +118,10 @@ int main(int argc, char *argv[])
     const WindowRun speaking = runWindow({QStringLiteral("--voice"), QString::number(voiceSeconds),
                                           QStringLiteral("--catalogo"), catalogue.catalogPath,
                                           QStringLiteral("--sound"), soundFolder.path()});
-    const VoiceFloor voiceFloor = measureVoiceFloor(speechProgram(), 30);
+    QFile said(soundFolder.filePath(QStringLiteral("said.txt")));
+    said.open(QIODevice::ReadOnly);
+    const VoiceFloor voiceFloor = measureVoiceFloor(speechProgram(),
+                                                    QString::fromUtf8(said.readAll()).split(u'\n', Qt::SkipEmptyParts));
     if (!voiceFloor.error.isEmpty()) {
         std::fprintf(stderr, "the voice's floor failed: %s\n", qPrintable(voiceFloor.error));
         return 1;

@@ -18,7 +18,8 @@
 // between them), and tells
 //   passes-per-second <n>, voice-first-ms <median>, voice-first-ms-p99 <p99>
 //   (from the answer to its first sample played), voice-cpu-ms <per answer>
-//   (the engines'), voice-answers <n>
+//   (the engines'), voice-answers <n>; and writes what was said, a line an
+//   answer, in FOLDER/said.txt
 
 #include "app/frmlumicador.h"
 #include "bench/cpuwindow.h"
@@ -26,6 +27,7 @@
 #include "harness/recorder.h"
 #include "harness/testsound.h"
 #include "voz/engineplace.h"
+#include "voz/spokenwords.h"
 
 #include <QApplication>
 #include <QFile>
@@ -173,6 +175,13 @@ int serveSpeaking(int seconds, const QString &catalog, const QString &soundFolde
     int passes = 0;
     QObject::connect(&window.TParalela, &QTimer::timeout, &window, [&] { passes += measuring ? 1 : 0; });
     const QStringList answers = benchAnswers();
+    // What both terminals said while measured, for the floor to say the same.
+    QFile said(soundFolder + QStringLiteral("/said.txt"));
+    said.open(QIODevice::WriteOnly);
+    QObject::connect(&window, &FrmLumicador::consultaFeita, &window, [&](int, const QString &, const Lookup &lookup) {
+        if (measuring)
+            said.write(answerInWords(lookup).toUtf8() + '\n');
+    });
     QTimer customers;
     qint64 turn = 0;
     QObject::connect(&customers, &QTimer::timeout, &window, [&] {
@@ -180,8 +189,11 @@ int serveSpeaking(int seconds, const QString &catalog, const QString &soundFolde
             window.Entrada[0] = benchCode(turn);
             recorder.queueKey('\r');
             recorder.take();
-        } else
+        } else {
             voices->say(1, answers[turn % answers.size()]);
+            if (measuring)
+                said.write(answers[turn % answers.size()].toUtf8() + '\n');
+        }
         ++turn;
     });
     customers.start(1000);
@@ -195,11 +207,11 @@ int serveSpeaking(int seconds, const QString &catalog, const QString &soundFolde
     });
     QTimer::singleShot(2000 + seconds * 1000, &serving, &QEventLoop::quit);
     serving.exec();
-    const qint64 said = std::max<qint64>(1, turn - turnBefore);
+    const qint64 answersSaid = std::max<qint64>(1, turn - turnBefore);
     std::printf("passes-per-second %.1f\n", static_cast<double>(passes) / seconds);
     std::printf("voice-first-ms %.1f\nvoice-first-ms-p99 %.1f\nvoice-cpu-ms %.2f\nvoice-answers %lld\n",
                 percentile(heardMs, 0.5), percentile(heardMs, 0.99),
-                (childrenCpuMs(getpid(), "espeak-ng") - cpuBefore) / double(said),
+                (childrenCpuMs(getpid(), "espeak-ng") - cpuBefore) / double(answersSaid),
                 static_cast<long long>(heardMs.size()));
     window.BtIniciar_Click();
     return 0;

@@ -79,7 +79,7 @@ double childrenCpuMs(pid_t parent, const QByteArray &name)
     return ms;
 }
 
-VoiceFloor measureVoiceFloor(const QString &program, int answers)
+VoiceFloor measureVoiceFloor(const QString &program, const QStringList &texts)
 {
     VoiceFloor floor;
     QProcess engine;
@@ -88,13 +88,17 @@ VoiceFloor measureVoiceFloor(const QString &program, int answers)
         floor.error = QStringLiteral("%1 did not start").arg(program);
         return floor;
     }
-    const QStringList texts = benchAnswers();
+    const int answers = static_cast<int>(texts.size());
+    if (answers == 0) {
+        floor.error = QStringLiteral("nothing was said to say again");
+        return floor;
+    }
     std::vector<double> firstMs;
     const double before = childrenCpuMs(getpid(), "espeak-ng");
     for (int i = 0; i < answers; ++i) {
         QElapsedTimer clock;
         clock.start();
-        engine.write(texts[i % texts.size()].toUtf8() + '\n');
+        engine.write(texts[i].toUtf8() + '\n');
         if (!engine.waitForReadyRead(5000)) {
             floor.error = QStringLiteral("%1 said nothing").arg(program);
             return floor;

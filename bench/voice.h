@@ -16,8 +16,9 @@ struct VoiceFloor
     QString error;
 };
 
-// What the terminals say in the bench: answers of several lengths.
+// What terminal 1 says in the bench: answers of several lengths.
 QStringList benchAnswers();
-VoiceFloor measureVoiceFloor(const QString &program, int answers);
+// The engine alone saying `texts`, each as the program says it.
+VoiceFloor measureVoiceFloor(const QString &program, const QStringList &texts);
 // CPU time the processes named `name` whose parent is `parent` have used, in ms.
 double childrenCpuMs(pid_t parent, const QByteArray &name);
