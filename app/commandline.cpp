@@ -151,6 +151,7 @@ VoiceSettings CommandLine::voiceSettings() const
     VoiceSettings voice;
     voice.program = speechProgram();
     voice.outputs = {settings.vozSaida0.value_or(QString()), settings.vozSaida1.value_or(QString())};
+    voice.sharedOutput = settings.vozSaida.value_or(QString());
     if (settings.vozVolume) {
         const QStringList volumes = settings.vozVolume->split(u' ');
         voice.volume = {volumes.value(0).toInt(), volumes.value(1).toInt()};

@@ -69,6 +69,10 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo, cada terminal fala a resposta (descrição e preço) "
                                       "numa caixa de som ao lado dele, com o eSpeak NG."),
      QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::voz, readYesNo},
+    {"voz-saida",
+     QT_TRANSLATE_NOOP("CommandLine", "A saída de som estéreo dos dois terminais, o 0 no canal esquerdo e o 1 no "
+                                      "direito (sem ela, a saída padrão)."),
+     QT_TRANSLATE_NOOP("CommandLine", "saída"), &Settings::vozSaida, readSoundOutput},
     {"voz-saida-0",
      QT_TRANSLATE_NOOP("CommandLine", "A saída de som do terminal 0 (sem ela, o canal esquerdo da saída padrão)."),
      QT_TRANSLATE_NOOP("CommandLine", "saída"), &Settings::vozSaida0, readSoundOutput},

@@ -12,8 +12,8 @@
 struct Settings
 {
     std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta,
-        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede, voz, vozSaida0, vozSaida1,
-        vozVolume;
+        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede, voz, vozSaida, vozSaida0,
+        vozSaida1, vozVolume;
     std::optional<bool> iniciar;
 
     // This one, with what it leaves unset taken from `under`.

@@ -206,7 +206,7 @@ QList<SetupLine> voice(const CommandLine &line)
             : SetupLine{false, tr("voz"), engine}};
     for (int t = 0; t < TerminalVoices::Terminals; ++t) {
         const QString where = tr("terminal %1 %2").arg(t).arg(settings.whereHeard(t));
-        const QString problem = outputProblem(settings.sharesOneOutput() ? QString() : settings.outputs[t]);
+        const QString problem = outputProblem(settings.deviceOf(t));
         lines << SetupLine{problem.isEmpty(), tr("voz"),
                            problem.isEmpty() ? where : where + QStringLiteral(": ") + problem};
     }

@@ -300,9 +300,10 @@ int main(int argc, char *argv[])
                 speaking.figures.value(QStringLiteral("voice-cpu-ms")), voiceFloor.cpuMsPerAnswer, voiceCpuRatio,
                 verdict(voiceCpuRatio <= 1.2));
     const double speakingPasses = speaking.figures.value(QStringLiteral("passes-per-second"));
-    std::printf("| passes a second, both terminals speaking | %.1f | idle, same run: %.1f | at least 97 | %s |\n",
-                speakingPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")),
-                verdict(speakingPasses >= 97));
+    std::printf(
+        "| passes a second, both terminals speaking | %.1f | a query every 100 ms, no catalogue nor voice: %.1f | "
+        "at least 97 | %s |\n",
+        speakingPasses, idleQueries.figures.value(QStringLiteral("passes-per-second")), verdict(speakingPasses >= 97));
     floodRow("200,000 display frames", floods.display);
     floodRow(floods.cutOff ? "key polls never read (cut off)" : "key polls never read (NOT cut off)",
              floods.unreadPolls);

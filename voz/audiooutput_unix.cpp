@@ -2,6 +2,9 @@
 
 #include <alsa/asoundlib.h>
 
+#include <csignal>
+#include <pthread.h>
+
 struct AudioOutput::Device
 {
     snd_pcm_t *pcm = nullptr;
@@ -35,6 +38,12 @@ QString AudioOutput::shownName() const
 QString AudioOutput::open(int rate)
 {
     close();
+    // An output that is a pipe (ALSA's file plugin) whose reader went away
+    // fails its writes; it never ends the program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     auto device = std::make_unique<Device>();
     const QByteArray name = shownName().toLocal8Bit();
     if (const int error = snd_pcm_open(&device->pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, 0); error < 0)
@@ -70,8 +79,13 @@ QString AudioOutput::play(const qint16 *frames, qsizetype frameCount)
     return {};
 }
 
+// ALSA's file plugin writes out what it holds only when more comes or it is
+// closed, and its drain gives up the program when its file or pipe failed:
+// it is not drained.
 void AudioOutput::finish()
 {
+    if (snd_pcm_type(m_device->pcm) == SND_PCM_TYPE_FILE)
+        return;
     snd_pcm_drain(m_device->pcm);
     snd_pcm_prepare(m_device->pcm);
 }

@@ -6,11 +6,12 @@
 
 QString VoiceSettings::whereHeard(int terminal) const
 {
+    const QString device = deviceOf(terminal).isEmpty() ? QStringLiteral("default") : deviceOf(terminal);
     if (!sharesOneOutput())
-        return QCoreApplication::translate("TerminalVoices", "em %1")
-            .arg(outputs[terminal].isEmpty() ? QStringLiteral("default") : outputs[terminal]);
-    return terminal == 0 ? QCoreApplication::translate("TerminalVoices", "no canal esquerdo de default")
-                         : QCoreApplication::translate("TerminalVoices", "no canal direito de default");
+        return QCoreApplication::translate("TerminalVoices", "em %1").arg(device);
+    return (terminal == 0 ? QCoreApplication::translate("TerminalVoices", "no canal esquerdo de %1")
+                          : QCoreApplication::translate("TerminalVoices", "no canal direito de %1"))
+        .arg(device);
 }
 
 TerminalVoices::TerminalVoices(VoiceSettings settings, QObject *parent)
@@ -62,7 +63,7 @@ void TerminalVoices::engineSaid(int terminal, const QByteArray &samples)
 // to say, at the engine's rate.
 VoicePlayer &TerminalVoices::playerOf(int terminal)
 {
-    const QString device = m_settings.sharesOneOutput() ? QString() : m_settings.outputs[terminal];
+    const QString device = m_settings.deviceOf(terminal);
     for (const std::unique_ptr<VoicePlayer> &player : m_players) {
         if (std::any_of(player->routes().cbegin(), player->routes().cend(),
                         [terminal](const VoicePlayer::Route &route) { return route.terminal == terminal; }))

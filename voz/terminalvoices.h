@@ -19,9 +19,12 @@ struct VoiceSettings
 {
     QString program;                     // the espeak-ng program
     std::array<QString, 2> outputs;      // both empty: one shared output, its two channels
+    QString sharedOutput;                // that output; empty: the default one
     std::array<int, 2> volume{100, 100}; // 0 to 100
 
     bool sharesOneOutput() const { return outputs[0].isEmpty() && outputs[1].isEmpty(); }
+    // The device `terminal` is heard on; empty: the default one.
+    QString deviceOf(int terminal) const { return sharesOneOutput() ? sharedOutput : outputs[terminal]; }
     // "no canal esquerdo de default", "em usb0".
     QString whereHeard(int terminal) const;
 };

@@ -28,6 +28,7 @@ enum Role {
     QuantityPrice,
     QuantityMinimum,
     CardPrice,
+    SpokenDescription,
     Roles,
     Required = ShortDescription
 };
@@ -46,7 +47,7 @@ const RoleNames roleNames[Roles] = {
      {}},
     {QT_TRANSLATE_NOOP("Importer", "descrição (descrição, descricao, produto ou nome)"),
      {"descricao", "produto", "nome", nullptr, nullptr},
-     {"reduzida", "resumida", "curta", nullptr}},
+     {"reduzida", "resumida", "curta", "falada", "locucao", nullptr}},
     {QT_TRANSLATE_NOOP("Importer", "preço (preço, preco, valor ou venda)"),
      {"preco", "valor", "venda", nullptr, nullptr},
      {"custo", "compra", "promocional", "promocao", "oferta", "quantidade", "atacado", "atacarejo", "cartao", "clube"}},
@@ -80,6 +81,10 @@ const RoleNames roleNames[Roles] = {
      {"preco", "valor", "cartao", "clube", nullptr},
      {},
      {"cartao", "clube", nullptr, nullptr}},
+    {QT_TRANSLATE_NOOP("Importer", "descrição falada"),
+     {"descricao", "desc", "texto", "falada", "locucao"},
+     {},
+     {"falada", "locucao", nullptr, nullptr}},
 };
 
 bool hasWord(const QStringList &words, std::span<const char *const> any)
@@ -127,7 +132,7 @@ bool ExportColumns::fits(qsizetype fields) const
 int ExportColumns::widest() const
 {
     return std::max({code, description, price, shortDescription, promotionPrice, promotionFirst, promotionLast, unit,
-                     content, quantityPrice, quantityMinimum, cardPrice});
+                     content, quantityPrice, quantityMinimum, cardPrice, spokenDescription});
 }
 
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
@@ -176,5 +181,6 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
                          at[QuantityPrice],
                          at[QuantityMinimum],
                          at[CardPrice],
+                         at[SpokenDescription],
                          true};
 }

@@ -20,6 +20,7 @@
 // a price from some units up with how many: preço quantidade, preço atacado;
 // quantidade mínima, qtd mínima
 // and the store card's price: preço cartão, preço clube
+// and how the voice says the description: descrição falada, locução
 // A name may go on ("Preço de venda", "cod_barras"); case, accents, "_" and
 // "-" do not count.
 struct ExportColumns
@@ -36,7 +37,8 @@ struct ExportColumns
     int quantityPrice = -1;
     int quantityMinimum = -1;
     int cardPrice = -1;
-    bool named = false; // read from a header row
+    int spokenDescription = -1; // how the terminal's voice says the description
+    bool named = false;         // read from a header row
 
     // The fields a row must have: three without a header, enough to reach
     // every named column with one.

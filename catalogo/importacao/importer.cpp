@@ -277,9 +277,14 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     const QString shortDescription = columns.shortDescription >= 0
                                          ? record.fields[columns.shortDescription].trimmed().toString()
                                          : QString();
+    const QString spokenDescription = columns.spokenDescription >= 0
+                                          ? record.fields[columns.spokenDescription].trimmed().toString()
+                                          : QString();
     std::optional<QChar> control = controlIn(description);
     if (!control)
         control = controlIn(shortDescription);
+    if (!control)
+        control = controlIn(spokenDescription);
     if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
                              .arg(control->unicode(), 4, 16, QLatin1Char('0'));
@@ -293,7 +298,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
         return std::nullopt;
     }
-    ProductRow row{code, description, *price, shortDescription, {}, {}, {}, {}, record.line};
+    ProductRow row{code, description, *price, shortDescription, {}, {}, {}, {}, record.line, spokenDescription};
     warning = readOptionalColumns(record, columns, row);
     return row;
 }
@@ -358,7 +363,7 @@ bool sameProductData(const ProductRow &a, const ProductRow &b)
     return a.description == b.description && a.priceCents == b.priceCents && a.shortDescription == b.shortDescription
            && promotion(a) == promotion(b) && a.measure.unit == b.measure.unit
            && a.measure.contentMilli == b.measure.contentMilli && quantity(a) == quantity(b)
-           && a.cardPriceCents == b.cardPriceCents;
+           && a.cardPriceCents == b.cardPriceCents && a.spokenDescription == b.spokenDescription;
 }
 
 RowProblem repeatedCode(const QString &code, int line, int firstLine)
@@ -420,7 +425,7 @@ void RecordChecker::take(const CsvRecord &record)
 OptionalColumns RecordChecker::optionalColumns() const
 {
     return {m_columns.shortDescription >= 0, m_columns.promotionPrice >= 0, m_columns.unit >= 0,
-            m_columns.quantityPrice >= 0, m_columns.cardPrice >= 0};
+            m_columns.quantityPrice >= 0,    m_columns.cardPrice >= 0,      m_columns.spokenDescription >= 0};
 }
 
 CheckedProducts checkProducts(QStringView csvText)

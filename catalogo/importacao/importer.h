@@ -23,6 +23,7 @@ struct ProductRow
     std::optional<QuantityPrice> quantityPrice;
     std::optional<qint64> cardPriceCents;
     int line = 0;
+    QString spokenDescription = {}; // how the terminal's voice says it, when given
 };
 
 struct RowProblem

@@ -31,7 +31,8 @@ const char *const catalogRowColumns[] = {"codigo",
                                          "conteudo_milesimos",
                                          "preco_quantidade_centavos",
                                          "quantidade_minima",
-                                         "preco_cartao_centavos"};
+                                         "preco_cartao_centavos",
+                                         "descricao_falada"};
 
 } // namespace
 
@@ -42,7 +43,8 @@ OptionalColumns OptionalColumns::usedBy(const std::vector<ProductRow> &rows)
             any([](const ProductRow &row) { return row.promotion.has_value(); }),
             any([](const ProductRow &row) { return !row.measure.unit.isEmpty(); }),
             any([](const ProductRow &row) { return row.quantityPrice.has_value(); }),
-            any([](const ProductRow &row) { return row.cardPriceCents.has_value(); })};
+            any([](const ProductRow &row) { return row.cardPriceCents.has_value(); }),
+            any([](const ProductRow &row) { return !row.spokenDescription.isEmpty(); })};
 }
 
 OptionalColumns OptionalColumns::of(const QSet<QString> &has)
@@ -51,9 +53,12 @@ OptionalColumns OptionalColumns::of(const QSet<QString> &has)
         return std::all_of(names.begin(), names.end(),
                            [&has](const char *name) { return has.contains(QLatin1String(name)); });
     };
-    return {all({"descricao_reduzida"}), all({"preco_promocional_centavos", "promocao_inicio", "promocao_fim"}),
-            all({"unidade", "conteudo_milesimos"}), all({"preco_quantidade_centavos", "quantidade_minima"}),
-            all({"preco_cartao_centavos"})};
+    return {all({"descricao_reduzida"}),
+            all({"preco_promocional_centavos", "promocao_inicio", "promocao_fim"}),
+            all({"unidade", "conteudo_milesimos"}),
+            all({"preco_quantidade_centavos", "quantidade_minima"}),
+            all({"preco_cartao_centavos"}),
+            all({"descricao_falada"})};
 }
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
@@ -98,12 +103,15 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
         columns.push_back(
             {QStringLiteral("preco_cartao_centavos"), QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"),
              [](const ProductRow &row) { return row.cardPriceCents ? QVariant(*row.cardPriceCents) : QVariant(); }});
+    if (optional.spokenDescription)
+        columns.push_back({QStringLiteral("descricao_falada"), QStringLiteral("TEXT"),
+                           [](const ProductRow &row) { return nullIfEmpty(row.spokenDescription); }});
     return columns;
 }
 
 std::vector<TableColumn> storePriceColumns(const QString &store)
 {
-    std::vector<TableColumn> columns = tableColumns({false, true, false, false, false});
+    std::vector<TableColumn> columns = tableColumns({false, true, false, false, false, false});
     columns.erase(columns.begin() + 1); // the description stays the chain's
     columns.insert(columns.begin(), {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
                                      [store](const ProductRow &) { return QVariant(store); }});
@@ -125,6 +133,7 @@ ProductRow productFromCatalogRow(const QVariantList &row)
         product.quantityPrice = QuantityPrice{row.value(9).toLongLong(), row.value(10).toLongLong()};
     if (!row.value(11).isNull())
         product.cardPriceCents = row.value(11).toLongLong();
+    product.spokenDescription = row.value(12).toString();
     return product;
 }
 

@@ -11,7 +11,7 @@
 
 // The columns of a new catalogue table: the three every catalogue has, and
 // the optional ones (short descriptions, promotions, measures, prices by
-// quantity and with the store's card) its rows use.
+// quantity and with the store's card, spoken descriptions) its rows use.
 struct TableColumn
 {
     QString name;
@@ -26,6 +26,7 @@ struct OptionalColumns
     bool measure = false;
     bool quantity = false; // a price from some units up
     bool card = false;     // the store card's price
+    bool spokenDescription = false;
 
     // Those the rows use.
     static OptionalColumns usedBy(const std::vector<ProductRow> &rows);

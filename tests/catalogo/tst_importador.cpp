@@ -32,6 +32,7 @@ private slots:
     void headersThatNameTooLittle();
     void swappedArgumentsAreAUsageError();
     void shortDescriptionsAndTheLongOnesWarnedOf();
+    void spokenDescriptionsFromTheExport();
     void promotionsAndMeasuresFromTheExport();
     void optionalColumnsNeverCostTheRow_data();
     void optionalColumnsNeverCostTheRow();
@@ -213,6 +214,35 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
     // Each further screen after a blank line.
     QCOMPARE(tool({QStringLiteral("consultar"), catalog, QStringLiteral("2")}).out,
              QStringLiteral("Açúcar Refinado\nR$ 4,59\n\nUnião 1kg\nR$ 4,59\n"));
+}
+
+// How the voice says a description, from its own column, to SQLite and into
+// a control character's refusal like the description's.
+void TestImportador::spokenDescriptionsFromTheExport()
+{
+    const QString csv = folder.filePath(QStringLiteral("faladas.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Código;Descrição;Preço;Descrição Falada\n"
+               "7891000100103;REFRIG COLA 2L PET;8,99;refrigerante de cola de dois litros\n"
+               "2;SAL 1KG;2,99;\n");
+    file.close();
+    const QString catalog = folder.filePath(QStringLiteral("faladas.db"));
+    const Run run = tool({QStringLiteral("importar"), csv, catalog});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    ProductCatalog read(catalog);
+    const Lookup cola = read.find(QStringLiteral("7891000100103"));
+    QCOMPARE(cola.description, QStringLiteral("REFRIG COLA 2L PET"));
+    QCOMPARE(cola.spokenDescription, QStringLiteral("refrigerante de cola de dois litros"));
+    QCOMPARE(read.find(QStringLiteral("2")).spokenDescription, QString());
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Código;Descrição;Preço;Locução\n1;SAL 1KG;2,99;sal\x1b[2J\n");
+    file.close();
+    const Run refused = tool({QStringLiteral("importar"), csv, catalog});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("linha 2: descrição com um caractere de controle (U+001b)")),
+             qPrintable(refused.err));
 }
 
 // Promotions on their days only, and below the usual price; the price per

@@ -202,8 +202,10 @@ void TestSpokenAnswers::eachTerminalOfTheSimulatorIsHeardOnItsChannel()
     QCOMPARE(heard.count(), 2);
     QCOMPARE(heard.at(0).at(0).toInt(), 0);
     QCOMPARE(heard.at(1).at(0).toInt(), 1);
-    QVERIFY2(both.right > Rate && both.left == first.left,
-             qPrintable(QStringLiteral("%1 %2").arg(both.left).arg(both.right)));
+    // What the left channel gains is at most the end of terminal 0's answer,
+    // which ALSA's file plugin holds until more comes: less than a tenth of a second.
+    QVERIFY2(both.right > Rate && both.left - first.left < Rate / 10,
+             qPrintable(QStringLiteral("%1 then %2, %3").arg(first.left).arg(both.left).arg(both.right)));
     QTest::mouseClick(&served.BtSair, Qt::LeftButton);
 }
 

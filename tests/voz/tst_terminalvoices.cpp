@@ -96,12 +96,16 @@ void TestTerminalVoices::eachTerminalIsHeardOnItsOwnChannel()
     QVERIFY(voices.problem(terminal).isEmpty());
 }
 
+// On one stereo output that plays in real time, as a sound card does.
 void TestTerminalVoices::bothTerminalsSpeakAtOnce()
 {
-    TerminalVoices voices(settings());
+    VoiceSettings voice = settings();
+    voice.sharedOutput = QStringLiteral("paced");
+    TerminalVoices voices(voice);
+    QCOMPARE(voices.settings().whereHeard(1), QStringLiteral("no canal direito de paced"));
     voices.say(0, QStringLiteral("nove reais e noventa centavos"));
     voices.say(1, QStringLiteral("doze reais e noventa centavos"));
-    const Heard played = heardWhenDone(path(QStringLiteral("shared.raw")));
+    const Heard played = heardWhenDone(path(QStringLiteral("paced.raw")));
     QVERIFY2(played.left > Rate / 2 && played.right > Rate / 2, qPrintable(QString::number(played.frames)));
     QVERIFY2(played.both > Rate / 4, qPrintable(QString::number(played.both))); // the two at the same time
 }
