@@ -11,6 +11,17 @@ set(libpq_licenses "")
 if(PostgreSQL_LIBRARY_RELEASE)
     get_filename_component(libpq_licenses "${PostgreSQL_LIBRARY_RELEASE}/../../licenses" ABSOLUTE)
 endif()
+# The terminals' speech engine (scripts/windows-espeak), beside the programs
+# in bin/ as it is beside them where they are installed.
+set(LUMICADOR_WINDOWS_ESPEAK "$ENV{LUMICADOR_WINDOWS_ESPEAK}" CACHE PATH "The speech engine scripts/windows-espeak built")
+if(NOT EXISTS ${LUMICADOR_WINDOWS_ESPEAK}/espeak-ng.exe)
+    message(FATAL_ERROR "Build the speech engine first: scripts/windows-espeak (LUMICADOR_WINDOWS_ESPEAK)")
+endif()
+add_custom_target(speech_engine ALL
+    COMMAND ${CMAKE_COMMAND} -E copy ${LUMICADOR_WINDOWS_ESPEAK}/espeak-ng.exe ${CMAKE_BINARY_DIR}/bin/
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${LUMICADOR_WINDOWS_ESPEAK}/espeak-ng-data
+            ${CMAKE_BINARY_DIR}/bin/espeak-ng-data
+    VERBATIM)
 set(LUMICADOR_WINDOWS_SETUP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-setup.exe)
 set(LUMICADOR_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/lumicador-${PROJECT_VERSION}-windows-x64.zip)
 add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
@@ -18,6 +29,7 @@ add_custom_command(OUTPUT ${LUMICADOR_WINDOWS_SETUP} ${LUMICADOR_WINDOWS_ZIP}
             ${PROJECT_SOURCE_DIR}/LICENSE ${qt_prefix}/licenses ${CMAKE_BINARY_DIR}/app/lumicador.ico
             "${libpq_licenses}" $<TARGET_FILE:lumicador> $<TARGET_FILE:lumicador-catalogo> $<TARGET_FILE:simulador>
             $<TARGET_FILE:UlmexLpt> ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe $<TARGET_FILE:lumicador-console>
+            ${LUMICADOR_WINDOWS_ESPEAK}
     DEPENDS lumicador lumicador-console lumicador-catalogo simulador UlmexLpt ${LUMICADOR_X86_BUILD}/bin/lumicador-ponte.exe
             ${PROJECT_SOURCE_DIR}/packaging/windows/pack.sh ${PROJECT_SOURCE_DIR}/packaging/windows/lumicador.nsi
             ${PROJECT_SOURCE_DIR}/packaging/lumicador.conf ${PROJECT_SOURCE_DIR}/packaging/windows/exemplo-windows.sed

@@ -21,7 +21,7 @@ SERVER_TEST_PACKAGES=(postgresql pgbouncer openssl)
 # The Windows build: mingw-w64 and the host's Qt tools (moc, rcc, uic) for a
 # Qt built from Debian's own source; Wine to run what it makes.
 WINDOWS_BUILD_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-    libsqlite3-dev dpkg-dev cmake ninja-build make tcl librsvg2-bin imagemagick nsis)
+    libsqlite3-dev dpkg-dev cmake ninja-build make tcl librsvg2-bin imagemagick nsis autoconf automake libtool)
 WINDOWS_TEST_PACKAGES=(wine64 xvfb locales)
 # The 32-bit bridge's calling code, checked on emulated 32-bit x86 Linux.
 BRIDGE_CHECK_PACKAGES=(g++-i686-linux-gnu qemu-user)

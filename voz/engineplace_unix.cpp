@@ -9,6 +9,12 @@ QString speechProgram()
     return QFileInfo(beside).isExecutable() ? beside : QStringLiteral("/usr/bin/espeak-ng");
 }
 
+// The system's program knows its data's place.
+QStringList speechDataArguments()
+{
+    return {};
+}
+
 QString speechProgramHint()
 {
     return QCoreApplication::translate("SpeechEngine", "instale o pacote espeak-ng");

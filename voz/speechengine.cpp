@@ -44,8 +44,9 @@ SpeechEngine::~SpeechEngine()
 
 QStringList SpeechEngine::arguments()
 {
-    return {QStringLiteral("-v"),  QStringLiteral("pt-br"), QStringLiteral("-s"),
-            QStringLiteral("150"), QStringLiteral("-z"),    QStringLiteral("--stdout")};
+    return speechDataArguments() + QStringList{QStringLiteral("-v"), QStringLiteral("pt-br"),
+                                               QStringLiteral("-s"), QStringLiteral("150"),
+                                               QStringLiteral("-z"), QStringLiteral("--stdout")};
 }
 
 void SpeechEngine::start()

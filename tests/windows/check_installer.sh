@@ -22,7 +22,8 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lumicado
 run "$1" /S /SIMULADOR /INICIAR
 for file in lumicador.exe lumicador.com lumicador-ponte.exe lumicador-catalogo.exe lumicador-simulador.exe \
     simulador/UlmexLpt.dll desinstalar.exe LICENSE.txt lumicador.conf.exemplo licencas-libpq/PostgreSQL-COPYRIGHT.txt \
-    licencas-libpq/OpenSSL-LICENSE.txt; do
+    licencas-libpq/OpenSSL-LICENSE.txt espeak-ng.exe espeak-ng-data/phontab espeak-ng-data/pt_dict \
+    licencas-espeak-ng/eSpeak-NG-COPYING.txt; do
     [ -f "$installed/$file" ] || fail "not installed: $file"
 done
 [ ! -e "$installed/UlmexLpt.dll" ] || fail "a UlmexLpt.dll was put beside the program"
