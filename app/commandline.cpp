@@ -40,8 +40,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         texts.emplace_back(QString::fromLatin1(setting.name), description, tr(setting.valueName));
         parser.addOption(texts.back());
     }
-    const QCommandLineOption iniciar(QStringLiteral("iniciar"),
-                                     tr("Inicia o serviço assim que a janela abre (para começar a atender no login)."));
+    std::vector<QCommandLineOption> switches;
+    for (const SwitchSetting &setting : switchSettings()) {
+        switches.emplace_back(QString::fromLatin1(setting.name), tr(setting.description));
+        parser.addOption(switches.back());
+    }
     const QCommandLineOption config(QStringLiteral("config"),
                                     tr("Lê as configurações deste arquivo, e não de lumicador.conf nas pastas "
                                        "de configuração do sistema e do usuário. As opções da linha de comando "
@@ -55,7 +58,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                           "porta, catálogo, cópia local, registro, início no login), sem iniciar o "
                                           "serviço nem abrir janela, e mostra o que corrigir. Termina com código 0 "
                                           "quando está tudo certo, 1 quando não."));
-    parser.addOptions({iniciar, config, servico, verificar});
+    parser.addOptions({config, servico, verificar});
 
     CommandLine line;
     if (!parser.parse(arguments)) {
@@ -84,8 +87,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         line.settings.*setting.member = value;
     }
-    if (parser.isSet(iniciar))
-        line.settings.iniciar = true;
+    for (size_t i = 0; i < switches.size(); ++i) {
+        if (parser.isSet(switches[i]))
+            line.settings.*switchSettings()[i].member = true;
+    }
     if (parser.isSet(config))
         line.config = parser.value(config);
     line.servico = parser.isSet(servico);
@@ -143,7 +148,7 @@ void CommandLine::checkVoice()
 
 bool CommandLine::voice() const
 {
-    return settings.voz == u"sim";
+    return settings.voz.value_or(false);
 }
 
 VoiceSettings CommandLine::voiceSettings() const

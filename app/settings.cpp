@@ -65,10 +65,6 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo postgresql:// e o código da loja, manda ao servidor, "
                                       "uma vez por minuto, as contagens de consultas e os códigos não cadastrados."),
      QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::relatorioRede, readYesNo},
-    {"voz",
-     QT_TRANSLATE_NOOP("CommandLine", "sim: com um catálogo, cada terminal fala a resposta (descrição e preço) "
-                                      "numa caixa de som ao lado dele, com o eSpeak NG."),
-     QT_TRANSLATE_NOOP("CommandLine", "sim|não"), &Settings::voz, readYesNo},
     {"voz-saida",
      QT_TRANSLATE_NOOP("CommandLine", "A saída de som estéreo dos dois terminais, o 0 no canal esquerdo e o 1 no "
                                       "direito (sem ela, a saída padrão)."),
@@ -83,6 +79,16 @@ const TextSetting texts[] = {
      QT_TRANSLATE_NOOP("CommandLine", "Volume da voz, de 0 a 100 (100): um para os dois terminais, ou o do "
                                       "terminal 0 e o do terminal 1 (80 60)."),
      QT_TRANSLATE_NOOP("CommandLine", "volume"), &Settings::vozVolume, readVolume},
+};
+
+const SwitchSetting switches[] = {
+    {"iniciar",
+     QT_TRANSLATE_NOOP("CommandLine", "Inicia o serviço assim que a janela abre (para começar a atender no login)."),
+     &Settings::iniciar},
+    {"voz",
+     QT_TRANSLATE_NOOP("CommandLine", "Com um catálogo, cada terminal fala a resposta (descrição e preço) numa caixa "
+                                      "de som ao lado dele, com o eSpeak NG."),
+     &Settings::voz},
 };
 
 } // namespace
@@ -208,8 +214,10 @@ Settings Settings::over(const Settings &under) const
         if (!(merged.*setting.member))
             merged.*setting.member = under.*setting.member;
     }
-    if (!merged.iniciar)
-        merged.iniciar = under.iniciar;
+    for (const SwitchSetting &setting : switches) {
+        if (!(merged.*setting.member))
+            merged.*setting.member = under.*setting.member;
+    }
     return merged;
 }
 
@@ -219,7 +227,8 @@ bool Settings::isEmpty() const
         if (this->*setting.member)
             return false;
     }
-    return !iniciar;
+    return std::none_of(std::begin(switches), std::end(switches),
+                        [this](const SwitchSetting &setting) { return (this->*setting.member).has_value(); });
 }
 
 std::span<const TextSetting> textSettings()
@@ -232,5 +241,12 @@ QStringList settingNames()
     QStringList names;
     for (const TextSetting &setting : texts)
         names << QString::fromLatin1(setting.name);
-    return names << QStringLiteral("iniciar");
+    for (const SwitchSetting &setting : switches)
+        names << QString::fromLatin1(setting.name);
+    return names;
+}
+
+std::span<const SwitchSetting> switchSettings()
+{
+    return switches;
 }

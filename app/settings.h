@@ -12,9 +12,9 @@
 struct Settings
 {
     std::optional<QString> porta, timeout, mensagem1, mensagem2, foraDeServico, catalogo, etiqueta,
-        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede, voz, vozSaida, vozSaida0,
+        etiquetaArredondamento, copiaLocal, copiaIdadeMaxima, loja, cartao, relatorioRede, vozSaida, vozSaida0,
         vozSaida1, vozVolume;
-    std::optional<bool> iniciar;
+    std::optional<bool> iniciar, voz;
 
     // This one, with what it leaves unset taken from `under`.
     Settings over(const Settings &under) const;
@@ -61,6 +61,17 @@ QString readSoundOutput(QString &value);
 QString readVolume(QString &value);
 
 std::span<const TextSetting> textSettings();
+
+// A setting that is on or off: an option without a value, sim or não in a
+// settings file.
+struct SwitchSetting
+{
+    const char *name;
+    const char *description;
+    std::optional<bool> Settings::*member;
+};
+
+std::span<const SwitchSetting> switchSettings();
 
 // The names of every setting, for messages.
 QStringList settingNames();

@@ -81,9 +81,12 @@ private:
                 return {};
             }
         }
-        if (key == u"iniciar") {
-            settings.iniciar = yesOrNo(value);
-            return settings.iniciar ? QString() : at(number, tr("iniciar é sim ou não, não \"%1\"").arg(value));
+        for (const SwitchSetting &setting : switchSettings()) {
+            if (key == QLatin1String(setting.name)) {
+                settings.*setting.member = yesOrNo(value);
+                return settings.*setting.member ? QString()
+                                                : at(number, tr("%1 é sim ou não, não \"%2\"").arg(key, value));
+            }
         }
         return at(number, tr("\"%1\" não é uma configuração; as configurações são %2")
                               .arg(key, settingNames().join(QStringLiteral(", "))));

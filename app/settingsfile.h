@@ -8,7 +8,7 @@
 // A settings file: one setting a line, `name = value`, in UTF-8; blank lines
 // and lines starting with # are skipped. A value is taken as written, blanks
 // around it dropped; in double quotes it keeps them ("  Bem-vindo  ").
-// `iniciar` is sim or não. The names are the command line's options.
+// A switch (`iniciar`, `voz`) is sim or não. The names are the command line's options.
 struct SettingsFile
 {
     Settings settings;

@@ -75,7 +75,7 @@ void TestCommandLine::parses_data()
     QTest::newRow("not reporting, said so") << QStringList{"--relatorio-rede", "não"} << true << 0 << "";
     QTest::newRow("reporting neither yes nor no") << QStringList{"--relatorio-rede", "talvez"} << false << 2
                                                   << "sim ou não";
-    QTest::newRow("a voice, with a catalogue") << QStringList{"--voz", "sim", "--catalogo", "/tmp/p.db", "--voz-volume", "80 60"}
+    QTest::newRow("a voice, with a catalogue") << QStringList{"--voz", "--catalogo", "/tmp/p.db", "--voz-volume", "80 60"}
                                                << true << 0 << "";
     QTest::newRow("a volume too loud") << QStringList{"--voz-volume", "120"} << false << 2 << "de 0 a 100";
     QTest::newRow("three volumes") << QStringList{"--voz-volume", "80 60 40"} << false << 2 << "um para cada";
@@ -135,6 +135,8 @@ void TestCommandLine::settingsFiles_data()
                                  << "lumicador.conf, linha 2: porta já foi dada na linha 1" << "" << false;
     QTest::newRow("iniciar neither yes nor no") << QByteArray("iniciar = talvez\n")
                                                 << "linha 1: iniciar é sim ou não, não \"talvez\"" << "" << false;
+    QTest::newRow("voz neither yes nor no") << QByteArray("voz = talvez\n")
+                                            << "linha 1: voz é sim ou não, não \"talvez\"" << "" << false;
     QTest::newRow("an unclosed quote") << QByteArray("mensagem1 = \"Oi\n") << "linha 1: falta a aspa" << ""
                                        << false;
     QTest::newRow("not UTF-8") << QByteArray("mensagem1 = Promo\xE7\xE3o\n") << "não está em UTF-8" << "" << false;
@@ -373,8 +375,8 @@ void TestCommandLine::settingsThatNeedOthers_data()
                                                       << "relatorio-rede";
     QTest::newRow("reporting beside a file")
         << QStringList{"--catalogo", "/tmp/p.db", "--loja", "12", "--relatorio-rede", "sim"} << "relatorio-rede";
-    QTest::newRow("a voice beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--voz", "sim"} << "";
-    QTest::newRow("a voice without a catalogue") << QStringList{"--voz", "sim"} << "voz: os terminais falam";
+    QTest::newRow("a voice beside a file") << QStringList{"--catalogo", "/tmp/p.db", "--voz"} << "";
+    QTest::newRow("a voice without a catalogue") << QStringList{"--voz"} << "voz: os terminais falam";
 }
 
 void TestCommandLine::settingsThatNeedOthers()
