@@ -6,9 +6,6 @@
 
 namespace {
 
-// RIFF/WAVE with a 16-byte "fmt " chunk: 44 bytes before the samples.
-constexpr qsizetype WaveHeaderBytes = 44;
-
 // One line for the engine: no line break or control character inside.
 QByteArray lineOf(const QString &words)
 {

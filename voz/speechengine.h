@@ -20,6 +20,10 @@ class SpeechEngine : public QObject
 
 public:
     static constexpr int AnswerMs = 2000;
+    // Its output: a RIFF/WAVE header with a 16-byte "fmt " chunk, then the
+    // samples, at the rate of eSpeak NG's own voices.
+    static constexpr qsizetype WaveHeaderBytes = 44;
+    static constexpr int VoiceRate = 22050;
     // Output this recent: the engine may still be saying the last line.
     static constexpr int QuietMs = 40;
     // After an engine ended, the next starts after 1 s, then 2, 5, 10, 20 and 30 s.

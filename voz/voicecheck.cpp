@@ -16,7 +16,6 @@ QString tr(const char *text)
 }
 
 constexpr int EngineCheckMs = 5000;
-constexpr qsizetype WaveHeaderBytes = 44;
 
 } // namespace
 
@@ -34,7 +33,7 @@ QString engineProblem(const QString &program)
         return tr("o sintetizador de voz %1 não respondeu em %2 s").arg(program).arg(EngineCheckMs / 1000);
     }
     const QString said = QString::fromLocal8Bit(engine.readAllStandardError()).trimmed();
-    if (engine.exitCode() != 0 || engine.readAllStandardOutput().size() <= WaveHeaderBytes)
+    if (engine.exitCode() != 0 || engine.readAllStandardOutput().size() <= SpeechEngine::WaveHeaderBytes)
         return tr("o sintetizador de voz %1 não fala com a voz pt-br: %2").arg(program, said);
     return {};
 }
@@ -42,5 +41,5 @@ QString engineProblem(const QString &program)
 QString outputProblem(const QString &device)
 {
     AudioOutput output(device);
-    return output.open(22050);
+    return output.open(SpeechEngine::VoiceRate);
 }
