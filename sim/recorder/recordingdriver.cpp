@@ -8,7 +8,8 @@
 // terminal 0's key polls get once the idle message has been written to it
 // (after its first cursor move); RECORDER_KEYS_FILE names a file whose lines
 // of such codes, added while the host runs, are taken as they come, for a
-// test that types at moments of its own. On Windows, RECORDER_HELPER names a library
+// test that types at moments of its own (a line "1: 31 0D" for terminal 1's
+// key polls, which take it at once). On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
 // helpers, recording whether it was found. RECORDER_CONFIG_SLEEP_MS makes
 // ConfigLpt take that long, as a driver stuck on its port; RECORDER_CRASH_AT
@@ -108,7 +109,7 @@ void readEnvironmentFile()
 struct Script
 {
     std::FILE *log = nullptr;
-    std::deque<int> keys; // for terminal 0, once released
+    std::deque<int> keys[2]; // terminal 0's once released; terminal 1's from the file
     bool released = false;
     const char *keysFile = nullptr;
     long keysFileRead = 0; // bytes of whole lines taken from it
@@ -123,13 +124,13 @@ struct Script
             take(codes);
     }
 
-    void take(const char *codes)
+    void take(const char *codes, int terminal = 0)
     {
         for (char *next = nullptr;; codes = next) {
             const long code = std::strtol(codes, &next, 16);
             if (next == codes)
                 break;
-            keys.push_back(static_cast<int>(code));
+            keys[terminal].push_back(static_cast<int>(code));
         }
     }
 
@@ -147,7 +148,13 @@ struct Script
         std::fclose(file);
         added.erase(added.find_last_of('\n') + 1); // a line still being written waits
         keysFileRead += static_cast<long>(added.size());
-        take(added.c_str());
+        for (std::size_t start = 0; start < added.size();) {
+            const std::size_t end = added.find('\n', start);
+            const std::string line = added.substr(start, end - start);
+            const bool second = line.rfind("1:", 0) == 0;
+            take(line.c_str() + (second ? 2 : 0), second ? 1 : 0);
+            start = end + 1;
+        }
     }
 };
 
@@ -176,10 +183,12 @@ void record(const char *format, int a, int b = 0, int c = 0)
 
 int nextKey(int terminal)
 {
-    if (script().log && terminal == 0)
+    if (script().log)
         script().takeAddedLines();
-    std::deque<int> &queue = script().log ? script().keys : keys;
-    if (queue.empty() || (script().log && (terminal != 0 || !script().released)))
+    if (script().log && (terminal < 0 || terminal > 1 || (terminal == 0 && !script().released)))
+        return 0;
+    std::deque<int> &queue = script().log ? script().keys[terminal] : keys;
+    if (queue.empty())
         return 0;
     const int key = queue.front();
     queue.pop_front();

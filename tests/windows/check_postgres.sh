@@ -13,6 +13,8 @@ set -euo pipefail
 source "$LUMICADOR_WINE_STATE"
 tool=$1 program=$2 driver=$3 cluster=$4
 run=$(dirname "$0")/wine-run
+# shellcheck source=recordedtext.sh
+source "$(dirname "$0")/recordedtext.sh"
 work=$(mktemp -d /tmp/lumicador-pgwin.XXXXXX)
 state=$work/cluster.env
 port=55436 pooler=55437
@@ -72,19 +74,10 @@ RECORDER_LOG='C:\lumicador-pg\chamadas.txt' RECORDER_KEYS_FILE='C:\lumicador-pg\
     "$run" 'C:\lumicador-pg\lumicador.exe' --iniciar --catalogo "postgresql://leitor@localhost:$pooler/lumicador?$tls" \
     --copia-local 'C:\lumicador-pg\copia.db' >"$work/saida.txt" 2>&1 &
 started=$!
-# shown TEXT COUNT: terminal 0's display got TEXT (ASCII) at least COUNT times, within 60 s.
 shown() {
-    local hex
-    hex=$(printf '%s' "$1" | od -An -tx1 | tr 'a-f' 'A-F' | xargs)
-    for _ in $(seq 300); do
-        [ "$(grep -c "^Dll_Acesso(FE 30 30 44 .*$hex" "$log" || true)" -ge "$2" ] && return 0
-        sleep 0.2
-    done
-    echo "not shown ($1, $2 times): $(tr '\n' ' ' <"$log" | tail -c 2000)"
-    echo "the program said: $(tr -d '\r' <"$work/saida.txt" | iconv -f cp1252 -t utf-8)"
-    return 1
+    shown_on "$log" 0 "$@" || { echo "the program said: $(tr -d '\r' <"$work/saida.txt" | iconv -f cp1252 -t utf-8)"; return 1; }
 }
-type_code() { printf '37 38 39 31 30 30 30 31 30 30 31 30 33 0D\n' >>"$keys"; } # 7891000100103, Enter
+type_code() { type_on "$keys" 0 7891000100103; }
 wait_for_file() {
     for _ in $(seq 300); do [ -f "$1" ] && return 0; sleep 0.2; done
     return 1

@@ -3,8 +3,7 @@
 # source (scripts/windows-espeak), run as the program runs it, beside the
 # program, says every answer in the very samples Debian's own espeak-ng says
 # them on Linux; and "lumicador --verificar" with the voice on finds it and
-# its Brazilian voice. (Wine's sound reaches no device here: what is played
-# is tested on Linux, through the same engine's samples.)
+# its Brazilian voice. (What is played: check_voice_heard.sh.)
 #   check_voice.sh lumicador.com espeak-ng.exe
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
