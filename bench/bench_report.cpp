@@ -258,14 +258,23 @@ int main(int argc, char *argv[])
     storesRow("all at once, 10 lookups each", postgres.pooled.burstP50Us, postgres.pooled.burstP99Us,
               postgres.direct.burstP50Us, postgres.direct.burstP99Us);
     const StoresFigures &many = postgres.manyPooled;
-    std::printf("| %d stores through PgBouncer (transaction mode), a lookup each every 2 s, then 10 at once (median, "
-                "99th pct.) | %.1f us, %.1f us, then %.1f us, %.1f us; %d server connections, %d unanswered, %d logins "
-                "not made by the start's 2.5 s | %d stores: %.1f us, %.1f us | none unanswered, p99 within 2 x the "
-                "%d stores' | %s |\n",
-                postgres.manyStores, many.steadyP50Us, many.steadyP99Us, many.burstP50Us, many.burstP99Us,
-                many.serverConnections, many.failures, many.lateLogins, postgres.stores, postgres.pooled.steadyP50Us,
-                postgres.pooled.steadyP99Us, postgres.stores,
-                verdict(many.failures == 0 && many.steadyP99Us <= 2 * postgres.pooled.steadyP99Us));
+    const StoresFigures &manyFloor = postgres.manyFloor;
+    std::printf("| %d stores through PgBouncer (transaction mode), all logging in at once, then a lookup each every "
+                "2 s, then 10 at once (median, 99th pct.) | all in after %.1f s (%d past the first 2.5 s); %.1f us, "
+                "%.1f us, then %.1f us, %.1f us; %d server connections, %d unanswered | libpq's own client, connecting "
+                "without a deadline: all in after %.1f s; %.1f us, %.1f us, then %.1f us, %.1f us; %d unanswered | "
+                "none unanswered, p99 within 2 x (%.2f x, then %.2f x) | %s |\n",
+                postgres.manyStores, many.allInMs / 1000, many.lateLogins, many.steadyP50Us, many.steadyP99Us,
+                many.burstP50Us, many.burstP99Us, many.serverConnections, many.failures, manyFloor.allInMs / 1000,
+                manyFloor.steadyP50Us, manyFloor.steadyP99Us, manyFloor.burstP50Us, manyFloor.burstP99Us,
+                manyFloor.failures, many.steadyP99Us / manyFloor.steadyP99Us, many.burstP99Us / manyFloor.burstP99Us,
+                verdict(many.failures == 0 && many.steadyP99Us <= 2 * manyFloor.steadyP99Us
+                        && many.burstP99Us <= 2 * manyFloor.burstP99Us));
+    std::printf("| the same %d stores after the server was stopped for 10 s and started again, a lookup each every "
+                "2 s | the last store answered %.1f s after the start, %d not within a minute | | all answered "
+                "within 30 s | %s |\n",
+                postgres.manyStores, many.lastBackMs / 1000, many.neverBack,
+                verdict(many.neverBack == 0 && many.lastBackMs <= 30000));
     std::printf(
         "| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
         "p99 under 2 ms | %s |\n",

@@ -478,8 +478,10 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
         figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),
                                        figures.stores, codeOf(12345));
         figures.manyStores = 1000;
+        figures.manyFloor = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.manyStores,
+                                          codeOf(12345), StoresClient::Libpq);
         figures.manyPooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.manyStores,
-                                           codeOf(12345));
+                                           codeOf(12345), StoresClient::Program, StoresOutage{cluster, state});
     }
     QProcess::execute(cluster, {QStringLiteral("remove"), state});
     return figures;

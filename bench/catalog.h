@@ -75,8 +75,9 @@ struct PostgresFigures
     double rawStoreP50Us = 0, rawStoreP99Us = 0; // the floor: its query through libpq
     int stores = 0;
     StoresFigures pooled, direct;
-    int manyStores = 0; // the same through the pooler alone, a thousand
+    int manyStores = 0; // the same through the pooler alone, a thousand, then an outage
     StoresFigures manyPooled;
+    StoresFigures manyFloor; // libpq's own client doing the same, without the outage
     QString error;
 };
 
