@@ -105,8 +105,9 @@ QString ReportSender::send(const StoreCounts &recorded)
 
 // A batch in one call of the server's relatorio_enviar, which takes it only
 // for this store's login; the store's login reads only by default, so the
-// transaction says it writes. A batch the server refuses for what it holds can
-// never go, and is not tried again.
+// transaction says it writes. It and the call go in one round trip, the
+// COMMIT in a second: a pooler's server connection is held for those two. A batch
+// the server refuses for what it holds can never go, and is not tried again.
 ReportSender::Outcome ReportSender::sendOne(const Batch &batch)
 {
     if (!m_server.error.isEmpty()) {
@@ -117,20 +118,22 @@ ReportSender::Outcome ReportSender::sendOne(const Batch &batch)
         m_problem = m_db.error();
         return Outcome::NotSent;
     }
-    CatalogRows none;
     const QString rows = QString::fromUtf8(QJsonDocument(rowsOf(batch.counts)).toJson(QJsonDocument::Compact));
-    if (!m_db.run(QStringLiteral("BEGIN READ WRITE"), {}, none, ProductCatalog::StatementDeadlineMs)
-        || !m_db.run(QStringLiteral("SELECT %1(?, ?, ?::jsonb)").arg(QString::fromLatin1(Function)),
-                     {m_store, batch.id, rows}, none, ProductCatalog::StatementDeadlineMs)) {
-        m_problem = m_db.sqlState() == "42883"
-                        ? tr("o servidor da rede não tem a função %1: a matriz roda relatorio-lojas-matriz.sql "
-                             "(a receita da rede)")
-                              .arg(QString::fromLatin1(Function))
-                        : m_db.error();
+    CatalogRows none;
+    if (!m_db.runTogether({{QStringLiteral("BEGIN READ WRITE"), {}},
+                           {QStringLiteral("SELECT %1(?, ?, ?::jsonb)").arg(QString::fromLatin1(Function)),
+                            {m_store, batch.id, rows}}},
+                          ProductCatalog::StatementDeadlineMs)) {
+        m_problem = m_db.sqlState() == "42883" ? tr("o servidor da rede não tem a função %1: a matriz roda "
+                                                    "relatorio-lojas-matriz.sql (a receita da rede)")
+                                                     .arg(QString::fromLatin1(Function))
+                                               : m_db.error();
         const bool refused = m_db.sqlState() == "22023";
-        m_db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
+        if (m_db.isOpen())
+            m_db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
         return refused ? Outcome::Refused : Outcome::NotSent;
     }
+    // Only the COMMIT's answer, once lost, leaves it unknown whether it arrived.
     if (m_db.run(QStringLiteral("COMMIT"), {}, none, ProductCatalog::StatementDeadlineMs))
         return Outcome::Sent;
     m_problem = m_db.error();

@@ -371,6 +371,52 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
     return ok ? succeed() : false;
 }
 
+bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineMs)
+{
+    m_sqlState.clear();
+    // A server that ended the session meanwhile (stopped, restarted) said so
+    // on the socket: found before sending, a new session is tried.
+    // (its last words first, then the socket's end).
+    if (isOpen() && (!PQconsumeInput(m_conn) || PQisBusy(m_conn) || !PQconsumeInput(m_conn)
+                     || PQstatus(m_conn) != CONNECTION_OK)) {
+        close();
+        if (!open(deadlineMs))
+            return false;
+    }
+    if (!isOpen())
+        return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
+    bool sent = PQenterPipelineMode(m_conn);
+    for (const Statement &statement : statements) {
+        QList<QByteArray> texts;
+        std::vector<const char *> values;
+        for (const QString &parameter : statement.parameters)
+            texts << parameter.toUtf8();
+        for (const QByteArray &text : std::as_const(texts))
+            values.push_back(text.constData());
+        sent = sent && sendStatement(statement.sql, values);
+    }
+    if (!sent || !PQpipelineSync(m_conn)) {
+        const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+        close();
+        return fail(Failure::Unreachable, message);
+    }
+    const QDeadlineTimer deadline(deadlineMs);
+    bool ok = true;
+    CatalogRows none;
+    for (qsizetype i = 0; i < statements.size() && m_conn; ++i)
+        ok = resultsWithin(deadline, none) && ok; // an aborted one's result is an error too
+    PGresult *synced = m_conn ? resultWithin(deadline) : nullptr;
+    const bool whole = synced && PQresultStatus(synced) == PGRES_PIPELINE_SYNC;
+    PQclear(synced);
+    if (!whole || resultWithin(deadline) || !PQexitPipelineMode(m_conn)) { // the sync's own end, then none
+        const bool refused = !ok && failure() == Failure::Statement; // then nothing was committed
+        close();
+        return refused ? false
+                       : fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
+    }
+    return ok ? succeed() : false;
+}
+
 // A statement kept prepared goes by its name, any other as an unnamed one.
 bool PgConnection::sendStatement(const QString &sql, const std::vector<const char *> &values)
 {
@@ -398,6 +444,10 @@ bool PgConnection::resultsWithin(const QDeadlineTimer &deadline, CatalogRows &ro
             [[fallthrough]];
         case PGRES_COMMAND_OK:
             PQclear(result);
+            break;
+        case PGRES_PIPELINE_ABORTED: // after one refused, which said why
+            PQclear(result);
+            ok = false;
             break;
         default:
             ok = failStatement(result);

@@ -51,6 +51,18 @@ public:
     int backendPid() const override;
     bool run(const QString &sql, const QStringList &parameters, CatalogRows &rows, int deadlineMs) override;
     void keepPrepared(const QStringList &statements, int deadlineMs) override;
+    // Statements that go and are answered in one round trip (libpq's
+    // pipeline), as one transaction when they begin and end one: after one
+    // the server refuses, the rest are not run. No rows are kept. False when
+    // one was refused (sqlState() says why, failure() is Statement), when
+    // nothing went (Unreachable) or the answers did not all come (Deadline:
+    // the server may have run them).
+    struct Statement
+    {
+        QString sql;
+        QStringList parameters;
+    };
+    bool runTogether(const QList<Statement> &statements, int deadlineMs);
 
     // A COPY … FROM STDIN: started, given its data a chunk at a time, ended.
     // No deadline: a large import takes its time.

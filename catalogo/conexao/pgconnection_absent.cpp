@@ -59,6 +59,11 @@ bool PgConnection::run(const QString &, const QStringList &, CatalogRows &, int)
     return open(0);
 }
 
+bool PgConnection::runTogether(const QList<Statement> &, int)
+{
+    return open(0);
+}
+
 bool PgConnection::beginCopy(const QString &)
 {
     return open(0);

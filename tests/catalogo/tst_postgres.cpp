@@ -29,6 +29,7 @@ private slots:
     void lookupsFoundAndNotFound_data();
     void lookupsFoundAndNotFound();
     void statementsKeptPreparedForTheSession();
+    void statementsSentTogether();
     void badRowsLeaveTheTableAsItWas();
     void replaceIsAtomicWhileLookupsRun();
     void aReaderHoldingTheTableDelaysTheImportNotTheStores();
@@ -125,6 +126,37 @@ void TestPostgres::statementsKeptPreparedForTheSession()
         QCOMPARE(rows.size(), 1);
         db.close();
     }
+}
+
+// In one round trip: after one the server refuses, the rest are not run, and
+// the connection serves on; a session the server ended meanwhile is found
+// before sending, and a new one serves.
+void TestPostgres::statementsSentTogether()
+{
+    PgConnection db(pg.params("postgres"));
+    QVERIFY2(db.open(5000), qPrintable(db.error()));
+    QVERIFY2(db.runTogether({{QStringLiteral("BEGIN"), {}},
+                             {QStringLiteral("SELECT set_config('lumicador.visto', ?, true)"), {QStringLiteral("1")}},
+                             {QStringLiteral("COMMIT"), {}}},
+                            5000),
+             qPrintable(db.error()));
+    QVERIFY(!db.runTogether({{QStringLiteral("SELECT 1"), {}},
+                             {QStringLiteral("SELECT 1 / 0"), {}},
+                             {QStringLiteral("SELECT pg_sleep(30)"), {}}},
+                            5000));
+    QCOMPARE(db.failure(), CatalogConnection::Failure::Statement);
+    QCOMPARE(db.sqlState(), QByteArray("22012"));
+    CatalogRows rows;
+    QVERIFY2(db.run(QStringLiteral("SELECT 3"), {}, rows, 5000), qPrintable(db.error()));
+    QCOMPARE(rows.value(0).value(0).toInt(), 3);
+    if (qgetenv("LUMICADOR_PG_ROUTE") == "pgbouncer")
+        return; // the pooler's server sessions are its own
+    PgConnection admin(pg.params("postgres"));
+    QVERIFY2(admin.open(5000), qPrintable(admin.error()));
+    QVERIFY(admin.run(QStringLiteral("SELECT pg_terminate_backend(?::int)"), {QString::number(db.backendPid())},
+                      rows, 5000));
+    QTest::qWait(200);
+    QVERIFY2(db.runTogether({{QStringLiteral("SELECT 4"), {}}}, 5000), qPrintable(db.error()));
 }
 
 void TestPostgres::badRowsLeaveTheTableAsItWas()
