@@ -262,7 +262,7 @@ int main(int argc, char *argv[])
     std::printf("| %d stores through PgBouncer (transaction mode), all logging in at once, then a lookup each every "
                 "2 s, then 10 at once (median, 99th pct.) | all in after %.1f s (%d past the first 2.5 s); %.1f us, "
                 "%.1f us, then %.1f us, %.1f us; %d server connections, %d unanswered | libpq's own client, connecting "
-                "without a deadline: all in after %.1f s; %.1f us, %.1f us, then %.1f us, %.1f us; %d unanswered | "
+                "within libpq's 10 s: all in after %.1f s; %.1f us, %.1f us, then %.1f us, %.1f us; %d unanswered | "
                 "none unanswered, p99 within 2 x (%.2f x, then %.2f x) | %s |\n",
                 postgres.manyStores, many.allInMs / 1000, many.lateLogins, many.steadyP50Us, many.steadyP99Us,
                 many.burstP50Us, many.burstP99Us, many.serverConnections, many.failures, manyFloor.allInMs / 1000,

@@ -74,12 +74,13 @@ private:
     ProductCatalog m_catalog;
 };
 
-// libpq alone: a connection made without a deadline, made again when lost,
-// the chain's lookup sent unnamed, as through a pooler in transaction mode.
+// libpq alone: a connection given libpq's own 10 s to be made (a pooler
+// under a thousand logins may drop one), made again when lost, the chain's
+// lookup sent unnamed, as through a pooler in transaction mode.
 class LibpqStore : public StoreWay
 {
 public:
-    explicit LibpqStore(const QString &url) : m_url(url.toUtf8()) { }
+    explicit LibpqStore(const QString &url) : m_url(url.toUtf8() + "&connect_timeout=10") { }
     ~LibpqStore() override { PQfinish(m_db); }
     LibpqStore(const LibpqStore &) = delete;
     LibpqStore &operator=(const LibpqStore &) = delete;

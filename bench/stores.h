@@ -25,7 +25,8 @@ struct StoresFigures
 };
 
 // How the stores ask: as the program does, or libpq's own client, connecting
-// without a deadline and sending the same statement.
+// within libpq's connect_timeout of 10 s (again when it failed) and sending
+// the same statement.
 enum class StoresClient { Program, Libpq };
 
 // An outage of `seconds` made with the test cluster's script after the burst.
