@@ -275,6 +275,11 @@ int main(int argc, char *argv[])
                 "within 30 s | %s |\n",
                 postgres.manyStores, many.lastBackMs / 1000, many.neverBack,
                 verdict(many.neverBack == 0 && many.lastBackMs <= 30000));
+    const double reportRatio = postgres.chainReport.seconds / postgres.chainReportFloor.seconds;
+    std::printf("| the head office's report (relatorio --rede) of 30 days of 100 stores, %lld rows | %.2f s | psql "
+                "reading the table once (count, sum): %.2f s | within 2 x (%.2f x) | %s |\n",
+                static_cast<long long>(postgres.reportRows), postgres.chainReport.seconds,
+                postgres.chainReportFloor.seconds, reportRatio, verdict(reportRatio <= 2));
     std::printf(
         "| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
         "p99 under 2 ms | %s |\n",

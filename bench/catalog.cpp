@@ -326,6 +326,41 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     figures.rawStoreP99Us = latencies[4].p99Us;
 }
 
+// The head office's report over 30 days of 100 stores, each day a
+// heartbeat, two terminals' three figures and a thousand codes not found (of
+// five thousand across the chain): about three million rows. Beside psql
+// reading the table once, summing it.
+void measureChainReport(PostgresFigures &figures, const QString &importer, const QString &overSocket,
+                        const QStringList &psql)
+{
+    const QString row = QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, terminal, codigo, "
+                                       "quantidade, momento) SELECT s::text, d::text, ");
+    const QString days = QStringLiteral(" FROM generate_series(1, 100) s, generate_series(0, 29) d");
+    const QString make =
+        QStringLiteral("\\i %1\nTRUNCATE relatorio_lojas;\n").arg(QStringLiteral(REPORT_TABLE_SQL)) + row
+        + QStringLiteral("1, 'batimento', current_date - d, NULL, NULL, 1, now() - d * interval '1 day'") + days
+        + QStringLiteral(";\n") + row
+        + QStringLiteral("2 + t * 3 + k, (ARRAY['encontrados', 'nao_cadastrados', 'indisponiveis'])[k + 1], "
+                         "current_date - d, t, NULL, 100 + s + k, now() - d * interval '1 day'")
+        + days + QStringLiteral(", generate_series(0, 1) t, generate_series(0, 2) k;\n") + row
+        + QStringLiteral("10 + c, 'codigo', current_date - d, NULL, (7890000000000 + (c * 7919 + s) % 5000)::text, "
+                         "1 + c % 7, now() - d * interval '1 day'")
+        + days + QStringLiteral(", generate_series(1, 1000) c;\nANALYZE relatorio_lojas;\n");
+    if (measured(QStringLiteral("psql"), psql, make.toUtf8()).seconds < 0) {
+        figures.error = QStringLiteral("the stores' reports could not be made");
+        return;
+    }
+    figures.reportRows = 100 * 30 * (1 + 6 + 1000);
+    std::tie(figures.chainReport, figures.chainReportFloor) = inTurns(
+        [&] { return measured(importer, {QStringLiteral("relatorio"), QStringLiteral("--rede"), overSocket}); },
+        [&] {
+            return measured(QStringLiteral("psql"),
+                            psql + QStringList{QStringLiteral("-c"),
+                                               QStringLiteral("SELECT count(*), sum(quantidade) FROM relatorio_lojas")});
+        },
+        &ProgramRun::seconds);
+}
+
 } // namespace
 
 CatalogFigures measureCatalog(const QString &folder, const QString &importer)
@@ -451,19 +486,17 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
                              "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
                              "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
+    const QStringList psql{QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
+                           QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
+                           QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                           QStringLiteral("-q")};
     // Elapsed time: most of the work is the server's.
     const auto [import, floor] = inTurns(
         [&] {
             return measured(importer,
                             {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
         },
-        [&] {
-            return measured(QStringLiteral("psql"),
-                            {QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
-                             QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
-                             QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")},
-                            copy.toUtf8());
-        },
+        [&] { return measured(QStringLiteral("psql"), psql, copy.toUtf8()); },
         &ProgramRun::seconds);
     figures.importSeconds = import.seconds;
     figures.copySeconds = floor.seconds;
@@ -471,6 +504,7 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
         figures.error = QStringLiteral("an import into PostgreSQL failed");
     } else {
         measurePostgresLookups(figures, overSocket + QStringLiteral("postgres"), socketFolder);
+        measureChainReport(figures, importer, overSocket + QStringLiteral("postgres"), psql);
         const QString overPooler =
             QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=postgres").arg(poolerFolder);
         figures.pooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.stores,

@@ -78,6 +78,10 @@ struct PostgresFigures
     int manyStores = 0; // the same through the pooler alone, a thousand, then an outage
     StoresFigures manyPooled;
     StoresFigures manyFloor; // libpq's own client doing the same, without the outage
+    // The head office's report of reportRows rows (lumicador-catalogo
+    // relatorio --rede), beside psql reading the table once.
+    qint64 reportRows = 0;
+    ProgramRun chainReport, chainReportFloor;
     QString error;
 };
 

@@ -63,7 +63,10 @@ EOF
     fi
     [ "$(id -u)" -eq 0 ] && chown -R postgres: "$dir/bouncer"
     chmod 700 "$dir/bouncer"
-    as_server pgbouncer -d -q "$dir/bouncer/pgbouncer.ini"
+    # A file for each client: max_client_conn's worth, where a service's
+    # default allows 1024 and the pooler then refuses logins past it.
+    as_server bash -c 'hard=$(ulimit -Hn); [ "$hard" = unlimited ] || [ "$hard" -gt 4096 ] && hard=4096
+        ulimit -n "$hard" && exec pgbouncer -d -q "$1"' - "$dir/bouncer/pgbouncer.ini"
 }
 
 case $action in
