@@ -34,53 +34,43 @@ QString csvTime(const QDateTime &when)
 
 } // namespace
 
-// The whole report in one pass over the table: its figures grouped four ways
-// at once (each way's group number is what GROUPING() gives it), the codes'
-// groups by store summed up across stores after.
-//   3: a store's day       7: a store's last heartbeat
-//   5: a store's terminal  6: a code in a store
-namespace {
-
-enum Grouping { OfStoreDay = 3, OfStoreTerminal = 5, OfCodeInStore = 6, OfStore = 7 };
-
-QString oneScan(const QString &table)
-{
-    return QStringLiteral(
-               "WITH p AS (SELECT ?::date AS desde, ?::text AS outros), grupos AS ("
-               "SELECT GROUPING(loja, dia, terminal, codigo) AS g, loja, dia, terminal, codigo, "
-               "count(*) FILTER (WHERE tipo IN ('encontrados', 'nao_cadastrados', 'indisponiveis') "
-               "AND dia >= p.desde) AS do_dia, "
-               "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'encontrados' AND dia >= p.desde), 0) AS encontrados, "
-               "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'nao_cadastrados' AND dia >= p.desde), 0) AS nao, "
-               "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'indisponiveis' AND dia >= p.desde), 0) AS indisp, "
-               "count(*) FILTER (WHERE tipo = 'batimento') AS batimentos, "
-               "max(momento) FILTER (WHERE isfinite(momento) AND tipo = 'batimento') AS sinal, "
-               "max(momento) FILTER (WHERE isfinite(momento) AND terminal IS NOT NULL) AS consulta, "
-               "sum(quantidade) FILTER (WHERE tipo = 'codigo' AND codigo <> p.outros AND dia >= p.desde) AS vezes "
-               "FROM %1, p GROUP BY GROUPING SETS ((loja, dia), (loja), (loja, terminal), (codigo, loja))) "
-               "(SELECT g, loja, dia::text, terminal, encontrados, nao, indisp, "
-               "floor(extract(epoch FROM CASE WHEN g = %3 THEN sinal ELSE consulta END))::bigint FROM grupos "
-               "WHERE (g = %2 AND do_dia > 0) OR (g = %3 AND batimentos > 0) OR (g = %4 AND terminal IS NOT NULL) "
-               "ORDER BY loja, dia) "
-               "UNION ALL (SELECT %5, codigo, NULL, count(*)::int, sum(vezes), NULL, NULL, NULL FROM grupos "
-               "WHERE g = %5 AND vezes IS NOT NULL GROUP BY codigo ORDER BY sum(vezes) DESC, codigo LIMIT %6)")
-        .arg(table)
-        .arg(OfStoreDay)
-        .arg(OfStore)
-        .arg(OfStoreTerminal)
-        .arg(OfCodeInStore)
-        .arg(ChainReport::CodesShown);
-}
-
-} // namespace
-
+// Four statements: the stores' days, heartbeats and terminals read the few
+// rows that are not codes through their own index (relatorio_lojas_figuras);
+// the codes are most of the table, read once.
 ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &error)
 {
     const QString table = QString::fromLatin1(ReportSender::Table);
     const QString from = since.isValid() ? since.toString(Qt::ISODate) : QStringLiteral("1970-01-01");
-    CatalogRows rows;
+    CatalogRows days, beats, terminals, codes;
+    const bool read =
+        db.run(QStringLiteral("SELECT loja, dia::text, "
+                              "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'encontrados'), 0), "
+                              "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'nao_cadastrados'), 0), "
+                              "COALESCE(sum(quantidade) FILTER (WHERE tipo = 'indisponiveis'), 0) "
+                              "FROM %1 WHERE tipo IN ('encontrados', 'nao_cadastrados', 'indisponiveis') "
+                              "AND dia >= ?::date GROUP BY loja, dia ORDER BY loja, dia")
+                   .arg(table),
+               {from}, days, statementMs)
+        && db.run(
+            QStringLiteral(
+                "SELECT loja, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
+                "WHERE tipo = 'batimento' GROUP BY loja")
+                .arg(table),
+            {}, beats, statementMs)
+        && db.run(
+            QStringLiteral(
+                "SELECT loja, terminal, floor(extract(epoch FROM max(momento) FILTER (WHERE isfinite(momento))))::bigint FROM %1 "
+                "WHERE terminal IS NOT NULL AND tipo <> 'codigo' GROUP BY loja, terminal ORDER BY loja, terminal")
+                .arg(table),
+            {}, terminals, statementMs)
+        && db.run(QStringLiteral("SELECT codigo, sum(quantidade), count(DISTINCT loja)::bigint FROM %1 "
+                                 "WHERE tipo = 'codigo' AND codigo <> ? AND dia >= ?::date GROUP BY codigo "
+                                 "ORDER BY 2 DESC, codigo LIMIT %2")
+                      .arg(table)
+                      .arg(CodesShown),
+                  {StoreCounts::OtherCodes, from}, codes, statementMs);
     ChainReport report;
-    if (!db.run(oneScan(table), {from, StoreCounts::OtherCodes}, rows, statementMs)) {
+    if (!read) {
         error =
             db.sqlState() == "42P01"
                 ? tr("a tabela %1 não existe nesse banco: a matriz roda relatorio-lojas-matriz.sql (a receita da rede)")
@@ -89,30 +79,21 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
                                        : db.error();
         return report;
     }
-    for (const QVariantList &row : std::as_const(rows)) {
-        const QString key = row.value(1).toString();
-        switch (row.value(0).toInt()) {
-        case OfStoreDay: {
-            DayReport day;
-            day.day = QDate::fromString(row.value(2).toString(), Qt::ISODate);
-            day.found = row.value(4).toLongLong();
-            day.notFound = row.value(5).toLongLong();
-            day.unavailable = row.value(6).toLongLong();
-            day.lookups = day.found + day.notFound + day.unavailable;
-            report.stores[key].days << day;
-            break;
-        }
-        case OfStore:
-            report.stores[key].lastHeartbeat = fromEpoch(row.value(7));
-            break;
-        case OfStoreTerminal:
-            report.stores[key].terminals.insert(row.value(3).toInt(), fromEpoch(row.value(7)));
-            break;
-        case OfCodeInStore:
-            report.codes << MissingCode{key, row.value(4).toLongLong(), row.value(3).toInt()};
-            break;
-        }
+    for (const QVariantList &row : std::as_const(days)) {
+        DayReport day;
+        day.day = QDate::fromString(row.value(1).toString(), Qt::ISODate);
+        day.found = row.value(2).toLongLong();
+        day.notFound = row.value(3).toLongLong();
+        day.unavailable = row.value(4).toLongLong();
+        day.lookups = day.found + day.notFound + day.unavailable;
+        report.stores[row.value(0).toString()].days << day;
     }
+    for (const QVariantList &row : std::as_const(beats))
+        report.stores[row.value(0).toString()].lastHeartbeat = fromEpoch(row.value(1));
+    for (const QVariantList &row : std::as_const(terminals))
+        report.stores[row.value(0).toString()].terminals.insert(row.value(1).toInt(), fromEpoch(row.value(2)));
+    for (const QVariantList &row : std::as_const(codes))
+        report.codes << MissingCode{row.value(0).toString(), row.value(1).toLongLong(), row.value(2).toInt()};
     return report;
 }
 

@@ -26,6 +26,10 @@ CREATE TABLE IF NOT EXISTS relatorio_lojas (
 );
 CREATE INDEX IF NOT EXISTS relatorio_lojas_dia ON relatorio_lojas (dia, loja);
 CREATE INDEX IF NOT EXISTS relatorio_lojas_recebido ON relatorio_lojas (loja, recebido);
+-- The report's figures but the codes (a few rows a store's day, where the
+-- codes are most of the table), read from the index alone.
+CREATE INDEX IF NOT EXISTS relatorio_lojas_figuras ON relatorio_lojas (loja, dia, tipo, terminal)
+    INCLUDE (quantidade, momento) WHERE tipo <> 'codigo';
 
 -- The stores each login may report for, kept by the head office: one row a
 -- store's login (INSERT INTO lojas_logins VALUES ('loja7', '7')).
