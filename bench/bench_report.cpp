@@ -201,8 +201,10 @@ int main(int argc, char *argv[])
     for (const ImportSize &size : catalogue.imports) {
         const double ratio = size.import.cpuSeconds / size.floor.cpuSeconds;
         const double perRowUs = size.import.cpuSeconds * 1e6 / static_cast<double>(size.products);
-        std::printf("| import of %lld products (CSV to SQLite): CPU, per row, peak memory | %.2f s (%.2f s elapsed), "
-                    "%.2f us, %.1f MB | sqlite3 .import and CREATE UNIQUE INDEX: %.2f s, %.2f us, %.1f MB | "
+        std::printf("| import of %lld products (CSV to SQLite; EAN-13 codes in no order, 30 to 50 accented "
+                    "characters, thousands dots, 1 %% inch marks, 2 %% scale items): CPU, per row, peak memory | "
+                    "%.2f s (%.2f s elapsed), %.2f us, %.1f MB | the same work in C on the bytes (split, checks, "
+                    "centavos, one prepared insert, the index): %.2f s, %.2f us, %.1f MB | "
                     "CPU within 1.5 x (%.2f x), under 100 MB | %s |\n",
                     static_cast<long long>(size.products), size.import.cpuSeconds, size.import.seconds, perRowUs,
                     size.import.peakMb, size.floor.cpuSeconds,
@@ -214,7 +216,7 @@ int main(int argc, char *argv[])
         const double memoryRatio = shaped.import.peakMb / shaped.plain.peakMb;
         std::printf("| import of a million products %s: CPU, peak memory | %.2f s, %.1f MB | the plain export: "
                     "%.2f s, %.1f MB | within 1.2 x (%.2f x, %.2f x) | %s |\n",
-                    shaped.shape == ExportShape::InchMark ? "with one inch mark (TV LED 42\")" : "with CR line ends",
+                    shaped.shape == ExportShape::InchMark ? "with one inch mark more (TV LED 42\")" : "with CR line ends",
                     shaped.import.cpuSeconds, shaped.import.peakMb, shaped.plain.cpuSeconds, shaped.plain.peakMb,
                     cpuRatio, memoryRatio, verdict(cpuRatio <= 1.2 && memoryRatio <= 1.2));
     }
@@ -275,6 +277,14 @@ int main(int argc, char *argv[])
                 "within 30 s | %s |\n",
                 postgres.manyStores, many.lastBackMs / 1000, many.neverBack,
                 verdict(many.neverBack == 0 && many.lastBackMs <= 30000));
+    const StoresFigures &quiet = postgres.quietStores, &reporting = postgres.reportingStores;
+    const double reportingRatio = reporting.steadyP99Us / quiet.steadyP99Us;
+    std::printf("| %d stores through PgBouncer, a lookup each every 2 s for 20 s, each store reporting to the head "
+                "office every 15 s (four times the program's rate; median, 99th pct.) | %.1f us, %.1f us, %d "
+                "unanswered | without reports: %.1f us, %.1f us, %d unanswered | p99 within 1.2 x (%.2f x) | %s |\n",
+                postgres.stores, reporting.steadyP50Us, reporting.steadyP99Us, reporting.failures, quiet.steadyP50Us,
+                quiet.steadyP99Us, quiet.failures, reportingRatio,
+                verdict(reportingRatio <= 1.2 && reporting.failures == 0));
     const double reportRatio = postgres.chainReport.seconds / postgres.chainReportFloor.seconds;
     std::printf("| the head office's report (relatorio --rede) of 30 days of 100 stores, %lld rows | %.2f s | psql "
                 "reading the table once (count, sum): %.2f s | within 2 x (%.2f x) | %s |\n",

@@ -22,15 +22,53 @@ namespace {
 
 constexpr qint64 productCount = 1000000;
 constexpr int lookups = 20000;
-constexpr qint64 firstCode = 7890000000000;
-
+// The i-th product's code: an EAN-13 of Brazil's prefix with its check
+// digit, the products in no order of their codes (7919 is prime to 10^9);
+// one in fifty a scale item's short code ("2" and six digits).
 qint64 codeOf(qint64 i)
 {
-    return firstCode + i * 37;
+    if (i % 50 == 7)
+        return 2000000 + i / 50;
+    const qint64 twelve = 789000000000 + (i * 7919 + 104729) % 1000000000;
+    int sum = 0;
+    qint64 rest = twelve;
+    for (int position = 0; position < 12; ++position, rest /= 10)
+        sum += static_cast<int>(rest % 10) * (position % 2 == 0 ? 3 : 1);
+    return twelve * 10 + (10 - sum % 10) % 10;
 }
 
-// Plain; with one inch mark in the first description (TV LED 42", a quote
-// that opens no quoted field); or with a CR alone ending each line.
+// A store's description: 30 to 50 characters, accented, sometimes an inch mark.
+QByteArray descriptionOf(qint64 i, QRandomGenerator &random)
+{
+    static const char *const words[] = {"Açúcar", "cristal", "orgânico", "Feijão", "carioca", "tipo", "Café",
+                                        "torrado", "moído", "Sabão", "em", "pó", "limão", "Óleo", "de", "soja",
+                                        "refinado", "Macarrão", "espaguete", "grano", "duro", "Maçã", "argentina",
+                                        "Pão", "francês", "Leite", "integral", "UHT", "Detergente", "neutro"};
+    QByteArray text = i % 100 == 3 ? QByteArray("TV LED 42\" Smart") : QByteArray();
+    const int length = 26 + static_cast<int>(random.bounded(21)); // and the number after
+    while (text.size() < length) {
+        if (!text.isEmpty())
+            text += ' ';
+        text += words[random.bounded(static_cast<quint32>(std::size(words)))];
+    }
+    return text + ' ' + QByteArray::number(i % 1000);
+}
+
+// "1.234,56": thousands with dots, as exports write them.
+QByteArray priceOf(quint32 cents)
+{
+    const QByteArray reais = QByteArray::number(cents / 100);
+    QByteArray dotted;
+    for (qsizetype at = 0; at < reais.size(); ++at) {
+        if (at > 0 && (reais.size() - at) % 3 == 0)
+            dotted += '.';
+        dotted += reais[at];
+    }
+    return dotted + ',' + QByteArray::number(cents % 100).rightJustified(2, '0');
+}
+
+// Plain; with one inch mark more, in the first description (TV LED 42", a
+// quote that opens no quoted field); or with a CR alone ending each line.
 bool writeExport(const QString &path, qint64 productCount, ExportShape shape = ExportShape::Plain)
 {
     QFile csv(path);
@@ -42,8 +80,7 @@ bool writeExport(const QString &path, qint64 productCount, ExportShape shape = E
     for (qint64 i = 0; i < productCount; ++i) {
         const quint32 cents = random.bounded(1u, 500000u);
         chunk += QByteArray::number(codeOf(i)) + (shape == ExportShape::InchMark && i == 0 ? ";TV LED 42\" " : ";")
-                 + "Produto de teste número " + QByteArray::number(i) + ";" + QByteArray::number(cents / 100) + ','
-                 + QByteArray::number(cents % 100).rightJustified(2, '0') + lineEnd;
+                 + descriptionOf(i, random) + ';' + priceOf(cents) + lineEnd;
         if (chunk.size() > (1 << 20)) {
             csv.write(chunk);
             chunk.clear();
@@ -88,17 +125,11 @@ ProgramRun measuredOnOneProcessor(const QString &program, const QStringList &arg
 
 // The floor of an import: sqlite3's .import into a bare table, then the
 // unique index of its codes.
-ProgramRun sqliteFloor(const QString &folder, const QString &csv)
+ProgramRun importFloor(const QString &folder, const QString &csv)
 {
-    const QString db = folder + QStringLiteral("/sqlite3.db");
+    const QString db = folder + QStringLiteral("/floor.db");
     QFile::remove(db);
-    const QByteArray commands =
-        "CREATE TABLE produtos (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-        ".mode csv\n.separator ;\n.import --skip 1 "
-        + QFile::encodeName(csv)
-        + " produtos\n"
-          "CREATE UNIQUE INDEX produtos_pkey ON produtos (codigo);\n";
-    const ProgramRun run = measuredOnOneProcessor(QStringLiteral("sqlite3"), {db}, commands);
+    const ProgramRun run = measuredOnOneProcessor(QStringLiteral(IMPORT_FLOOR), {csv, db});
     QFile::remove(db);
     return run;
 }
@@ -138,7 +169,7 @@ ImportSize importBesideFloor(const QString &folder, const QString &importer, con
             QFile::remove(catalog);
             return measuredOnOneProcessor(importer, {QStringLiteral("importar"), csv, catalog});
         },
-        [&] { return sqliteFloor(folder, csv); }, &ProgramRun::cpuSeconds);
+        [&] { return importFloor(folder, csv); }, &ProgramRun::cpuSeconds);
     return {products, import, floor};
 }
 
@@ -163,7 +194,7 @@ std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds, int abse
     std::vector<qint64> codes;
     QRandomGenerator random(7);
     for (int i = 0; i < lookups; ++i)
-        codes.push_back(codeOf(random.bounded(productCount)) + (i % 10 < absentInTen ? 1 : 0));
+        codes.push_back(codeOf(random.bounded(productCount) + (i % 10 < absentInTen ? productCount : 0)));
     for (const Find &find : finds) {
         for (const qint64 code : codes)
             find(code);
@@ -345,7 +376,10 @@ void measureChainReport(PostgresFigures &figures, const QString &importer, const
         + days + QStringLiteral(", generate_series(0, 1) t, generate_series(0, 2) k;\n") + row
         + QStringLiteral("10 + c, 'codigo', current_date - d, NULL, (7890000000000 + (c * 7919 + s) % 5000)::text, "
                          "1 + c % 7, now() - d * interval '1 day'")
-        + days + QStringLiteral(", generate_series(1, 1000) c;\nANALYZE relatorio_lojas;\n");
+        + days
+        + QStringLiteral(", generate_series(1, 1000) c;\nVACUUM ANALYZE relatorio_lojas;\n"
+                         "INSERT INTO lojas_logins SELECT 'postgres', s::text FROM generate_series(0, 999) s "
+                         "ON CONFLICT DO NOTHING;\n");
     if (measured(QStringLiteral("psql"), psql, make.toUtf8()).seconds < 0) {
         figures.error = QStringLiteral("the stores' reports could not be made");
         return;
@@ -483,7 +517,7 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
     const QString copy = QStringLiteral(
                              "DROP TABLE IF EXISTS bare;\n"
                              "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-                             "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER)\n"
+                             "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER, QUOTE E'\\x01')\n"
                              "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
     const QStringList psql{QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
@@ -512,10 +546,17 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
         figures.direct = measureStores(overSocket + QStringLiteral("postgres"), overSocket + QStringLiteral("postgres"),
                                        figures.stores, codeOf(12345));
         figures.manyStores = 1000;
-        figures.manyFloor = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.manyStores,
-                                          codeOf(12345), StoresClient::Libpq);
-        figures.manyPooled = measureStores(overPooler, overSocket + QStringLiteral("postgres"), figures.manyStores,
-                                           codeOf(12345), StoresClient::Program, StoresOutage{cluster, state});
+        StoresOptions libpq, withOutage, quiet;
+        libpq.client = StoresClient::Libpq;
+        withOutage.outage = StoresOutage{cluster, state};
+        quiet.steadyRounds = 10; // 20 s, for reports at four times their rate
+        StoresOptions reporting = quiet;
+        reporting.reportEveryMs = 15000;
+        const QString server = overSocket + QStringLiteral("postgres");
+        figures.manyFloor = measureStores(overPooler, server, figures.manyStores, codeOf(12345), libpq);
+        figures.manyPooled = measureStores(overPooler, server, figures.manyStores, codeOf(12345), withOutage);
+        figures.quietStores = measureStores(overPooler, server, figures.stores, codeOf(12345), quiet);
+        figures.reportingStores = measureStores(overPooler, server, figures.stores, codeOf(12345), reporting);
     }
     QProcess::execute(cluster, {QStringLiteral("remove"), state});
     return figures;

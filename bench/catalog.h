@@ -78,6 +78,9 @@ struct PostgresFigures
     int manyStores = 0; // the same through the pooler alone, a thousand, then an outage
     StoresFigures manyPooled;
     StoresFigures manyFloor; // libpq's own client doing the same, without the outage
+    // The stores through the pooler for 20 s, without reports and with one
+    // from each store every 15 s.
+    StoresFigures quietStores, reportingStores;
     // The head office's report of reportRows rows (lumicador-catalogo
     // relatorio --rede), beside psql reading the table once.
     qint64 reportRows = 0;

@@ -2,11 +2,13 @@
 
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "rede/networkreporter.h"
 
 #include <libpq-fe.h>
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr int steadyRounds = 5;
 constexpr int steadyPeriodMs = 2000;
 constexpr int burstLookups = 10;
 
@@ -59,19 +60,30 @@ public:
     virtual QString find(const QString &code) = 0;
 };
 
+// As the program: its catalogue, and its report when it sends one.
 class ProgramStore : public StoreWay
 {
 public:
-    explicit ProgramStore(const QString &url) : m_catalog(url, nullptr, std::nullopt) { }
+    ProgramStore(const QString &url, const QString &store, const QString &pendingFile, int reportEveryMs)
+        : m_catalog(url, nullptr, std::nullopt)
+    {
+        if (reportEveryMs > 0) {
+            m_reporter = std::make_unique<NetworkReporter>(url, store, pendingFile, reportEveryMs);
+            m_reporter->serving(true);
+        }
+    }
     QString open() override { return m_catalog.open(); }
     QString find(const QString &code) override
     {
         const Lookup found = m_catalog.find(code);
+        if (m_reporter)
+            m_reporter->record(0, code, found);
         return found.result == Lookup::Result::Found ? QString() : found.error;
     }
 
 private:
     ProductCatalog m_catalog;
+    std::unique_ptr<NetworkReporter> m_reporter;
 };
 
 // libpq alone: a connection given libpq's own 10 s to be made (a pooler
@@ -125,6 +137,7 @@ struct Run
     std::mutex lock;
     std::vector<qint64> backMs; // each store's first answer after it
     bool withOutage = false;
+    int steadyRounds = 5;
 
     explicit Run(int count) : stores(count), allIn(count), burstDone(count) { }
 };
@@ -179,11 +192,11 @@ void store(int index, StoreWay &way, Run &run)
         into.push_back(ns);
     };
     const qint64 offsetMs = steadyPeriodMs * index / run.stores;
-    for (int round = 0; round < steadyRounds; ++round) {
+    for (int round = 0; round < run.steadyRounds; ++round) {
         sleepUntilMs(run, startMs + offsetMs + round * steadyPeriodMs);
         lookup(run.out.steady);
     }
-    sleepUntilMs(run, startMs + steadyRounds * steadyPeriodMs + 500);
+    sleepUntilMs(run, startMs + run.steadyRounds * steadyPeriodMs + 500);
     for (int i = 0; i < burstLookups; ++i)
         lookup(run.out.burst);
     run.burstDone.count_down();
@@ -225,15 +238,20 @@ int peakConnections(const QString &serverUrl, const std::atomic<bool> &done)
 } // namespace
 
 StoresFigures measureStores(const QString &url, const QString &serverUrl, int stores, qint64 code,
-                            StoresClient client, const std::optional<StoresOutage> &outage)
+                            const StoresOptions &options)
 {
+    const std::optional<StoresOutage> &outage = options.outage;
     Run run(stores);
     run.code = QString::number(code);
     run.withOutage = outage.has_value();
+    run.steadyRounds = options.steadyRounds;
+    const QTemporaryDir pending;
     std::vector<std::unique_ptr<StoreWay>> ways;
     for (int i = 0; i < stores; ++i) {
-        if (client == StoresClient::Program)
-            ways.push_back(std::make_unique<ProgramStore>(url));
+        if (options.client == StoresClient::Program)
+            ways.push_back(std::make_unique<ProgramStore>(url, QString::number(i),
+                                                          pending.filePath(QStringLiteral("%1.json").arg(i)),
+                                                          options.reportEveryMs));
         else
             ways.push_back(std::make_unique<LibpqStore>(url));
     }

@@ -36,8 +36,18 @@ struct StoresOutage
     int seconds = 10;
 };
 
+struct StoresOptions
+{
+    StoresClient client = StoresClient::Program;
+    std::optional<StoresOutage> outage;
+    int steadyRounds = 5;
+    // With a store's report to the head office every so often, as the
+    // program sends it (reporter's own thread and connection); 0: none.
+    int reportEveryMs = 0;
+};
+
 // `url` is where the stores connect (the server or its pooler); `serverUrl`
-// the server itself, to count its connections; `code` a code the catalogue has.
+// the server itself, to count its connections; `code` a code the catalogue
+// has. Reports go under store codes 0, 1, ...
 StoresFigures measureStores(const QString &url, const QString &serverUrl, int stores, qint64 code,
-                            StoresClient client = StoresClient::Program,
-                            const std::optional<StoresOutage> &outage = std::nullopt);
+                            const StoresOptions &options = {});

@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -17,7 +18,7 @@ NetworkReporter::NetworkReporter(const QString &server, const QString &store, co
 {
     m_thread.reset(QThread::create([this, intervalMs] {
         while (!m_leaving) {
-            for (QDeadlineTimer next(intervalMs); !m_leaving && !next.hasExpired();)
+            for (QDeadlineTimer next(nextWaitMs(intervalMs)); !m_leaving && !next.hasExpired();)
                 QThread::msleep(sliceMs);
             if (m_leaving)
                 break;
@@ -41,6 +42,11 @@ void NetworkReporter::record(int terminal, const QString &code, const Lookup &lo
 {
     const QMutexLocker locked(&m_lock);
     m_recorded.add(terminal, lookup.result, code, QDateTime::currentDateTimeUtc());
+}
+
+int NetworkReporter::nextWaitMs(int intervalMs)
+{
+    return intervalMs / 2 + static_cast<int>(QRandomGenerator::global()->bounded(intervalMs + 1));
 }
 
 void NetworkReporter::serving(bool running)

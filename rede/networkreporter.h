@@ -12,10 +12,13 @@
 
 class ReportSender;
 
-// A store's report to the head office, once a minute on a thread of its own
-// (see ReportSender): the lookups settled since the last report and, while
-// the service runs, a heartbeat. Ends at once when destroyed, whatever the
-// server does; what was not sent then waits in the file for the next start.
+// A store's report to the head office, about once a minute on a thread of
+// its own (see ReportSender): the lookups settled since the last report and,
+// while the service runs, a heartbeat. Each wait is drawn between half the
+// interval and half as long again, so that a chain's stores started together
+// (an update, a power cut) neither log in nor report in step. Ends at once
+// when destroyed, whatever the server does; what was not sent then waits in
+// the file for the next start.
 class NetworkReporter : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,8 @@ public:
     void record(int terminal, const QString &code, const Lookup &lookup);
     // Whether the service runs: the reports then say the store is serving.
     void serving(bool running);
+    // The wait before the next report, around `intervalMs`.
+    static int nextWaitMs(int intervalMs);
 
 signals:
     // After each report: empty when everything went, otherwise why not.

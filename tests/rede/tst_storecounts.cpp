@@ -1,3 +1,4 @@
+#include "rede/networkreporter.h"
 #include "rede/reportsender.h"
 #include "rede/storecounts.h"
 
@@ -17,6 +18,7 @@ private slots:
     void aFileKeepsTheCountsAsTheyWere();
     void batchesWaitWhileTheServerIsOut();
     void anUnreadableFileIsSetAside();
+    void reportsAreNotInStep();
 
 private:
     QTemporaryDir work;
@@ -103,6 +105,19 @@ void TestStoreCounts::anUnreadableFileIsSetAside()
     counts.add(1, Lookup::Result::Found, QStringLiteral("42"), morning);
     QVERIFY(sender.keep(counts));
     QCOMPARE(ReportSender(nowhere(), QStringLiteral("12"), file).waiting(), 1);
+}
+
+// A chain's stores started together report a minute apart on average,
+// each wait anywhere between 30 and 90 s: not all at the same moment.
+void TestStoreCounts::reportsAreNotInStep()
+{
+    QSet<int> waits;
+    for (int i = 0; i < 200; ++i) {
+        const int wait = NetworkReporter::nextWaitMs(60000);
+        QVERIFY2(wait >= 30000 && wait <= 90000, qPrintable(QString::number(wait)));
+        waits.insert(wait / 1000);
+    }
+    QVERIFY2(waits.size() > 30, qPrintable(QString::number(waits.size())));
 }
 
 QTEST_MAIN(TestStoreCounts)
