@@ -53,8 +53,11 @@ bool description(std::string_view text)
         const auto lead = static_cast<unsigned char>(text[at]);
         if (lead < 0x20 || lead == 0x7F)
             return false;
-        const int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2
-                                       : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+        const int more = lead < 0x80                    ? 0
+                         : lead >= 0xC2 && lead <= 0xDF ? 1
+                         : lead >= 0xE0 && lead <= 0xEF ? 2
+                         : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                        : -1;
         if (more < 0 || at + more >= text.size())
             return false;
         for (int i = 1; i <= more; ++i) {
@@ -190,8 +193,9 @@ int main(int argc, char *argv[])
         return 2;
     std::FILE *csv = std::fopen(argv[1], "rb");
     sqlite3 *db = nullptr;
-    if (!csv || sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-                    != SQLITE_OK)
+    if (!csv
+        || sqlite3_open_v2(argv[2], &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+               != SQLITE_OK)
         return 1;
     if (!exec(db, "PRAGMA journal_mode = MEMORY") || !exec(db, "PRAGMA synchronous = OFF")
         || !exec(db, "PRAGMA locking_mode = EXCLUSIVE") || !exec(db, "PRAGMA temp_store = FILE") || !exec(db, "BEGIN")

@@ -216,7 +216,8 @@ int main(int argc, char *argv[])
         const double memoryRatio = shaped.import.peakMb / shaped.plain.peakMb;
         std::printf("| import of a million products %s: CPU, peak memory | %.2f s, %.1f MB | the plain export: "
                     "%.2f s, %.1f MB | within 1.2 x (%.2f x, %.2f x) | %s |\n",
-                    shaped.shape == ExportShape::InchMark ? "with one inch mark more (TV LED 42\")" : "with CR line ends",
+                    shaped.shape == ExportShape::InchMark ? "with one inch mark more (TV LED 42\")"
+                                                          : "with CR line ends",
                     shaped.import.cpuSeconds, shaped.import.peakMb, shaped.plain.cpuSeconds, shaped.plain.peakMb,
                     cpuRatio, memoryRatio, verdict(cpuRatio <= 1.2 && memoryRatio <= 1.2));
     }

@@ -40,10 +40,10 @@ qint64 codeOf(qint64 i)
 // A store's description: 30 to 50 characters, accented, sometimes an inch mark.
 QByteArray descriptionOf(qint64 i, QRandomGenerator &random)
 {
-    static const char *const words[] = {"Açúcar", "cristal", "orgânico", "Feijão", "carioca", "tipo", "Café",
-                                        "torrado", "moído", "Sabão", "em", "pó", "limão", "Óleo", "de", "soja",
-                                        "refinado", "Macarrão", "espaguete", "grano", "duro", "Maçã", "argentina",
-                                        "Pão", "francês", "Leite", "integral", "UHT", "Detergente", "neutro"};
+    static const char *const words[] = {
+        "Açúcar", "cristal", "orgânico",  "Feijão", "carioca", "tipo",  "Café",     "torrado",  "moído",      "Sabão",
+        "em",     "pó",      "limão",     "Óleo",   "de",      "soja",  "refinado", "Macarrão", "espaguete",  "grano",
+        "duro",   "Maçã",    "argentina", "Pão",    "francês", "Leite", "integral", "UHT",      "Detergente", "neutro"};
     QByteArray text = i % 100 == 3 ? QByteArray("TV LED 42\" Smart") : QByteArray();
     const int length = 26 + static_cast<int>(random.bounded(21)); // and the number after
     while (text.size() < length) {
@@ -386,11 +386,14 @@ void measureChainReport(PostgresFigures &figures, const QString &importer, const
     }
     figures.reportRows = 100 * 30 * (1 + 6 + 1000);
     std::tie(figures.chainReport, figures.chainReportFloor) = inTurns(
-        [&] { return measured(importer, {QStringLiteral("relatorio"), QStringLiteral("--rede"), overSocket}); },
+        [&] {
+            return measured(importer, {QStringLiteral("relatorio"), QStringLiteral("--rede"), overSocket});
+        },
         [&] {
             return measured(QStringLiteral("psql"),
-                            psql + QStringList{QStringLiteral("-c"),
-                                               QStringLiteral("SELECT count(*), sum(quantidade) FROM relatorio_lojas")});
+                            psql
+                                + QStringList{QStringLiteral("-c"),
+                                              QStringLiteral("SELECT count(*), sum(quantidade) FROM relatorio_lojas")});
         },
         &ProgramRun::seconds);
 }
@@ -520,9 +523,11 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
                              "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER, QUOTE E'\\x01')\n"
                              "CREATE UNIQUE INDEX ON bare (codigo);\n")
                              .arg(sqlite.csvPath);
-    const QStringList psql{QStringLiteral("-h"), socketFolder, QStringLiteral("-p"), QStringLiteral("54329"),
-                           QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
-                           QStringLiteral("lumicador"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+    const QStringList psql{QStringLiteral("-h"), socketFolder,
+                           QStringLiteral("-p"), QStringLiteral("54329"),
+                           QStringLiteral("-U"), QStringLiteral("postgres"),
+                           QStringLiteral("-d"), QStringLiteral("lumicador"),
+                           QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                            QStringLiteral("-q")};
     // Elapsed time: most of the work is the server's.
     const auto [import, floor] = inTurns(
@@ -530,8 +535,7 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
             return measured(importer,
                             {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
         },
-        [&] { return measured(QStringLiteral("psql"), psql, copy.toUtf8()); },
-        &ProgramRun::seconds);
+        [&] { return measured(QStringLiteral("psql"), psql, copy.toUtf8()); }, &ProgramRun::seconds);
     figures.importSeconds = import.seconds;
     figures.copySeconds = floor.seconds;
     if (figures.importSeconds < 0 || figures.copySeconds < 0) {

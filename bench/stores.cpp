@@ -30,7 +30,7 @@ struct Latencies
     std::vector<qint64> steady, burst;
     std::atomic<int> failures = 0;
     std::atomic<int> lateLogins = 0; // connections not made by the start's deadline
-    double allInMs = 0;               // guarded by lock
+    double allInMs = 0;              // guarded by lock
     QString firstFailure;            // why, for the report's reader; guarded by lock
 
     void failed(const QString &why)
@@ -249,9 +249,8 @@ StoresFigures measureStores(const QString &url, const QString &serverUrl, int st
     std::vector<std::unique_ptr<StoreWay>> ways;
     for (int i = 0; i < stores; ++i) {
         if (options.client == StoresClient::Program)
-            ways.push_back(std::make_unique<ProgramStore>(url, QString::number(i),
-                                                          pending.filePath(QStringLiteral("%1.json").arg(i)),
-                                                          options.reportEveryMs));
+            ways.push_back(std::make_unique<ProgramStore>(
+                url, QString::number(i), pending.filePath(QStringLiteral("%1.json").arg(i)), options.reportEveryMs));
         else
             ways.push_back(std::make_unique<LibpqStore>(url));
     }

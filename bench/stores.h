@@ -14,9 +14,9 @@ struct StoresFigures
     double steadyP50Us = 0, steadyP99Us = 0;
     double burstP50Us = 0, burstP99Us = 0;
     int serverConnections = 0;
-    int failures = 0;       // lookups that found no price
-    int lateLogins = 0;     // stores whose first connection was not made by the start's 2.5 s
-    double allInMs = 0;     // from the start until the last store had logged in
+    int failures = 0;   // lookups that found no price
+    int lateLogins = 0; // stores whose first connection was not made by the start's 2.5 s
+    double allInMs = 0; // from the start until the last store had logged in
     // After the server was stopped and started again (an outage), while the
     // stores go on looking up every two seconds: until each store's first
     // answer, the last of them; stores not answered within a minute.

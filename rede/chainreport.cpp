@@ -36,7 +36,8 @@ QString csvTime(const QDateTime &when)
 
 // Four statements: the stores' days, heartbeats and terminals read the few
 // rows that are not codes through their own index (relatorio_lojas_figuras);
-// the codes are most of the table, read once.
+// the codes are most of the table, read once, summed by code and store in a
+// hash, then by code (count(DISTINCT loja) sorted the whole table on disk).
 ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &error)
 {
     const QString table = QString::fromLatin1(ReportSender::Table);
@@ -63,12 +64,13 @@ ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &err
                 "WHERE terminal IS NOT NULL AND tipo <> 'codigo' GROUP BY loja, terminal ORDER BY loja, terminal")
                 .arg(table),
             {}, terminals, statementMs)
-        && db.run(QStringLiteral("SELECT codigo, sum(quantidade), count(DISTINCT loja)::bigint FROM %1 "
-                                 "WHERE tipo = 'codigo' AND codigo <> ? AND dia >= ?::date GROUP BY codigo "
-                                 "ORDER BY 2 DESC, codigo LIMIT %2")
-                      .arg(table)
-                      .arg(CodesShown),
-                  {StoreCounts::OtherCodes, from}, codes, statementMs);
+        && db.run(
+            QStringLiteral("SELECT codigo, sum(vezes), count(*) FROM (SELECT codigo, loja, sum(quantidade) AS vezes "
+                           "FROM %1 WHERE tipo = 'codigo' AND codigo <> ? AND dia >= ?::date "
+                           "GROUP BY codigo, loja) por_loja GROUP BY codigo ORDER BY 2 DESC, codigo LIMIT %2")
+                .arg(table)
+                .arg(CodesShown),
+            {StoreCounts::OtherCodes, from}, codes, statementMs);
     ChainReport report;
     if (!read) {
         error =

@@ -377,8 +377,9 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
     // A server that ended the session meanwhile (stopped, restarted) said so
     // on the socket: found before sending, a new session is tried.
     // (its last words first, then the socket's end).
-    if (isOpen() && (!PQconsumeInput(m_conn) || PQisBusy(m_conn) || !PQconsumeInput(m_conn)
-                     || PQstatus(m_conn) != CONNECTION_OK)) {
+    if (isOpen()
+        && (!PQconsumeInput(m_conn) || PQisBusy(m_conn) || !PQconsumeInput(m_conn)
+            || PQstatus(m_conn) != CONNECTION_OK)) {
         close();
         if (!open(deadlineMs))
             return false;
@@ -409,7 +410,7 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
     const bool whole = synced && PQresultStatus(synced) == PGRES_PIPELINE_SYNC;
     PQclear(synced);
     if (!whole || resultWithin(deadline) || !PQexitPipelineMode(m_conn)) { // the sync's own end, then none
-        const bool refused = !ok && failure() == Failure::Statement; // then nothing was committed
+        const bool refused = !ok && failure() == Failure::Statement;       // then nothing was committed
         close();
         return refused ? false
                        : fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
