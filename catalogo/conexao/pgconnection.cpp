@@ -352,13 +352,7 @@ bool PgConnection::run(const QString &sql, const QStringList &parameters, Catalo
     m_sqlState.clear();
     if (!isOpen())
         return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
-    QList<QByteArray> texts;
-    std::vector<const char *> values;
-    for (const QString &parameter : parameters)
-        texts << parameter.toUtf8();
-    for (const QByteArray &text : std::as_const(texts))
-        values.push_back(text.constData());
-    if (!sendStatement(sql, values)) {
+    if (!sendStatement(sql, parameters)) {
         const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         close();
         return fail(Failure::Unreachable, message);
@@ -375,8 +369,8 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
 {
     m_sqlState.clear();
     // A server that ended the session meanwhile (stopped, restarted) said so
-    // on the socket: found before sending, a new session is tried.
-    // (its last words first, then the socket's end).
+    // on the socket, its last words and then the socket's end: found before
+    // sending, a new session is tried.
     if (isOpen()
         && (!PQconsumeInput(m_conn) || PQisBusy(m_conn) || !PQconsumeInput(m_conn)
             || PQstatus(m_conn) != CONNECTION_OK)) {
@@ -387,15 +381,8 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
     if (!isOpen())
         return fail(Failure::Unreachable, tr("sem conexão com o servidor"));
     bool sent = PQenterPipelineMode(m_conn);
-    for (const Statement &statement : statements) {
-        QList<QByteArray> texts;
-        std::vector<const char *> values;
-        for (const QString &parameter : statement.parameters)
-            texts << parameter.toUtf8();
-        for (const QByteArray &text : std::as_const(texts))
-            values.push_back(text.constData());
-        sent = sent && sendStatement(statement.sql, values);
-    }
+    for (const Statement &statement : statements)
+        sent = sent && sendStatement(statement.sql, statement.parameters);
     if (!sent || !PQpipelineSync(m_conn)) {
         const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
         close();
@@ -406,11 +393,17 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
     CatalogRows none;
     for (qsizetype i = 0; i < statements.size() && m_conn; ++i)
         ok = resultsWithin(deadline, none) && ok; // an aborted one's result is an error too
+    // The sync's own result, then none.
     PGresult *synced = m_conn ? resultWithin(deadline) : nullptr;
-    const bool whole = synced && PQresultStatus(synced) == PGRES_PIPELINE_SYNC;
+    bool whole = synced && PQresultStatus(synced) == PGRES_PIPELINE_SYNC;
     PQclear(synced);
-    if (!whole || resultWithin(deadline) || !PQexitPipelineMode(m_conn)) { // the sync's own end, then none
-        const bool refused = !ok && failure() == Failure::Statement;       // then nothing was committed
+    if (whole) {
+        PGresult *more = resultWithin(deadline);
+        whole = !more && m_conn;
+        PQclear(more);
+    }
+    if (!whole || !PQexitPipelineMode(m_conn)) {
+        const bool refused = !ok && failure() == Failure::Statement; // then nothing was committed
         close();
         return refused ? false
                        : fail(Failure::Deadline, leaving() ? tr("o programa está terminando") : notInTime(deadlineMs));
@@ -419,8 +412,14 @@ bool PgConnection::runTogether(const QList<Statement> &statements, int deadlineM
 }
 
 // A statement kept prepared goes by its name, any other as an unnamed one.
-bool PgConnection::sendStatement(const QString &sql, const std::vector<const char *> &values)
+bool PgConnection::sendStatement(const QString &sql, const QStringList &parameters)
 {
+    QList<QByteArray> texts;
+    std::vector<const char *> values;
+    for (const QString &parameter : parameters)
+        texts << parameter.toUtf8();
+    for (const QByteArray &text : std::as_const(texts))
+        values.push_back(text.constData());
     const int count = static_cast<int>(values.size());
     if (const auto kept = m_prepared.constFind(sql); kept != m_prepared.cend())
         return PQsendQueryPrepared(m_conn, kept->constData(), count, values.data(), nullptr, nullptr, 0);

@@ -87,7 +87,7 @@ private:
     const std::atomic<bool> *m_leaving;
     bool startLogin(const QDeadlineTimer &deadline, int deadlineMs);
     bool loginUnderWay() const;
-    bool sendStatement(const QString &sql, const std::vector<const char *> &values);
+    bool sendStatement(const QString &sql, const QStringList &parameters);
     bool resultsWithin(const QDeadlineTimer &deadline, CatalogRows &rows);
 
     PGconn *m_conn = nullptr;
