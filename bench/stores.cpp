@@ -169,15 +169,13 @@ void comeBack(StoreWay &way, qint64 offsetMs, Run &run)
 // its own offset within the period), its burst, and the outage.
 void store(int index, StoreWay &way, Run &run)
 {
-    QElapsedTimer login;
-    login.start();
     for (bool first = true; !way.open().isEmpty() && run.since.elapsed() < 60000; first = false) {
         if (first)
             ++run.out.lateLogins; // the program's deadline passed: its next call carries the login on
         QThread::msleep(50);
     }
     {
-        const std::lock_guard guard(run.lock);
+        const std::lock_guard guard(run.out.lock);
         run.out.allInMs = std::max(run.out.allInMs, double(run.since.elapsed()));
     }
     run.allIn.arrive_and_wait();
