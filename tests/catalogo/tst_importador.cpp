@@ -78,6 +78,9 @@ private:
     static Run tool(const QStringList &arguments);
     static QString fixture(const char *name);
     static QByteArray contents(const QString &path);
+    // An export of the test's own, in its folder: its path, or empty when it
+    // could not be written.
+    QString exportIn(const QString &name, const QByteArray &bytes) const;
 
     QTemporaryDir folder;
 };
@@ -100,6 +103,12 @@ QByteArray TestImportador::contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString TestImportador::exportIn(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(folder.filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
 }
 
 void TestImportador::pricesAsStoresWriteThem_data()
@@ -190,10 +199,7 @@ void TestImportador::headersThatNameTooLittle()
 // for the display without one are counted and the first ones named.
 void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
 {
-    const QString csv = folder.filePath(QStringLiteral("reduzidas.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Código;Descrição;Descrição Reduzida;Preço\n"
+    const QString csv = exportIn(QStringLiteral("reduzidas.csv"), "Código;Descrição;Descrição Reduzida;Preço\n"
                "1;Óleo de Soja Soya 900ml;Oleo Soja Soya 900ml;7,99\n"
                "2;Açúcar Refinado União 1kg;;4,59\n"
                "3;Sal 1kg;;2,99\n"
@@ -201,7 +207,7 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
                // Wider only by blanks the display squeezes: 20 columns shown.
                "5;Feijao Carioca  Tipo1;;8,99\n"
                "6;Arroz  tipo  1  de  5 kg;;24,90\n");
-    file.close();
+    QVERIFY(!csv.isEmpty());
     const QString catalog = folder.filePath(QStringLiteral("reduzidas.db"));
     const Run run = tool({QStringLiteral("importar"), csv, catalog});
     QCOMPARE(run.exitCode, 0);
@@ -220,13 +226,10 @@ void TestImportador::shortDescriptionsAndTheLongOnesWarnedOf()
 // a control character's refusal like the description's.
 void TestImportador::spokenDescriptionsFromTheExport()
 {
-    const QString csv = folder.filePath(QStringLiteral("faladas.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Código;Descrição;Preço;Descrição Falada\n"
+    const QString csv = exportIn(QStringLiteral("faladas.csv"), "Código;Descrição;Preço;Descrição Falada\n"
                "7891000100103;REFRIG COLA 2L PET;8,99;refrigerante de cola de dois litros\n"
                "2;SAL 1KG;2,99;\n");
-    file.close();
+    QVERIFY(!csv.isEmpty());
     const QString catalog = folder.filePath(QStringLiteral("faladas.db"));
     const Run run = tool({QStringLiteral("importar"), csv, catalog});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -236,9 +239,7 @@ void TestImportador::spokenDescriptionsFromTheExport()
     QCOMPARE(cola.spokenDescription, QStringLiteral("refrigerante de cola de dois litros"));
     QCOMPARE(read.find(QStringLiteral("2")).spokenDescription, QString());
 
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Código;Descrição;Preço;Locução\n1;SAL 1KG;2,99;sal\x1b[2J\n");
-    file.close();
+    QCOMPARE(exportIn(QStringLiteral("faladas.csv"), "Código;Descrição;Preço;Locução\n1;SAL 1KG;2,99;sal\x1b[2J\n"), csv);
     const Run refused = tool({QStringLiteral("importar"), csv, catalog});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.err.contains(QStringLiteral("linha 2: descrição com um caractere de controle (U+001b)")),
@@ -251,17 +252,14 @@ void TestImportador::promotionsAndMeasuresFromTheExport()
 {
     const QDate today = QDate::currentDate();
     const auto day = [&today](int offset) { return today.addDays(offset).toString(QStringLiteral("dd/MM/yyyy")); };
-    const QString csv = folder.filePath(QStringLiteral("ofertas.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("Código;Descrição;Preço;Preço Promocional;Início Promoção;Fim Promoção;Unidade;Conteúdo\n"
+    const QString csv = exportIn(QStringLiteral("ofertas.csv"), QStringLiteral("Código;Descrição;Preço;Preço Promocional;Início Promoção;Fim Promoção;Unidade;Conteúdo\n"
                               "1;Café Pilão 500g;12,90;9,90;%1;%2;kg;0,5\n"
                               "2;Leite 1l;5,00;4,00;%2;%3;l;1\n"
                               "3;Sabão;10,00;12,00;%1;%2;;\n"
                               "4;Refrigerante 350ml;4,00;;;;ml;350\n")
                    .arg(day(-1), day(1), day(5))
                    .toUtf8());
-    file.close();
+    QVERIFY(!csv.isEmpty());
     const QString catalog = folder.filePath(QStringLiteral("ofertas.db"));
     const Run run = tool({QStringLiteral("importar"), csv, catalog});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
@@ -382,14 +380,11 @@ void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice()
 // cannot be read left out of its row, and said.
 void TestImportador::pricesOnAConditionAsTheCatalogShowsThem()
 {
-    const QString csv = folder.filePath(QStringLiteral("condicoes.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("codigo;descricao;preco;preco atacado;quantidade minima;preco cartao clube\n"
+    const QString csv = exportIn(QStringLiteral("condicoes.csv"), "codigo;descricao;preco;preco atacado;quantidade minima;preco cartao clube\n"
                "1;Oleo de soja;7,99;6,99;6;7,49\n"
                "2;Arroz;5,00;5,50;3;5,00\n"
                "3;Feijao;8,00;7,00;1;\n");
-    file.close();
+    QVERIFY(!csv.isEmpty());
     const QString catalog = folder.filePath(QStringLiteral("condicoes.db"));
     const Run run = tool({QStringLiteral("importar"), csv, catalog});
     QCOMPARE(run.exitCode, 0);
@@ -438,11 +433,8 @@ void TestImportador::contentsAsStoreSystemsWriteThem()
 // The tool says what it left out, by line, and imports the rows whole.
 void TestImportador::warningsAreSaidByLine()
 {
-    const QString csv = folder.filePath(QStringLiteral("avisos.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("codigo;descricao;preco;unidade;conteudo\n1;Cafe;12,90;kg;0,5\n2;Sabao;3,00;saco;1\n");
-    file.close();
+    const QString csv = exportIn(QStringLiteral("avisos.csv"), "codigo;descricao;preco;unidade;conteudo\n1;Cafe;12,90;kg;0,5\n2;Sabao;3,00;saco;1\n");
+    QVERIFY(!csv.isEmpty());
     const Run run = tool({QStringLiteral("importar"), csv, folder.filePath(QStringLiteral("avisos.db"))});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(QStringLiteral("1 produto importado sem a promoção ou o preço por unidade"))
@@ -545,11 +537,8 @@ void TestImportador::oneOfAThingIsSaidInTheSingular()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, said);
-    const QString csv = folder.filePath(QStringLiteral("um.csv"));
-    QFile file(csv);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("7891000100103;Arroz;24,90\nabc;Sem codigo;1,00\n");
-    file.close();
+    const QString csv = exportIn(QStringLiteral("um.csv"), "7891000100103;Arroz;24,90\nabc;Sem codigo;1,00\n");
+    QVERIFY(!csv.isEmpty());
     const Run run = tool(QStringList{QStringLiteral("importar"), csv, folder.filePath(QStringLiteral("um.db"))} + options);
     QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
 }
@@ -787,13 +776,11 @@ void TestImportador::exportReadInBlocks()
     csv += QByteArray(2 * block - csv.size() + 10, 'x') + "\";1,00\n";
     csv += "1000002;Outro enchimento;2,00\n";
     const int repeatedLine = ++line;
-    QFile file(folder.filePath(QStringLiteral("grande.csv")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(csv);
-    file.close();
+    const QString big = exportIn(QStringLiteral("grande.csv"), csv);
+    QVERIFY(!big.isEmpty());
 
     const QString catalog = folder.filePath(QStringLiteral("grande.db"));
-    const Run run = tool({QStringLiteral("importar"), file.fileName(), catalog, QStringLiteral("--ignorar-erros")});
+    const Run run = tool({QStringLiteral("importar"), big, catalog, QStringLiteral("--ignorar-erros")});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral("linha %1: descrição com um caractere de controle").arg(quotedLine)),
              qPrintable(run.err.left(2000)));
@@ -851,12 +838,11 @@ void TestImportador::halfACharacterInUtf16IsRefusedByItsLine()
     const QString text = QStringLiteral("codigo;descricao;preco\n1;Cafe ") + QChar(0xD83D)
                          + QStringLiteral(";10,00\n2;Arroz;5,00\n3;Pao ") + QChar(0xD83D) + QChar(0xDE00)
                          + QStringLiteral(";7,00\n");
-    QFile file(folder.filePath(QStringLiteral("metade.txt")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
-    file.close();
+    const QString halves = exportIn(QStringLiteral("metade.txt"), QByteArray("\xFF\xFE")
+                                        + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    QVERIFY(!halves.isEmpty());
     const QString catalog = folder.filePath(QStringLiteral("metade.db"));
-    const Run run = tool({QStringLiteral("importar"), file.fileName(), catalog, QStringLiteral("--ignorar-erros")});
+    const Run run = tool({QStringLiteral("importar"), halves, catalog, QStringLiteral("--ignorar-erros")});
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral("linha 2: um caractere pela metade (U+d83d")), qPrintable(run.err));
     ProductCatalog reader(catalog);
