@@ -287,10 +287,11 @@ int main(int argc, char *argv[])
                 quiet.steadyP99Us, quiet.failures, reportingRatio,
                 verdict(reportingRatio <= 1.2 && reporting.failures == 0));
     const double reportRatio = postgres.chainReport.seconds / postgres.chainReportFloor.seconds;
-    std::printf("| the head office's report (relatorio --rede) of 30 days of 100 stores, %lld rows | %.2f s | psql "
-                "reading the table once (count, sum): %.2f s | within 2 x (%.2f x) | %s |\n",
-                static_cast<long long>(postgres.reportRows), postgres.chainReport.seconds,
-                postgres.chainReportFloor.seconds, reportRatio, verdict(reportRatio <= 2));
+    std::printf(
+        "| the head office's report (relatorio --rede) of 30 days of 50 stores, one batch a minute, %lld rows | %.2f s | psql "
+        "reading the table once (count, sum): %.2f s | within 2 x (%.2f x) | %s |\n",
+        static_cast<long long>(postgres.reportRows), postgres.chainReport.seconds, postgres.chainReportFloor.seconds,
+        reportRatio, verdict(reportRatio <= 2));
     std::printf(
         "| lookup on PostgreSQL, TCP on the loopback (median, 99th pct.) | %.1f us, %.1f us | SQLite: %.1f us, %.1f us | "
         "p99 under 2 ms | %s |\n",

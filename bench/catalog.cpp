@@ -357,34 +357,48 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     figures.rawStoreP99Us = latencies[4].p99Us;
 }
 
-// The head office's report over 30 days of 100 stores, each day a
-// heartbeat, two terminals' three figures and a thousand codes not found (of
-// five thousand across the chain): about three million rows. Beside psql
-// reading the table once, summing it.
+// The head office's report over 30 days of 50 stores, as they send it: each
+// store's day is 720 batches (twelve hours, one a minute), each with a
+// heartbeat and two terminals' three figures, and a thousand codes not found
+// (of five thousand across the chain) looked up one to seven times each, each
+// time in a batch of its own: about 13.5 million rows. Beside psql reading the
+// table once, summing it.
 void measureChainReport(PostgresFigures &figures, const QString &importer, const QString &overSocket,
                         const QStringList &psql)
 {
+    constexpr int stores = 50, days = 30, batches = 720, codes = 1000;
     const QString row = QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, terminal, codigo, "
-                                       "quantidade, momento) SELECT s::text, d::text, ");
-    const QString days = QStringLiteral(" FROM generate_series(1, 100) s, generate_series(0, 29) d");
+                                       "quantidade, momento) SELECT s::text, ");
+    const QString storeDays =
+        QStringLiteral(" FROM generate_series(1, %1) s, generate_series(0, %2) d").arg(stores).arg(days - 1);
+    const QString eachBatch = QStringLiteral(", generate_series(0, %1) b").arg(batches - 1);
+    const QString batchMoment = QStringLiteral("now() - d * interval '1 day' - b * interval '1 minute'");
     const QString make =
         QStringLiteral("\\i %1\nTRUNCATE relatorio_lojas;\n").arg(QStringLiteral(REPORT_TABLE_SQL)) + row
-        + QStringLiteral("1, 'batimento', current_date - d, NULL, NULL, 1, now() - d * interval '1 day'") + days
-        + QStringLiteral(";\n") + row
-        + QStringLiteral("2 + t * 3 + k, (ARRAY['encontrados', 'nao_cadastrados', 'indisponiveis'])[k + 1], "
-                         "current_date - d, t, NULL, 100 + s + k, now() - d * interval '1 day'")
-        + days + QStringLiteral(", generate_series(0, 1) t, generate_series(0, 2) k;\n") + row
-        + QStringLiteral("10 + c, 'codigo', current_date - d, NULL, (7890000000000 + (c * 7919 + s) % 5000)::text, "
-                         "1 + c % 7, now() - d * interval '1 day'")
-        + days
-        + QStringLiteral(", generate_series(1, 1000) c;\nVACUUM ANALYZE relatorio_lojas;\n"
+        + QStringLiteral("d || '-' || b, 1, 'batimento', current_date - d, NULL, NULL, 1, ") + batchMoment + storeDays
+        + eachBatch + QStringLiteral(";\n") + row
+        + QStringLiteral(
+            "d || '-' || b, 2 + t * 3 + k, (ARRAY['encontrados', 'nao_cadastrados', 'indisponiveis'])[k + 1], "
+            "current_date - d, t, NULL, 1 + (s + b + k) % 5, ")
+        + batchMoment + storeDays + eachBatch + QStringLiteral(", generate_series(0, 1) t, generate_series(0, 2) k;\n")
+        + row
+        + QStringLiteral("d || '-' || ((c * 31 + k * 97) % %1), 8 + c * 7 + k, 'codigo', current_date - d, NULL, "
+                         "(7890000000000 + (c * 7919 + s) % 5000)::text, 1, now() - d * interval '1 day'")
+              .arg(batches)
+        + storeDays
+        + QStringLiteral(", generate_series(1, %1) c, generate_series(0, 6) k WHERE k <= c % 7;\n"
+                         "VACUUM ANALYZE relatorio_lojas, relatorio_lojas_dias;\n"
                          "INSERT INTO lojas_logins SELECT 'postgres', s::text FROM generate_series(0, 999) s "
-                         "ON CONFLICT DO NOTHING;\n");
+                         "ON CONFLICT DO NOTHING;\n")
+              .arg(codes);
     if (measured(QStringLiteral("psql"), psql, make.toUtf8()).seconds < 0) {
         figures.error = QStringLiteral("the stores' reports could not be made");
         return;
     }
-    figures.reportRows = 100 * 30 * (1 + 6 + 1000);
+    qint64 codeRows = 0; // a code c is looked up 1 + c % 7 times a day
+    for (int c = 1; c <= codes; ++c)
+        codeRows += 1 + c % 7;
+    figures.reportRows = qint64(stores) * days * (qint64(batches) * (1 + 6) + codeRows);
     std::tie(figures.chainReport, figures.chainReportFloor) = inTurns(
         [&] {
             return measured(importer, {QStringLiteral("relatorio"), QStringLiteral("--rede"), overSocket});

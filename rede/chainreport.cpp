@@ -3,7 +3,6 @@
 #include "base/reporttext.h"
 #include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/productcatalog.h"
-#include "rede/reportsender.h"
 #include "rede/storecounts.h"
 
 #include <QCoreApplication>
@@ -34,13 +33,14 @@ QString csvTime(const QDateTime &when)
 
 } // namespace
 
-// Four statements: the stores' days, heartbeats and terminals read the few
-// rows that are not codes through their own index (relatorio_lojas_figuras);
-// the codes are most of the table, read once, summed by code and store in a
-// hash, then by code (count(DISTINCT loja) sorted the whole table on disk).
+// Four statements over the daily sums: the stores' days, heartbeats and
+// terminals read the few rows that are not codes through their own index
+// (relatorio_lojas_dias_figuras); the codes are most of the table, read once,
+// summed by code and store in a hash, then by code (count(DISTINCT loja)
+// sorted the whole table on disk).
 ChainReport ChainReport::read(PgConnection &db, const QDate &since, QString &error)
 {
-    const QString table = QString::fromLatin1(ReportSender::Table);
+    const QString table = QString::fromLatin1(Table);
     const QString from = since.isValid() ? since.toString(Qt::ISODate) : QStringLiteral("1970-01-01");
     CatalogRows days, beats, terminals, codes;
     const bool read =

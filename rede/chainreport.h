@@ -31,6 +31,9 @@ struct ChainReport
     QList<MissingCode> codes;
 
     static constexpr int CodesShown = 50;
+    // What the report reads: the stores' figures summed by day (see
+    // relatorio-lojas.sql), kept beside the rows they came in.
+    static inline const char *const Table = "relatorio_lojas_dias";
 
     // Reads the reports from `since` on (every day when invalid). Empty, with
     // the reason in `error`, when they cannot be read.

@@ -7,8 +7,10 @@
 SET search_path = catalogo;
 \ir relatorio-lojas.sql
 ALTER TABLE relatorio_lojas OWNER TO matriz;
+ALTER TABLE relatorio_lojas_dias OWNER TO matriz;
 ALTER TABLE lojas_logins OWNER TO matriz;
 ALTER FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) OWNER TO matriz;
-REVOKE ALL ON relatorio_lojas, lojas_logins FROM loja;
+ALTER FUNCTION relatorio_lojas_somar() OWNER TO matriz;
+REVOKE ALL ON relatorio_lojas, relatorio_lojas_dias, lojas_logins FROM loja;
 GRANT EXECUTE ON FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) TO loja;
 RESET search_path;

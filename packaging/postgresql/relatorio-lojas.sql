@@ -26,10 +26,79 @@ CREATE TABLE IF NOT EXISTS relatorio_lojas (
 );
 CREATE INDEX IF NOT EXISTS relatorio_lojas_dia ON relatorio_lojas (dia, loja);
 CREATE INDEX IF NOT EXISTS relatorio_lojas_recebido ON relatorio_lojas (loja, recebido);
+-- Once the report's, which now reads the daily sums.
+DROP INDEX IF EXISTS relatorio_lojas_figuras;
+
+-- The same figures summed by store, day, kind, terminal and code, for the
+-- head office's report to read (a store's day is hundreds of batches, each
+-- with its rows): kept by the triggers below whatever writes the table, and
+-- made from its rows when this script first finds it missing.
+DO $$
+BEGIN
+    IF to_regclass('relatorio_lojas_dias') IS NULL THEN
+        CREATE TABLE relatorio_lojas_dias (
+            loja TEXT NOT NULL,
+            dia DATE NOT NULL,
+            tipo TEXT NOT NULL,
+            terminal INTEGER,
+            codigo TEXT,
+            quantidade BIGINT NOT NULL,
+            momento TIMESTAMPTZ,
+            UNIQUE NULLS NOT DISTINCT (loja, dia, tipo, terminal, codigo)
+        );
+        INSERT INTO relatorio_lojas_dias
+        SELECT loja, dia, tipo, terminal, codigo, sum(quantidade), max(momento)
+        FROM relatorio_lojas GROUP BY loja, dia, tipo, terminal, codigo;
+    END IF;
+END
+$$;
 -- The report's figures but the codes (a few rows a store's day, where the
 -- codes are most of the table), read from the index alone.
-CREATE INDEX IF NOT EXISTS relatorio_lojas_figuras ON relatorio_lojas (loja, dia, tipo, terminal)
+CREATE INDEX IF NOT EXISTS relatorio_lojas_dias_figuras ON relatorio_lojas_dias (loja, dia, tipo, terminal)
     INCLUDE (quantidade, momento) WHERE tipo <> 'codigo';
+
+-- Rows added are added to their day's sums; a store's day whose rows were
+-- removed or changed is summed again from what is left.
+CREATE OR REPLACE FUNCTION relatorio_lojas_somar() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    lojas TEXT[];
+    dias DATE[];
+BEGIN
+    IF TG_OP = 'TRUNCATE' THEN
+        TRUNCATE relatorio_lojas_dias;
+        RETURN NULL;
+    ELSIF TG_OP = 'INSERT' THEN
+        INSERT INTO relatorio_lojas_dias AS d
+        SELECT loja, dia, tipo, terminal, codigo, sum(quantidade), max(momento)
+        FROM novas GROUP BY loja, dia, tipo, terminal, codigo
+        ON CONFLICT (loja, dia, tipo, terminal, codigo) DO UPDATE
+            SET quantidade = d.quantidade + excluded.quantidade,
+                momento = greatest(d.momento, excluded.momento);
+        RETURN NULL;
+    ELSIF TG_OP = 'DELETE' THEN
+        SELECT array_agg(loja), array_agg(dia) INTO lojas, dias FROM (SELECT DISTINCT loja, dia FROM antigas) m;
+    ELSE
+        SELECT array_agg(loja), array_agg(dia) INTO lojas, dias
+        FROM (SELECT loja, dia FROM antigas UNION SELECT loja, dia FROM novas) m;
+    END IF;
+    DELETE FROM relatorio_lojas_dias d USING unnest(lojas, dias) AS m(loja, dia)
+    WHERE d.loja = m.loja AND d.dia = m.dia;
+    INSERT INTO relatorio_lojas_dias
+    SELECT r.loja, r.dia, r.tipo, r.terminal, r.codigo, sum(r.quantidade), max(r.momento)
+    FROM relatorio_lojas r JOIN unnest(lojas, dias) AS m(loja, dia) ON r.loja = m.loja AND r.dia = m.dia
+    GROUP BY r.loja, r.dia, r.tipo, r.terminal, r.codigo;
+    RETURN NULL;
+END
+$$;
+CREATE OR REPLACE TRIGGER relatorio_lojas_somar_novas AFTER INSERT ON relatorio_lojas
+    REFERENCING NEW TABLE AS novas FOR EACH STATEMENT EXECUTE FUNCTION relatorio_lojas_somar();
+CREATE OR REPLACE TRIGGER relatorio_lojas_somar_mudadas AFTER UPDATE ON relatorio_lojas
+    REFERENCING OLD TABLE AS antigas NEW TABLE AS novas FOR EACH STATEMENT EXECUTE FUNCTION relatorio_lojas_somar();
+CREATE OR REPLACE TRIGGER relatorio_lojas_somar_removidas AFTER DELETE ON relatorio_lojas
+    REFERENCING OLD TABLE AS antigas FOR EACH STATEMENT EXECUTE FUNCTION relatorio_lojas_somar();
+CREATE OR REPLACE TRIGGER relatorio_lojas_somar_esvaziada AFTER TRUNCATE ON relatorio_lojas
+    FOR EACH STATEMENT EXECUTE FUNCTION relatorio_lojas_somar();
 
 -- The stores each login may report for, kept by the head office: one row a
 -- store's login (INSERT INTO lojas_logins VALUES ('loja7', '7')).
@@ -98,6 +167,7 @@ DO $$
 BEGIN
     EXECUTE format('ALTER FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) SET search_path = %I, pg_temp',
                    current_schema());
+    EXECUTE format('ALTER FUNCTION relatorio_lojas_somar() SET search_path = %I, pg_temp', current_schema());
 END
 $$;
 REVOKE ALL ON FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) FROM PUBLIC;

@@ -36,11 +36,16 @@ private slots:
     void theReporterSendsWhatTheTerminalsLookedUp();
     void headOfficeReportOfKnownCounts();
     void aDatabaseWithoutTheReportSaysWhatToRun();
+    void theDailySumsFollowTheTable();
+    void aDatabaseMadeBeforeTheDailySumsGetsThem();
 
 private:
     // The sums the server holds for the store, by kind.
     QMap<QString, qint64> arrived(const QString &store);
     CatalogRows admin(const QString &sql);
+    void runReportScript();
+    // The daily sums that differ from the table's rows summed: none when they agree.
+    int sumsUnlikeTheTable();
     static StoreCounts lookups(const QDateTime &at, int found, int notFound, int unavailable);
 
     TestCluster pg;
@@ -52,17 +57,11 @@ void TestRelatorioRede::initTestCase()
 {
     pg = TestCluster::running();
     QVERIFY2(!pg.socketFolder.isEmpty(), "the test cluster is not running (the postgres fixture starts it)");
-    admin(QStringLiteral("DROP TABLE IF EXISTS relatorio_lojas, lojas_logins"));
+    admin(QStringLiteral("DROP TABLE IF EXISTS relatorio_lojas, relatorio_lojas_dias, lojas_logins"));
     admin(QStringLiteral("DROP FUNCTION IF EXISTS relatorio_enviar(TEXT, TEXT, JSONB)"));
-    QProcess psql;
-    psql.setProcessChannelMode(QProcess::ForwardedChannels);
-    psql.start(QStringLiteral("psql"), {QStringLiteral("host=%1 dbname=lumicador user=postgres").arg(pg.socketFolder),
-                                        QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                                        QStringLiteral("-f"), QStringLiteral(REPORT_TABLE_SQL)});
-    QVERIFY(psql.waitForFinished(30000));
-    QCOMPARE(psql.exitCode(), 0);
+    runReportScript();
     // As the chain's recipe sets the stores' login up, this one listed for three stores.
-    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas, lojas_logins FROM leitor"));
+    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas, relatorio_lojas_dias, lojas_logins FROM leitor"));
     admin(QStringLiteral("GRANT EXECUTE ON FUNCTION relatorio_enviar(TEXT, TEXT, JSONB) TO leitor"));
     admin(QStringLiteral("INSERT INTO lojas_logins VALUES ('leitor', '12'), ('leitor', '7'), ('leitor', '3')"));
     admin(QStringLiteral("ALTER ROLE leitor SET default_transaction_read_only = on"));
@@ -81,6 +80,30 @@ CatalogRows TestRelatorioRede::admin(const QString &sql)
     if (!db.open(5000) || !db.run(sql, {}, rows, 10000))
         qWarning("%s: %s", qPrintable(sql), qPrintable(db.error()));
     return rows;
+}
+
+void TestRelatorioRede::runReportScript()
+{
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::ForwardedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("host=%1 dbname=lumicador user=postgres").arg(pg.socketFolder),
+                                        QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                                        QStringLiteral("-f"), QStringLiteral(REPORT_TABLE_SQL)});
+    QVERIFY(psql.waitForFinished(30000));
+    QCOMPARE(psql.exitCode(), 0);
+}
+
+int TestRelatorioRede::sumsUnlikeTheTable()
+{
+    const QString summed = QStringLiteral("SELECT loja, dia, tipo, terminal, codigo, sum(quantidade), max(momento) "
+                                          "FROM relatorio_lojas GROUP BY loja, dia, tipo, terminal, codigo");
+    const QString kept =
+        QStringLiteral("SELECT loja, dia, tipo, terminal, codigo, quantidade, momento FROM relatorio_lojas_dias");
+    return admin(QStringLiteral("SELECT count(*) FROM ((%1 EXCEPT %2) UNION ALL (%2 EXCEPT %1)) unlike")
+                     .arg(summed, kept))
+        .value(0)
+        .value(0, -1)
+        .toInt();
 }
 
 QMap<QString, qint64> TestRelatorioRede::arrived(const QString &store)
@@ -342,20 +365,81 @@ void TestRelatorioRede::headOfficeReportOfKnownCounts()
     QCOMPARE(tool.exitCode(), 2); // a store cannot read the others' reports
 }
 
-// A chain's database made before the report, or one it was never set up in.
+// A chain's database made before the report (or its daily sums), or one it
+// was never set up in.
 void TestRelatorioRede::aDatabaseWithoutTheReportSaysWhatToRun()
 {
-    admin(QStringLiteral("ALTER TABLE relatorio_lojas RENAME TO relatorio_lojas_fora"));
+    admin(QStringLiteral("ALTER TABLE relatorio_lojas_dias RENAME TO relatorio_lojas_fora"));
     QProcess tool;
     tool.start(QStringLiteral(CATALOG_TOOL), {QStringLiteral("relatorio"), QStringLiteral("--rede"),
                                               pg.url(QStringLiteral("postgres"))});
     QVERIFY(tool.waitForFinished(10000));
-    admin(QStringLiteral("ALTER TABLE relatorio_lojas_fora RENAME TO relatorio_lojas"));
+    admin(QStringLiteral("ALTER TABLE relatorio_lojas_fora RENAME TO relatorio_lojas_dias"));
     const QString said = QString::fromUtf8(tool.readAllStandardError());
     QCOMPARE(tool.exitCode(), 2);
-    QVERIFY2(said.contains(QStringLiteral("a tabela relatorio_lojas não existe nesse banco: a matriz roda "
+    QVERIFY2(said.contains(QStringLiteral("a tabela relatorio_lojas_dias não existe nesse banco: a matriz roda "
                                           "relatorio-lojas-matriz.sql")),
              qPrintable(said));
+}
+
+// The report reads the daily sums: whatever writes the table (the stores'
+// batches, one sent again, the head office's own statements), they stay its
+// rows summed.
+void TestRelatorioRede::theDailySumsFollowTheTable()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
+    QCOMPARE(sender.send(lookups(now, 3, 2, 1)), QString());
+    QCOMPARE(sender.send(lookups(now.addSecs(60), 1, 1, 0)), QString());
+    const QString id = admin(QStringLiteral("SELECT min(lote) FROM relatorio_lojas")).value(0).value(0).toString();
+    admin(QStringLiteral("INSERT INTO lojas_logins VALUES ('postgres', '12') ON CONFLICT DO NOTHING"));
+    admin(QStringLiteral("SELECT relatorio_enviar('12', '%1', (SELECT jsonb_agg(jsonb_build_object('linha', linha, "
+                         "'tipo', tipo, 'dia', dia, 'terminal', terminal, 'codigo', codigo, 'quantidade', quantidade, "
+                         "'momento', momento)) FROM relatorio_lojas WHERE lote = '%1'))")
+              .arg(id)); // the same batch again
+    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending).send(lookups(now, 2, 0, 0)),
+             QString());
+    QCOMPARE(sumsUnlikeTheTable(), 0);
+    QCOMPARE(admin(QStringLiteral("SELECT quantidade FROM relatorio_lojas_dias WHERE loja = '12' "
+                                  "AND tipo = 'encontrados'"))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             4);
+    const QStringList statements = {
+        QStringLiteral("INSERT INTO relatorio_lojas (loja, lote, linha, tipo, dia, terminal, quantidade, momento) "
+                       "VALUES ('12', 'a', 1, 'encontrados', current_date, 0, 5, now() + interval '1 hour'), "
+                       "('3', 'a', 1, 'batimento', current_date - 1, NULL, 1, now())"),
+        QStringLiteral("UPDATE relatorio_lojas SET quantidade = quantidade * 10, dia = dia - 1 "
+                       "WHERE loja = '12' AND tipo = 'codigo'"),
+        QStringLiteral("DELETE FROM relatorio_lojas WHERE loja = '7'"),
+        QStringLiteral("DELETE FROM relatorio_lojas WHERE loja = '12' AND lote = 'a'"),
+        QStringLiteral("TRUNCATE relatorio_lojas"),
+    };
+    for (const QString &statement : statements) {
+        admin(statement);
+        QVERIFY2(sumsUnlikeTheTable() == 0, qPrintable(statement));
+    }
+    QCOMPARE(admin(QStringLiteral("SELECT count(*) FROM relatorio_lojas_dias")).value(0).value(0).toInt(), 0);
+}
+
+// A database whose stores reported before the daily sums existed: the
+// script, run again as the chain's recipe says, sums what they sent.
+void TestRelatorioRede::aDatabaseMadeBeforeTheDailySumsGetsThem()
+{
+    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending)
+                 .send(lookups(QDateTime::currentDateTime(), 2, 3, 1)),
+             QString());
+    admin(QStringLiteral("DROP TABLE relatorio_lojas_dias"));
+    admin(QStringLiteral("DROP FUNCTION relatorio_lojas_somar() CASCADE"));
+    runReportScript();
+    admin(QStringLiteral("REVOKE ALL ON relatorio_lojas_dias FROM leitor"));
+    QCOMPARE(sumsUnlikeTheTable(), 0);
+    QCOMPARE(admin(QStringLiteral("SELECT sum(quantidade) FROM relatorio_lojas_dias WHERE tipo = 'nao_cadastrados'"))
+                 .value(0)
+                 .value(0)
+                 .toInt(),
+             3);
 }
 
 QTEST_MAIN(TestRelatorioRede)
