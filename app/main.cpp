@@ -79,7 +79,7 @@ int serve(const CommandLine &line, int &argc, char **argv, ServiceManagerLink *m
     }
     std::unique_ptr<NetworkReporter> report;
     if (line.networkReport())
-        report = reportToTheHeadOffice(*window, *line.settings.catalogo, *line.settings.loja);
+        report = reportToTheHeadOffice(*window, *line.settings.loja);
     if (line.servico) {
         // Nobody would see the error: the service manager is told instead,
         // and starts the program again later.

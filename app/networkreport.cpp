@@ -5,11 +5,12 @@
 
 #include <QDir>
 
-std::unique_ptr<NetworkReporter> reportToTheHeadOffice(FrmLumicador &window, const QString &server,
-                                                       const QString &store)
+std::unique_ptr<NetworkReporter> reportToTheHeadOffice(FrmLumicador &window, const QString &store)
 {
+    if (!window.catalogo)
+        return nullptr;
     const QString pending = QDir(LogPlace::find().folder).filePath(QStringLiteral("relatorio-rede.json"));
-    auto reporter = std::make_unique<NetworkReporter>(server, store, pending);
+    auto reporter = std::make_unique<NetworkReporter>(window.catalogo->lookups().serverLoan(), store, pending);
     NetworkReporter *to = reporter.get();
     QObject::connect(&window, &FrmLumicador::consultaFeita, to, &NetworkReporter::record);
     QObject::connect(&window, &FrmLumicador::servicoIniciado, to, [to] { to->serving(true); });

@@ -2,6 +2,7 @@
 
 #include "catalogo/conexao/catalogsource.h"
 #include "catalogo/consulta/productcatalog.h"
+#include "catalogo/copia/serverloan.h"
 #include "rede/networkreporter.h"
 
 #include <libpq-fe.h>
@@ -58,9 +59,13 @@ public:
     virtual ~StoreWay() = default;
     virtual QString open() = 0;
     virtual QString find(const QString &code) = 0;
+    // Between two lookups, outside their time.
+    virtual void between() { }
 };
 
-// As the program: its catalogue, and its report when it sends one.
+// As the program: its catalogue, and its report when it sends one, on the
+// catalogue's connection lent between two lookups, as the lookups' worker
+// lends it.
 class ProgramStore : public StoreWay
 {
 public:
@@ -68,9 +73,15 @@ public:
         : m_catalog(url, nullptr, std::nullopt)
     {
         if (reportEveryMs > 0) {
-            m_reporter = std::make_unique<NetworkReporter>(url, store, pendingFile, reportEveryMs);
+            m_loan->setDoor([this] { m_asked = true; });
+            m_reporter = std::make_unique<NetworkReporter>(m_loan, store, pendingFile, reportEveryMs);
             m_reporter->serving(true);
         }
+    }
+    void between() override
+    {
+        if (m_asked.exchange(false))
+            m_loan->lend(m_catalog.serverConnection());
     }
     QString open() override { return m_catalog.open(); }
     QString find(const QString &code) override
@@ -83,6 +94,8 @@ public:
 
 private:
     ProductCatalog m_catalog;
+    std::shared_ptr<ServerLoan> m_loan = std::make_shared<ServerLoan>();
+    std::atomic<bool> m_asked = false;
     std::unique_ptr<NetworkReporter> m_reporter;
 };
 
@@ -155,6 +168,7 @@ void comeBack(StoreWay &way, qint64 offsetMs, Run &run)
         sleepUntilMs(run, due);
         const qint64 back = run.backAtMs;
         const bool answered = way.find(run.code).isEmpty();
+        way.between();
         if (back >= 0 && answered) {
             const std::lock_guard guard(run.lock);
             run.backMs.push_back(run.since.elapsed() - back);
@@ -186,6 +200,7 @@ void store(int index, StoreWay &way, Run &run)
         if (const QString problem = way.find(run.code); !problem.isEmpty())
             run.out.failed(problem);
         const qint64 ns = clock.nsecsElapsed();
+        way.between();
         const std::lock_guard guard(run.out.lock);
         into.push_back(ns);
     };

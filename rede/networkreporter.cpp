@@ -1,7 +1,9 @@
 #include "rede/networkreporter.h"
 
+#include "catalogo/copia/serverloan.h"
 #include "rede/reportsender.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -12,9 +14,10 @@ constexpr int sliceMs = 50;
 
 } // namespace
 
-NetworkReporter::NetworkReporter(const QString &server, const QString &store, const QString &pendingFile,
+NetworkReporter::NetworkReporter(std::shared_ptr<ServerLoan> loan, const QString &store, const QString &pendingFile,
                                  int intervalMs)
-    : m_sender(std::make_unique<ReportSender>(server, store, pendingFile, &m_leaving))
+    : m_loan(std::move(loan)),
+      m_sender(std::make_unique<ReportSender>(store, pendingFile))
 {
     m_thread.reset(QThread::create([this, intervalMs] {
         while (!m_leaving) {
@@ -22,7 +25,7 @@ NetworkReporter::NetworkReporter(const QString &server, const QString &store, co
                 QThread::msleep(sliceMs);
             if (m_leaving)
                 break;
-            const QString problem = m_sender->send(take());
+            const QString problem = report();
             QMetaObject::invokeMethod(
                 this, [this, problem] { emit sent(problem); }, Qt::QueuedConnection);
         }
@@ -36,6 +39,22 @@ NetworkReporter::~NetworkReporter()
     m_leaving = true;
     m_thread->wait();
     m_sender->keep(take());
+}
+
+// What was recorded goes on the lent connection; when it was not lent in
+// time, it waits in the file with the rest.
+QString NetworkReporter::report()
+{
+    const StoreCounts recorded = take();
+    QString problem;
+    if (m_loan->borrow([&](PgConnection *server) { problem = m_sender->send(recorded, server); }, LoanWaitMs,
+                       m_leaving))
+        return problem;
+    problem = QCoreApplication::translate("NetworkReporter",
+                                          "as consultas não deixaram a conexão com o servidor livre a tempo");
+    if (!m_sender->keep(recorded))
+        problem += QCoreApplication::translate("NetworkReporter", "; o relatório não pôde ser guardado");
+    return problem;
 }
 
 void NetworkReporter::record(int terminal, const QString &code, const Lookup &lookup)

@@ -52,11 +52,9 @@ QJsonArray rowsOf(const StoreCounts &counts)
 
 } // namespace
 
-ReportSender::ReportSender(const QString &server, QString store, QString pendingFile, const std::atomic<bool> *leaving)
-    : m_server(CatalogSource::parse(server)),
-      m_store(std::move(store)),
-      m_file(std::move(pendingFile)),
-      m_db(m_server.params, leaving)
+ReportSender::ReportSender(QString store, QString pendingFile)
+    : m_store(std::move(store)),
+      m_file(std::move(pendingFile))
 {
     load();
 }
@@ -79,12 +77,16 @@ bool ReportSender::keep(const StoreCounts &recorded)
 
 // What did not go is written down afterwards, and only then: a batch that
 // went costs the disk nothing.
-QString ReportSender::send(const StoreCounts &recorded)
+QString ReportSender::send(const StoreCounts &recorded, PgConnection *server)
 {
     add(recorded);
     QString problem;
     while (!m_batches.isEmpty()) {
-        const Outcome outcome = sendOne(m_batches.first());
+        if (!server) {
+            problem = tr("o catálogo está sem conexão com o servidor agora");
+            break;
+        }
+        const Outcome outcome = sendOne(m_batches.first(), *server);
         if (outcome == Outcome::Sent || outcome == Outcome::Refused) {
             m_batches.removeFirst();
             if (outcome == Outcome::Refused)
@@ -108,36 +110,28 @@ QString ReportSender::send(const StoreCounts &recorded)
 // transaction says it writes. It and the call go in one round trip, the
 // COMMIT in a second: a pooler's server connection is held for those two. A batch
 // the server refuses for what it holds can never go, and is not tried again.
-ReportSender::Outcome ReportSender::sendOne(const Batch &batch)
+ReportSender::Outcome ReportSender::sendOne(const Batch &batch, PgConnection &db)
 {
-    if (!m_server.error.isEmpty()) {
-        m_problem = m_server.error;
-        return Outcome::NotSent;
-    }
-    if (!m_db.isOpen() && !m_db.open(ProductCatalog::ConnectDeadlineMs)) {
-        m_problem = m_db.error();
-        return Outcome::NotSent;
-    }
     const QString rows = QString::fromUtf8(QJsonDocument(rowsOf(batch.counts)).toJson(QJsonDocument::Compact));
     CatalogRows none;
-    if (!m_db.runTogether({{QStringLiteral("BEGIN READ WRITE"), {}},
-                           {QStringLiteral("SELECT %1(?, ?, ?::jsonb)").arg(QString::fromLatin1(Function)),
-                            {m_store, batch.id, rows}}},
-                          ProductCatalog::StatementDeadlineMs)) {
-        m_problem = m_db.sqlState() == "42883" ? tr("o servidor da rede não tem a função %1: a matriz roda "
-                                                    "relatorio-lojas-matriz.sql (a receita da rede)")
-                                                     .arg(QString::fromLatin1(Function))
-                                               : m_db.error();
-        const bool refused = m_db.sqlState() == "22023";
-        if (m_db.isOpen())
-            m_db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
+    if (!db.runTogether({{QStringLiteral("BEGIN READ WRITE"), {}},
+                         {QStringLiteral("SELECT %1(?, ?, ?::jsonb)").arg(QString::fromLatin1(Function)),
+                          {m_store, batch.id, rows}}},
+                        ProductCatalog::StatementDeadlineMs)) {
+        m_problem = db.sqlState() == "42883" ? tr("o servidor da rede não tem a função %1: a matriz roda "
+                                                  "relatorio-lojas-matriz.sql (a receita da rede)")
+                                                   .arg(QString::fromLatin1(Function))
+                                             : db.error();
+        const bool refused = db.sqlState() == "22023";
+        if (db.isOpen())
+            db.run(QStringLiteral("ROLLBACK"), {}, none, ProductCatalog::StatementDeadlineMs);
         return refused ? Outcome::Refused : Outcome::NotSent;
     }
     // Only the COMMIT's answer, once lost, leaves it unknown whether it arrived.
-    if (m_db.run(QStringLiteral("COMMIT"), {}, none, ProductCatalog::StatementDeadlineMs))
+    if (db.run(QStringLiteral("COMMIT"), {}, none, ProductCatalog::StatementDeadlineMs))
         return Outcome::Sent;
-    m_problem = m_db.error();
-    return m_db.failure() == CatalogConnection::Failure::Statement ? Outcome::NotSent : Outcome::Unknown;
+    m_problem = db.error();
+    return db.failure() == CatalogConnection::Failure::Statement ? Outcome::NotSent : Outcome::Unknown;
 }
 
 // A file that cannot be read (cut short by a power cut, say), or larger than

@@ -1,17 +1,15 @@
 #pragma once
 
-#include "catalogo/conexao/catalogsource.h"
 #include "catalogo/conexao/pgconnection.h"
 #include "rede/storecounts.h"
 
 #include <QList>
 #include <QString>
 
-#include <atomic>
-
 // Sends a store's counts to the head office: through the function
 // relatorio_enviar (packaging/postgresql/relatorio-lojas.sql) on its
-// catalogue's server, which takes them only for the stores its login is
+// catalogue's server, on the connection it is given (the catalogue's own,
+// lent between lookups), which takes them only for the stores its login is
 // listed for, into the table relatorio_lojas. Each batch goes in one call,
 // under an id of its own that the table's key holds once: a batch sent again
 // (its COMMIT's answer lost) is not counted twice. Batches not known to have
@@ -27,11 +25,12 @@ public:
     static inline const char *const Table = "relatorio_lojas";
     static inline const char *const Function = "relatorio_enviar";
 
-    ReportSender(const QString &server, QString store, QString pendingFile, const std::atomic<bool> *leaving = nullptr);
+    ReportSender(QString store, QString pendingFile);
 
-    // Adds `recorded` as a batch and sends every batch waiting, oldest first.
-    // Empty when all went; otherwise why not (they wait in the file).
-    QString send(const StoreCounts &recorded);
+    // Adds `recorded` as a batch and sends every batch waiting, oldest first,
+    // on `server` (none: no connection open now). Empty when all went;
+    // otherwise why not (they wait in the file).
+    QString send(const StoreCounts &recorded, PgConnection *server);
     // Keeps `recorded` in the file, unsent, for the next send.
     bool keep(const StoreCounts &recorded);
     // Batches waiting to go.
@@ -47,14 +46,12 @@ private:
     enum class Outcome { Sent, NotSent, Unknown, Refused };
 
     void add(const StoreCounts &recorded);
-    Outcome sendOne(const Batch &batch);
+    Outcome sendOne(const Batch &batch, PgConnection &db);
     void load();
     bool save() const;
 
-    CatalogSource m_server;
     QString m_store;
     QString m_file;
-    PgConnection m_db;
     QList<Batch> m_batches;
     QString m_problem; // why the last batch did not go
 };

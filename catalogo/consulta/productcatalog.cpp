@@ -2,6 +2,7 @@
 
 #include "base/keptfolder.h"
 
+#include "catalogo/conexao/pgconnection.h"
 #include "catalogo/consulta/formato.h"
 #include "catalogo/consulta/gtin.h"
 #include "catalogo/consulta/offer.h"
@@ -216,6 +217,12 @@ bool ProductCatalog::run(const QString &sql, const QStringList &parameters, Cata
     if (!m_deadline.isForever())
         deadlineMs = static_cast<int>(std::min<qint64>(deadlineMs, m_deadline.remainingTime()));
     return m_db->run(sql, parameters, rows, deadlineMs);
+}
+
+PgConnection *ProductCatalog::serverConnection()
+{
+    const bool open = m_open && m_source.kind == CatalogSource::Kind::PostgreSQL && m_db->isOpen();
+    return open ? static_cast<PgConnection *>(m_db.get()) : nullptr;
 }
 
 // A login still under way is kept, for the next open to carry on with.

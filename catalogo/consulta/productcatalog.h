@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class PgConnection;
+
 // What the check of a catalogue found: a problem that keeps it from being
 // used, or a warning about data that is used all the same.
 struct CatalogCheck
@@ -130,6 +132,10 @@ public:
         QString sslMode;
     };
     std::optional<ServerFacts> serverFacts();
+    // For a server: its connection while open, for statements of the
+    // caller's own between lookups (the head office's report); none for a
+    // file, or while out of reach.
+    PgConnection *serverConnection();
     static constexpr const char *ServerFactsQuery =
         "SELECT (has_table_privilege('produtos', 'INSERT') OR has_table_privilege('produtos', 'UPDATE') "
         "OR has_table_privilege('produtos', 'DELETE') OR has_table_privilege('produtos', 'TRUNCATE'))::int, "

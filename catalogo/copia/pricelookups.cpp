@@ -7,17 +7,25 @@
 
 CatalogWorker::CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy,
                              int copyMaxAgeDays, QString store, const LatestAsked &latest,
-                             const std::atomic<bool> &leaving)
+                             const std::atomic<bool> &leaving, std::shared_ptr<ServerLoan> loan)
     : m_source(std::move(source)),
       m_labels(std::move(labels)),
       m_localCopy(std::move(localCopy)),
       m_copyMaxAgeDays(copyMaxAgeDays),
       m_store(std::move(store)),
       m_latest(latest),
-      m_leaving(leaving)
-{ }
+      m_leaving(leaving),
+      m_loan(std::move(loan))
+{
+    if (m_loan)
+        m_loan->setDoor([this] { QMetaObject::invokeMethod(this, &CatalogWorker::lend, Qt::QueuedConnection); });
+}
 
-CatalogWorker::~CatalogWorker() = default;
+CatalogWorker::~CatalogWorker()
+{
+    if (m_loan)
+        m_loan->setDoor({});
+}
 
 void CatalogWorker::find(int terminal, quint64 id, const QString &typedCode)
 {
@@ -68,6 +76,11 @@ void CatalogWorker::describe()
     emit described(summary);
 }
 
+void CatalogWorker::lend()
+{
+    m_loan->lend(m_catalog ? m_catalog->serverConnection() : nullptr);
+}
+
 void CatalogWorker::watch()
 {
     if (m_catalog && m_catalog->version() != m_described)
@@ -82,7 +95,7 @@ PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> label
     qRegisterMetaType<Lookup>();
     qRegisterMetaType<CatalogSummary>();
     auto *worker = new CatalogWorker(m_source, std::move(labels), std::move(localCopy), copyMaxAgeDays,
-                                     std::move(store), m_latest, m_leaving);
+                                     std::move(store), m_latest, m_leaving, m_loan);
     worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &PriceLookups::findRequested, worker, &CatalogWorker::find);
@@ -98,6 +111,7 @@ PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> label
 
 PriceLookups::~PriceLookups()
 {
+    m_loan->setDoor({}); // nothing more is lent, nor waited for
     dropAll();
     m_leaving = true;
     m_thread.quit();

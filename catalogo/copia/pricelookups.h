@@ -3,6 +3,7 @@
 #include "catalogo/consulta/lookup.h"
 #include "catalogo/consulta/productcatalog.h"
 #include "catalogo/consulta/scalelabel.h"
+#include "catalogo/copia/serverloan.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -22,13 +23,15 @@ using LatestAsked = std::array<std::atomic<quint64>, LookupTerminals>;
 
 // Does the lookups, one after the other, on its own thread and connection.
 // A code superseded on its terminal before its turn comes is not looked up.
+// Between two lookups, it lends the connection to the `loan`'s borrower.
 class CatalogWorker : public QObject
 {
     Q_OBJECT
 
 public:
     CatalogWorker(QString source, std::optional<ScaleLabelLayout> labels, QString localCopy, int copyMaxAgeDays,
-                  QString store, const LatestAsked &latest, const std::atomic<bool> &leaving);
+                  QString store, const LatestAsked &latest, const std::atomic<bool> &leaving,
+                  std::shared_ptr<ServerLoan> loan = {});
     ~CatalogWorker() override;
 
     // With a local copy, the server is given the terminal's wait less what
@@ -41,6 +44,7 @@ public:
     // Describes the catalogue again when it is another than the last one
     // described (imported anew, removed, restored).
     void watch();
+    void lend();
 
 signals:
     void found(int terminal, quint64 id, const QString &typedCode, const Lookup &lookup);
@@ -59,6 +63,7 @@ private:
     std::unique_ptr<ProductCatalog> m_catalog; // made on the worker's thread
     std::unique_ptr<ProductCatalog> m_copy;
     QString m_described; // the version last described
+    std::shared_ptr<ServerLoan> m_loan;
 };
 
 // The window's side of the price lookups: a finished code is handed to the
@@ -102,6 +107,9 @@ public:
 
     // Drops every lookup asked for: nothing asked before is shown after.
     void dropAll();
+
+    // The catalogue's server connection, lent between lookups (serverloan.h).
+    std::shared_ptr<ServerLoan> serverLoan() const { return m_loan; }
 
     // Asks the worker what the catalogue holds, now and whenever it changes
     // (a file looked at every WatchFileMs, a server every WatchServerMs),
@@ -148,6 +156,7 @@ private:
     LatestAsked m_latest{};
     std::atomic<bool> m_leaving = false;
     quint64 m_lastId = 0;
+    std::shared_ptr<ServerLoan> m_loan = std::make_shared<ServerLoan>();
     QTimer m_watch;
     QThread m_thread;
     std::unique_ptr<QThread> m_checking;

@@ -1,3 +1,4 @@
+#include "catalogo/copia/pricelookups.h"
 #include "catalogo/testcluster.h"
 #include "rede/chainreport.h"
 #include "rede/networkreporter.h"
@@ -43,6 +44,8 @@ private:
     // The sums the server holds for the store, by kind.
     QMap<QString, qint64> arrived(const QString &store);
     CatalogRows admin(const QString &sql);
+    // The store's login, as its catalogue keeps it open: opened when it is not.
+    PgConnection *leitor();
     void runReportScript();
     // The daily sums that differ from the table's rows summed: none when they agree.
     int sumsUnlikeTheTable();
@@ -51,6 +54,7 @@ private:
     TestCluster pg;
     QTemporaryDir work;
     QString pending;
+    std::unique_ptr<PgConnection> m_leitor;
 };
 
 void TestRelatorioRede::initTestCase()
@@ -80,6 +84,15 @@ CatalogRows TestRelatorioRede::admin(const QString &sql)
     if (!db.open(5000) || !db.run(sql, {}, rows, 10000))
         qWarning("%s: %s", qPrintable(sql), qPrintable(db.error()));
     return rows;
+}
+
+PgConnection *TestRelatorioRede::leitor()
+{
+    if (!m_leitor)
+        m_leitor = std::make_unique<PgConnection>(pg.params("leitor"));
+    if (!m_leitor->isOpen())
+        m_leitor->open(5000);
+    return m_leitor.get();
 }
 
 void TestRelatorioRede::runReportScript()
@@ -133,20 +146,20 @@ void TestRelatorioRede::countsArriveOnceThroughAnOutage()
 {
     const QDateTime now = QDateTime::currentDateTime();
     {
-        ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
-        QCOMPARE(sender.send(lookups(now, 3, 2, 0)), QString());
+        ReportSender sender(QStringLiteral("12"), pending);
+        QCOMPARE(sender.send(lookups(now, 3, 2, 0), leitor()), QString());
         QCOMPARE(sender.waiting(), 0);
         QVERIFY(!QFileInfo::exists(pending)); // a batch that went is never written down
         QCOMPARE(TestCluster::control("stop"), 0);
-        QVERIFY(!sender.send(lookups(now, 1, 1, 1)).isEmpty());
-        QVERIFY(!sender.send(lookups(now, 2, 0, 0)).isEmpty());
+        QVERIFY(!sender.send(lookups(now, 1, 1, 1), leitor()).isEmpty());
+        QVERIFY(!sender.send(lookups(now, 2, 0, 0), leitor()).isEmpty());
         QCOMPARE(sender.waiting(), 1); // never tried to the end: one batch
     }
     QCOMPARE(TestCluster::control("again"), 0);
     QTest::qWait(1000); // the pooler finds the server again
-    ReportSender restarted(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
+    ReportSender restarted(QStringLiteral("12"), pending);
     QCOMPARE(restarted.waiting(), 1);
-    QCOMPARE(restarted.send({}), QString());
+    QCOMPARE(restarted.send({}, leitor()), QString());
     QCOMPARE(restarted.waiting(), 0);
     const QMap<QString, qint64> sums = arrived(QStringLiteral("12"));
     QCOMPARE(sums.value(QStringLiteral("encontrados")), 6);
@@ -161,8 +174,8 @@ void TestRelatorioRede::aBatchSentAgainIsKeptOnce()
 {
     const StoreCounts counts = lookups(QDateTime::currentDateTime(), 4, 1, 0);
     {
-        ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
-        QCOMPARE(sender.send(counts), QString());
+        ReportSender sender(QStringLiteral("7"), pending);
+        QCOMPARE(sender.send(counts, leitor()), QString());
     }
     const QString id = admin(QStringLiteral("SELECT DISTINCT lote FROM relatorio_lojas")).value(0).value(0).toString();
     QVERIFY(!id.isEmpty());
@@ -172,9 +185,9 @@ void TestRelatorioRede::aBatchSentAgainIsKeptOnce()
                             {QStringLiteral("contagens"), counts.toJson()}};
     file.write(QJsonDocument(QJsonObject{{QStringLiteral("lotes"), QJsonArray{batch}}}).toJson());
     file.close();
-    ReportSender again(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
+    ReportSender again(QStringLiteral("7"), pending);
     QCOMPARE(again.waiting(), 1);
-    QCOMPARE(again.send({}), QString());
+    QCOMPARE(again.send({}, leitor()), QString());
     QCOMPARE(arrived(QStringLiteral("7")).value(QStringLiteral("encontrados")), 4);
 }
 
@@ -194,7 +207,7 @@ void TestRelatorioRede::aPendingFileThatCannotBeReadIsSetAside()
     QFile file(pending);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size());
     file.close();
-    const ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending);
+    const ReportSender sender(QStringLiteral("7"), pending);
     QCOMPARE(sender.waiting(), 0);
     QVERIFY(!QFileInfo::exists(pending));
     QCOMPARE(QFileInfo(pending + QStringLiteral(".ilegivel")).size(), contents.size());
@@ -287,19 +300,32 @@ void TestRelatorioRede::theStoresLoginCannotReadTheReports()
              qPrintable(store.error()));
 }
 
-// The reporter's own thread: what the terminals looked up arrives within an
-// interval, with a heartbeat while the service runs; what it holds when it
-// ends waits in the file.
+// The reporter's own thread, on the connection the catalogue's lookups
+// lend it: what the terminals looked up arrives within an interval, with a
+// heartbeat while the service runs, and the store's login makes no second
+// session; what it holds when it ends waits in the file.
 void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
 {
+    QCOMPARE(TestCluster::import(TestCluster::writeCsv(work.filePath(QStringLiteral("produtos.csv")), "42;Café;15,00\n"),
+                                 pg.url(QStringLiteral("postgres"))),
+             0);
+    admin(QStringLiteral("GRANT SELECT ON produtos TO leitor"));
+    PriceLookups lookups(pg.url(QStringLiteral("leitor")));
+    QSignalSpy described(&lookups, &PriceLookups::described);
+    lookups.describe();
+    QVERIFY(described.wait(5000));
+    const QString sessions = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = 'leitor'");
+    const int before = admin(sessions).value(0).value(0).toInt();
     {
-        NetworkReporter reporter(pg.url(QStringLiteral("leitor")), QStringLiteral("3"), pending, 200);
+        NetworkReporter reporter(lookups.serverLoan(), QStringLiteral("3"), pending, 200);
         QSignalSpy sent(&reporter, &NetworkReporter::sent);
         reporter.serving(true);
         reporter.record(0, QStringLiteral("42"), Lookup{Lookup::Result::Found, QStringLiteral("Café"), 1500, {}});
         reporter.record(1, QStringLiteral("99"), Lookup{Lookup::Result::NotFound, {}, 0, {}});
         QVERIFY(sent.wait(5000));
         QCOMPARE(sent.first().first().toString(), QString());
+        if (!TestCluster::throughPooler()) // which keeps server sessions of its own
+            QCOMPARE(admin(sessions).value(0).value(0).toInt(), before);
         reporter.serving(false);
         QTest::qWait(100);
         reporter.record(0, QStringLiteral("42"), Lookup{Lookup::Result::Found, QStringLiteral("Café"), 1500, {}});
@@ -312,8 +338,8 @@ void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
                                                        "WHERE terminal IS NOT NULL ORDER BY 1"));
     QCOMPARE(terminals.size(), 2);
     QCOMPARE(terminals.value(0).value(0).toInt(), 0); // numbered as the log and the status line number them
-    ReportSender after(pg.url(QStringLiteral("leitor")), QStringLiteral("3"), pending);
-    QCOMPARE(after.send({}), QString());
+    ReportSender after(QStringLiteral("3"), pending);
+    QCOMPARE(after.send({}, leitor()), QString());
     QCOMPARE(arrived(QStringLiteral("3")).value(QStringLiteral("encontrados")), 2);
 }
 
@@ -328,8 +354,8 @@ void TestRelatorioRede::headOfficeReportOfKnownCounts()
     store12.beat(now); // the store serving
     StoreCounts store7 = lookups(now, 1, 1, 2); // 7890 again
     store7.beat(now);
-    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending).send(store12), QString());
-    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending).send(store7), QString());
+    QCOMPARE(ReportSender(QStringLiteral("12"), pending).send(store12, leitor()), QString());
+    QCOMPARE(ReportSender(QStringLiteral("7"), pending).send(store7, leitor()), QString());
 
     PgConnection db(pg.params("postgres"));
     QVERIFY(db.open(5000));
@@ -388,16 +414,16 @@ void TestRelatorioRede::aDatabaseWithoutTheReportSaysWhatToRun()
 void TestRelatorioRede::theDailySumsFollowTheTable()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    ReportSender sender(pg.url(QStringLiteral("leitor")), QStringLiteral("12"), pending);
-    QCOMPARE(sender.send(lookups(now, 3, 2, 1)), QString());
-    QCOMPARE(sender.send(lookups(now.addSecs(60), 1, 1, 0)), QString());
+    ReportSender sender(QStringLiteral("12"), pending);
+    QCOMPARE(sender.send(lookups(now, 3, 2, 1), leitor()), QString());
+    QCOMPARE(sender.send(lookups(now.addSecs(60), 1, 1, 0), leitor()), QString());
     const QString id = admin(QStringLiteral("SELECT min(lote) FROM relatorio_lojas")).value(0).value(0).toString();
     admin(QStringLiteral("INSERT INTO lojas_logins VALUES ('postgres', '12') ON CONFLICT DO NOTHING"));
     admin(QStringLiteral("SELECT relatorio_enviar('12', '%1', (SELECT jsonb_agg(jsonb_build_object('linha', linha, "
                          "'tipo', tipo, 'dia', dia, 'terminal', terminal, 'codigo', codigo, 'quantidade', quantidade, "
                          "'momento', momento)) FROM relatorio_lojas WHERE lote = '%1'))")
               .arg(id)); // the same batch again
-    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending).send(lookups(now, 2, 0, 0)),
+    QCOMPARE(ReportSender(QStringLiteral("7"), pending).send(lookups(now, 2, 0, 0), leitor()),
              QString());
     QCOMPARE(sumsUnlikeTheTable(), 0);
     QCOMPARE(admin(QStringLiteral("SELECT quantidade FROM relatorio_lojas_dias WHERE loja = '12' "
@@ -427,8 +453,8 @@ void TestRelatorioRede::theDailySumsFollowTheTable()
 // script, run again as the chain's recipe says, sums what they sent.
 void TestRelatorioRede::aDatabaseMadeBeforeTheDailySumsGetsThem()
 {
-    QCOMPARE(ReportSender(pg.url(QStringLiteral("leitor")), QStringLiteral("7"), pending)
-                 .send(lookups(QDateTime::currentDateTime(), 2, 3, 1)),
+    QCOMPARE(ReportSender(QStringLiteral("7"), pending)
+                 .send(lookups(QDateTime::currentDateTime(), 2, 3, 1), leitor()),
              QString());
     admin(QStringLiteral("DROP TABLE relatorio_lojas_dias"));
     admin(QStringLiteral("DROP FUNCTION relatorio_lojas_somar() CASCADE"));

@@ -24,7 +24,6 @@ private:
     QTemporaryDir work;
     const QDateTime morning{QDate(2026, 12, 14), QTime(9, 30)};
     // A server nobody answers at: a socket folder with nothing in it.
-    QString nowhere() const { return QStringLiteral("postgresql:///lumicador?host=%1&user=loja").arg(work.path()); }
 };
 
 void TestStoreCounts::lookupsAreCountedByDayTerminalAndCode()
@@ -79,15 +78,15 @@ void TestStoreCounts::batchesWaitWhileTheServerIsOut()
     StoreCounts counts;
     counts.add(1, Lookup::Result::Found, QStringLiteral("42"), morning);
     {
-        ReportSender sender(nowhere(), QStringLiteral("12"), file);
-        QVERIFY(!sender.send(counts).isEmpty());
-        QVERIFY(!sender.send(counts).isEmpty());
+        ReportSender sender(QStringLiteral("12"), file);
+        QVERIFY(!sender.send(counts, nullptr).isEmpty());
+        QVERIFY(!sender.send(counts, nullptr).isEmpty());
         QCOMPARE(sender.waiting(), 1);
         QVERIFY(sender.keep(counts));
     }
-    ReportSender restarted(nowhere(), QStringLiteral("12"), file);
+    ReportSender restarted(QStringLiteral("12"), file);
     QCOMPARE(restarted.waiting(), 1);
-    QVERIFY(!restarted.send({}).isEmpty());
+    QVERIFY(!restarted.send({}, nullptr).isEmpty());
     QVERIFY(QFile::exists(file));
 }
 
@@ -98,13 +97,13 @@ void TestStoreCounts::anUnreadableFileIsSetAside()
     QVERIFY(cut.open(QIODevice::WriteOnly));
     cut.write("{\"lotes\": [{\"id\": \"a\", \"contagens\": {\"terminais\": [[\"2026-12-");
     cut.close();
-    ReportSender sender(nowhere(), QStringLiteral("12"), file);
+    ReportSender sender(QStringLiteral("12"), file);
     QCOMPARE(sender.waiting(), 0);
     QVERIFY(QFile::exists(file + QStringLiteral(".ilegivel")));
     StoreCounts counts;
     counts.add(1, Lookup::Result::Found, QStringLiteral("42"), morning);
     QVERIFY(sender.keep(counts));
-    QCOMPARE(ReportSender(nowhere(), QStringLiteral("12"), file).waiting(), 1);
+    QCOMPARE(ReportSender(QStringLiteral("12"), file).waiting(), 1);
 }
 
 // A chain's stores started together report a minute apart on average,
