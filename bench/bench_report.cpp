@@ -221,16 +221,19 @@ int main(int argc, char *argv[])
                     shaped.import.cpuSeconds, shaped.import.peakMb, shaped.plain.cpuSeconds, shaped.plain.peakMb,
                     cpuRatio, memoryRatio, verdict(cpuRatio <= 1.2 && memoryRatio <= 1.2));
     }
-    const double lookupRatio = catalogue.lookupP50Us / catalogue.rawLookupP50Us;
-    std::printf("| lookup in that catalogue (median, 99th pct.) | %.1f us, %.1f us | a prepared sqlite3 lookup: "
-                "%.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
-                catalogue.lookupP50Us, catalogue.lookupP99Us, catalogue.rawLookupP50Us, catalogue.rawLookupP99Us,
-                lookupRatio, verdict(lookupRatio <= 1.2 && catalogue.lookupP99Us < 1000));
-    const double absentRatio = catalogue.absentP50Us / catalogue.rawAbsentP50Us;
-    std::printf("| lookup in that catalogue of codes it has not (median, 99th pct.) | %.1f us, %.1f us | the same "
-                "prepared sqlite3 lookup: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
-                catalogue.absentP50Us, catalogue.absentP99Us, catalogue.rawAbsentP50Us, catalogue.rawAbsentP99Us,
-                absentRatio, verdict(absentRatio <= 1.2 && catalogue.absentP99Us < 1000));
+    const auto lookupRow = [](const char *what, double p50, double p99, const char *floorName, double floorP50,
+                              double floorP99) {
+        const double ratio = p50 / floorP50;
+        std::printf("| lookup in that catalogue%s (median, 99th pct.) | %.1f us, %.1f us | %s: %.1f us, %.1f us | "
+                    "p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
+                    what, p50, p99, floorName, floorP50, floorP99, ratio, verdict(ratio <= 1.2 && p99 < 1000));
+    };
+    lookupRow("", catalogue.lookupP50Us, catalogue.lookupP99Us, "a prepared sqlite3 lookup", catalogue.rawLookupP50Us,
+              catalogue.rawLookupP99Us);
+    lookupRow(" of codes it has not", catalogue.absentP50Us, catalogue.absentP99Us, "the same prepared sqlite3 lookup",
+              catalogue.rawAbsentP50Us, catalogue.rawAbsentP99Us);
+    lookupRow(" of scale labels (2CCCCCCVVVVVD) of its scale items", catalogue.labelP50Us, catalogue.labelP99Us,
+              "the same lookup of the label, then of its item", catalogue.rawLabelP50Us, catalogue.rawLabelP99Us);
     const double compareRatio = catalogue.comparison.cpuSeconds / catalogue.comparisonFloor.cpuSeconds;
     std::printf("| till export of a million codes against the catalogue (comparar): CPU, elapsed, peak memory | "
                 "%.2f s, %.2f s, %.1f MB | one scan into a hash, the export joined: %.2f s, %.2f s, %.1f MB | "
@@ -242,11 +245,15 @@ int main(int argc, char *argv[])
     std::printf("| import of the same into PostgreSQL (COPY) | %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s | "
                 "within 1.5 x (%.2f x) | %s |\n",
                 postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 1.5));
-    const double pgLookupRatio = postgres.socketP50Us / postgres.rawP50Us;
-    std::printf("| lookup on PostgreSQL, Unix socket (median, 99th pct.) | %.1f us, %.1f us | the same query through "
-                "libpq, prepared: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
-                postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us, pgLookupRatio,
-                verdict(pgLookupRatio <= 1.2 && postgres.socketP99Us < 2000));
+    const auto pgLookupRow = [](const char *what, double p50, double p99, double floorP50, double floorP99) {
+        const double ratio = p50 / floorP50;
+        std::printf("| lookup on PostgreSQL, Unix socket%s (median, 99th pct.) | %.1f us, %.1f us | the same query "
+                    "through libpq, prepared: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+                    what, p50, p99, floorP50, floorP99, ratio, verdict(ratio <= 1.2 && p99 < 2000));
+    };
+    pgLookupRow("", postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us);
+    pgLookupRow(", codes it has not", postgres.absentP50Us, postgres.absentP99Us, postgres.rawAbsentP50Us,
+                postgres.rawAbsentP99Us);
     const auto storesRow = [&postgres](const char *what, double p50, double p99, double directP50, double directP99) {
         std::printf(
             "| %d stores through PgBouncer (transaction mode), %s (median, 99th pct.) | %.1f us, %.1f us, "

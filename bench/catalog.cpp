@@ -22,19 +22,56 @@ namespace {
 
 constexpr qint64 productCount = 1000000;
 constexpr int lookups = 20000;
-// The i-th product's code: an EAN-13 of Brazil's prefix with its check
-// digit, the products in no order of their codes (7919 is prime to 10^9);
-// one in fifty a scale item's short code ("2" and six digits).
-qint64 codeOf(qint64 i)
+constexpr qint64 scaleItems = productCount / 50;
+
+// Twelve digits and their EAN-13 check digit.
+qint64 withCheckDigit(qint64 twelve)
 {
-    if (i % 50 == 7)
-        return 2000000 + i / 50;
-    const qint64 twelve = 789000000000 + (i * 7919 + 104729) % 1000000000;
     int sum = 0;
     qint64 rest = twelve;
     for (int position = 0; position < 12; ++position, rest /= 10)
         sum += static_cast<int>(rest % 10) * (position % 2 == 0 ? 3 : 1);
     return twelve * 10 + (10 - sum % 10) % 10;
+}
+
+// The i-th product's code: an EAN-13 of Brazil's prefix with its check
+// digit, the products in no order of their codes (7919 is prime to 10^9);
+// one in fifty a scale item's short code (its PLU, 1 to 20000 in a million).
+qint64 codeOf(qint64 i)
+{
+    if (i % 50 == 7)
+        return 1 + i / 50;
+    return withCheckDigit(789000000000 + (i * 7919 + 104729) % 1000000000);
+}
+
+// A scale's price label for an item, in the standard layout 2CCCCCCVVVVVD:
+// the item's code in six digits, the price in five, the check digit.
+qint64 labelOf(qint64 item, qint64 cents)
+{
+    return withCheckDigit(200000000000 + item * 100000 + cents);
+}
+
+qint64 itemOfLabel(qint64 label)
+{
+    return label / 1000000 % 1000000;
+}
+
+// What a run of lookups asks for: codes the catalogue has, one in ten not
+// (falling between two that it has); only codes it has not; scale labels of
+// its scale items.
+enum class Asked { MostlyPresent, Absent, Labels };
+
+qint64 askedCode(Asked asked, int i, QRandomGenerator &random)
+{
+    switch (asked) {
+    case Asked::MostlyPresent:
+        return codeOf(random.bounded(productCount) + (i % 10 == 0 ? productCount : 0));
+    case Asked::Absent:
+        return codeOf(random.bounded(productCount) + productCount);
+    case Asked::Labels:
+        break;
+    }
+    return labelOf(1 + random.bounded(scaleItems), 100 + random.bounded(99000));
 }
 
 // A store's description: 30 to 50 characters, accented, sometimes an inch mark.
@@ -181,20 +218,19 @@ struct Latency
     double p99Us = 0;
 };
 
-// Times each way of looking up on the same random codes, `absentInTen` in
-// ten of them not in the catalogue (they fall between two that are). Each first looks
+// Times each way of looking up on the same random codes, as `asked`. Each first looks
 // them all up once untimed, so that whoever comes first finds the same caches
 // warm as whoever comes after; then the ways take a slice of the codes each in
 // turns, so that a machine that slows down for a while slows them alike, each
 // slice starting with the next way: the second to look a slice up finds the
 // pages the first has just read (always second, a prepared sqlite3 lookup
 // looked 1.16 times faster than the program instead of 1.05).
-std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds, int absentInTen = 1)
+std::vector<Latency> timeLookupsInTurns(const std::vector<Find> &finds, Asked asked = Asked::MostlyPresent)
 {
     std::vector<qint64> codes;
     QRandomGenerator random(7);
     for (int i = 0; i < lookups; ++i)
-        codes.push_back(codeOf(random.bounded(productCount) + (i % 10 < absentInTen ? productCount : 0)));
+        codes.push_back(askedCode(asked, i, random));
     for (const Find &find : finds) {
         for (const qint64 code : codes)
             find(code);
@@ -355,6 +391,11 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     figures.storeP99Us = latencies[3].p99Us;
     figures.rawStoreP50Us = latencies[4].p50Us;
     figures.rawStoreP99Us = latencies[4].p99Us;
+    const std::vector<Latency> absent = timeLookupsInTurns({catalogFind(socket), std::cref(raw)}, Asked::Absent);
+    figures.absentP50Us = absent[0].p50Us;
+    figures.absentP99Us = absent[0].p99Us;
+    figures.rawAbsentP50Us = absent[1].p50Us;
+    figures.rawAbsentP99Us = absent[1].p99Us;
 }
 
 // The head office's report over 30 days of 50 stores, as they send it: each
@@ -494,11 +535,21 @@ CatalogFigures measureCatalog(const QString &folder, const QString &importer)
     figures.rawLookupP50Us = latencies[1].p50Us;
     figures.rawLookupP99Us = latencies[1].p99Us;
     // Codes the catalogue has not, alone: the floor's one probe answers them too.
-    const std::vector<Latency> absent = timeLookupsInTurns({catalogFind(catalog), std::cref(raw)}, 10);
+    const std::vector<Latency> absent = timeLookupsInTurns({catalogFind(catalog), std::cref(raw)}, Asked::Absent);
     figures.absentP50Us = absent[0].p50Us;
     figures.absentP99Us = absent[0].p99Us;
     figures.rawAbsentP50Us = absent[1].p50Us;
     figures.rawAbsentP99Us = absent[1].p99Us;
+    // Scale labels: the floor probes the label, which is not there, then its item.
+    const Find rawLabel = [&raw](qint64 label) {
+        raw(label);
+        raw(itemOfLabel(label));
+    };
+    const std::vector<Latency> labels = timeLookupsInTurns({catalogFind(catalog), rawLabel}, Asked::Labels);
+    figures.labelP50Us = labels[0].p50Us;
+    figures.labelP99Us = labels[0].p99Us;
+    figures.rawLabelP50Us = labels[1].p50Us;
+    figures.rawLabelP99Us = labels[1].p99Us;
     return figures;
 }
 

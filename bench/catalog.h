@@ -50,6 +50,10 @@ struct CatalogFigures
     double absentP99Us = 0;
     double rawAbsentP50Us = 0;
     double rawAbsentP99Us = 0;
+    double labelP50Us = 0; // scale labels of the catalogue's scale items
+    double labelP99Us = 0;
+    double rawLabelP50Us = 0; // the floor: the label's probe, then its item's
+    double rawLabelP99Us = 0;
     // The till's export of the same million codes compared with the catalogue
     // (lumicador-catalogo comparar), beside one scan into a hash and a join.
     ProgramRun comparison, comparisonFloor;
@@ -69,7 +73,9 @@ struct PostgresFigures
     double importSeconds = 0;
     double copySeconds = 0; // the floor: psql \copy of the same CSV, then CREATE UNIQUE INDEX
     double socketP50Us = 0, socketP99Us = 0;
-    double rawP50Us = 0, rawP99Us = 0; // the floor: the lookup's query through libpq's PQexecParams
+    double rawP50Us = 0, rawP99Us = 0;       // the floor: the lookup's query through libpq's PQexecParams
+    double absentP50Us = 0, absentP99Us = 0; // over the socket, of codes the catalogue has not
+    double rawAbsentP50Us = 0, rawAbsentP99Us = 0;
     double tcpP50Us = 0, tcpP99Us = 0;
     double storeP50Us = 0, storeP99Us = 0;       // a store's, with prices of its own, over the socket
     double rawStoreP50Us = 0, rawStoreP99Us = 0; // the floor: its query through libpq

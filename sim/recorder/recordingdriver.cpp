@@ -9,7 +9,9 @@
 // (after its first cursor move); RECORDER_KEYS_FILE names a file whose lines
 // of such codes, added while the host runs, are taken as they come, for a
 // test that types at moments of its own (a line "1: 31 0D" for terminal 1's
-// key polls, which take it at once). On Windows, RECORDER_HELPER names a library
+// key polls, which take it at once). With RECORDER_CLOCK set, each line of the
+// log ends with when the call came, " @" and microseconds since 1970, for a
+// benchmark to time what followed it. On Windows, RECORDER_HELPER names a library
 // that ConfigLpt loads by bare name, as some vendors' drivers load their own
 // helpers, recording whether it was found. RECORDER_CONFIG_SLEEP_MS makes
 // ConfigLpt take that long, as a driver stuck on its port; RECORDER_CRASH_AT
@@ -109,6 +111,7 @@ void readEnvironmentFile()
 struct Script
 {
     std::FILE *log = nullptr;
+    bool clock = false;      // each logged line says when
     std::deque<int> keys[2]; // terminal 0's once released; terminal 1's from the file
     bool released = false;
     const char *keysFile = nullptr;
@@ -120,6 +123,7 @@ struct Script
         keysFile = std::getenv("RECORDER_KEYS_FILE");
         if (const char *path = std::getenv("RECORDER_LOG"))
             log = std::fopen(path, "ab");
+        clock = std::getenv("RECORDER_CLOCK") != nullptr;
         if (const char *codes = std::getenv("RECORDER_KEYS"))
             take(codes);
     }
@@ -167,6 +171,10 @@ Script &script()
 void keep(std::string line)
 {
     if (std::FILE *log = script().log) {
+        if (script().clock) {
+            const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+            line += " @" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(since1970).count());
+        }
         std::fprintf(log, "%s\n", line.c_str());
         std::fflush(log);
     } else {
