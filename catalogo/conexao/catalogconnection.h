@@ -9,7 +9,8 @@ using CatalogRows = QList<QVariantList>;
 
 // One connection to where the catalogue is kept, for the thread that made it:
 // statements with parameters (written as ?), each within a deadline. Numbers
-// come back as integers, text as text, NULL as a null value.
+// come back as integers, truth values as 1 or 0 (as SQLite gives them), text
+// as text, NULL as a null value.
 class CatalogConnection
 {
 public:

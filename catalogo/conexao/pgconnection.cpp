@@ -23,8 +23,8 @@ QString tr(const char *text)
 // How long one wait on the socket lasts before the leaving flag is looked at.
 constexpr int sliceMs = 50;
 
-// Type numbers of the integer types (pg_type's oid).
-constexpr Oid int8Oid = 20, int2Oid = 21, int4Oid = 23;
+// Type numbers of the boolean and integer types (pg_type's oid).
+constexpr Oid boolOid = 16, int8Oid = 20, int2Oid = 21, int4Oid = 23;
 
 // SQLSTATE classes of a server that may answer later: connection problems,
 // too many connections, a server starting up or shutting down.
@@ -54,6 +54,8 @@ QVariant valueAt(const PGresult *result, int row, int column)
         return {};
     const char *text = PQgetvalue(result, row, column);
     switch (PQftype(result, column)) {
+    case boolOid:
+        return QVariant(qlonglong(text[0] == 't'));
     case int8Oid:
     case int2Oid:
     case int4Oid:

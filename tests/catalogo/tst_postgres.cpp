@@ -30,6 +30,7 @@ private slots:
     void lookupsFoundAndNotFound();
     void statementsKeptPreparedForTheSession();
     void statementsSentTogether();
+    void valuesComeBackAsFromAFile();
     void badRowsLeaveTheTableAsItWas();
     void replaceIsAtomicWhileLookupsRun();
     void aReaderHoldingTheTableDelaysTheImportNotTheStores();
@@ -126,6 +127,25 @@ void TestPostgres::statementsKeptPreparedForTheSession()
         QCOMPARE(rows.size(), 1);
         db.close();
     }
+}
+
+// As SQLite gives them: a truth value is an integer, 1 or 0, which the
+// lookups' checks of the catalogue read as they read a file's.
+void TestPostgres::valuesComeBackAsFromAFile()
+{
+    PgConnection db(pg.params("postgres"));
+    QVERIFY2(db.open(5000), qPrintable(db.error()));
+    CatalogRows rows;
+    QVERIFY2(db.run(QStringLiteral("SELECT 42::bigint, true, EXISTS (SELECT 1 WHERE false), 'x'::text, NULL"), {}, rows,
+                    5000),
+             qPrintable(db.error()));
+    const QVariantList row = rows.value(0);
+    QCOMPARE(row.value(0), QVariant(qlonglong(42)));
+    QCOMPARE(row.value(1), QVariant(qlonglong(1)));
+    QCOMPARE(row.value(2), QVariant(qlonglong(0)));
+    QVERIFY(!row.value(2).toBool());
+    QCOMPARE(row.value(3), QVariant(QStringLiteral("x")));
+    QVERIFY(row.value(4).isNull());
 }
 
 // In one round trip: after one the server refuses, the rest are not run, and
