@@ -124,36 +124,6 @@ QString decodeCsvText(const QByteArray &bytes)
     return text;
 }
 
-qsizetype RecordEnds::in(QStringView text)
-{
-    for (; m_scanned < text.size(); ++m_scanned) {
-        const QChar c = text[m_scanned];
-        const bool lineEnd = c == u'\n' || c == u'\r';
-        if (m_state == State::Quoted) {
-            if (c == u'"')
-                m_state = State::QuoteInQuoted;
-            continue;
-        }
-        if (m_state == State::QuoteInQuoted && c == u'"') { // a doubled quote
-            m_state = State::Quoted;
-            continue;
-        }
-        if (c == u'\r' && m_scanned + 1 == text.size())
-            break; // a CR alone, or the first of CRLF: told by what comes next
-        if (lineEnd) {
-            m_state = State::FieldStart;
-            m_end = m_scanned + (c == u'\r' && text[m_scanned + 1] == u'\n' ? 2 : 1);
-            m_scanned = m_end - 1;
-        } else if (c == m_separator)
-            m_state = State::FieldStart;
-        else if (m_state == State::FieldStart)
-            m_state = c == u'"' ? State::Quoted : State::Unquoted;
-        else
-            m_state = State::Unquoted; // a quote inside a field, or text after a closing one
-    }
-    return m_end;
-}
-
 QChar detectSeparator(QStringView text)
 {
     bool quoted = false;
@@ -182,10 +152,13 @@ public:
     Scanner(QStringView text, QChar separator, int firstLine) : m_text(text), m_separator(separator), m_line(firstLine)
     { }
 
-    int run(const std::function<void(const CsvRecord &)> &visit)
+    // Visits the records; with `wholeOnly`, stops before one the text cuts
+    // short. Returns where it stopped.
+    qsizetype run(const std::function<void(const CsvRecord &)> &visit, bool wholeOnly)
     {
         CsvRecord record;
         while (m_at < m_text.size()) {
+            const qsizetype start = m_at;
             record.line = m_line;
             record.fields.clear();
             record.problem.clear();
@@ -193,12 +166,18 @@ public:
             bool endOfRecord = false;
             while (!endOfRecord)
                 record.fields.append(field(endOfRecord, record.problem));
+            if (wholeOnly && m_cutShort) {
+                m_at = start;
+                m_line = record.line;
+                break;
+            }
             const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
             if (!blank)
                 visit(record);
         }
-        return m_line;
+        return m_at;
     }
+    int line() const { return m_line; }
 
 private:
     // One field, and whether the record ends after it; what is wrong with its
@@ -215,6 +194,9 @@ private:
             problem = QCoreApplication::translate("Importer", "texto depois das aspas que fecham o campo %1: \"%2\"")
                           .arg(value.isEmpty() ? QStringLiteral("vazio") : value.toString(), rest.trimmed());
         endOfRecord = m_at >= m_text.size() || m_text[m_at] != m_separator;
+        // Ended by the text rather than a line break, or by a CR the text's
+        // end may have cut from its LF.
+        m_cutShort = endOfRecord && (m_at >= m_text.size() || (m_text[m_at] == u'\r' && m_at + 1 == m_text.size()));
         if (m_at < m_text.size()) {
             const bool crlf = m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n';
             m_at += crlf ? 2 : 1;
@@ -254,6 +236,7 @@ private:
     std::deque<QString> m_unquoted; // fields of the current record with their quotes undone
     qsizetype m_at = 0;
     int m_line;
+    bool m_cutShort = false; // the last record ended with the text
 };
 
 } // namespace
@@ -261,5 +244,16 @@ private:
 int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
                    int firstLine)
 {
-    return Scanner(text, separator, firstLine).run(visit);
+    Scanner scanner(text, separator, firstLine);
+    scanner.run(visit, false);
+    return scanner.line();
+}
+
+qsizetype readWholeCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+                              int &line)
+{
+    Scanner scanner(text, separator, line);
+    const qsizetype read = scanner.run(visit, true);
+    line = scanner.line();
+    return read;
 }

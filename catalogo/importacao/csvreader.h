@@ -78,30 +78,11 @@ QChar detectSeparator(QStringView text);
 int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
                    int firstLine = 1);
 
-// Where the whole records end in a text read a block at a time, by the same
-// rules as readCsvRecords: a quote opens a quoted field only where a field
-// starts (elsewhere, as in TV 42", it is text); a line ends at LF, CRLF or a
-// CR alone. Each character is looked at once, however the blocks fall.
-class RecordEnds
-{
-public:
-    explicit RecordEnds(QChar separator) : m_separator(separator) { }
-
-    // Just past the last whole record in `text`: what was given before, less
-    // what was taken, and more after it. 0 when none ends in it yet.
-    qsizetype in(QStringView text);
-    // The first `count` characters were taken from the text.
-    void taken(qsizetype count)
-    {
-        m_scanned -= count;
-        m_end -= count;
-    }
-
-private:
-    enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
-
-    QChar m_separator;
-    State m_state = State::FieldStart;
-    qsizetype m_scanned = 0; // where the next look starts
-    qsizetype m_end = 0;     // just past the last record end found
-};
+// The same over a text read a block at a time: visits the records that end
+// in it (at a line break: LF, CRLF, or a CR that something other than LF
+// follows) and returns where the first one that does not starts, for the
+// next block to carry on from; `line` is that record's line, and moves on.
+// A record cut by the block (in quotes, or a CR that may be CRLF's) waits,
+// however the blocks fall.
+qsizetype readWholeCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+                              int &line);

@@ -121,14 +121,21 @@ bool simplifiedLongerThan(QStringView text, qsizetype columns)
     return (inBlank && length > 0 ? length - 1 : length) > columns;
 }
 
-// The first half of a UTF-16 surrogate pair without its other half.
-std::optional<QChar> loneSurrogateIn(QStringView text)
+// The first character that stands for none: NotUtf8, or half of a UTF-16
+// surrogate pair without its other half. One look at each character, most of
+// them below both.
+std::optional<QChar> unreadableIn(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+        const QChar c = text[i];
+        if (c.unicode() < 0xD800)
+            continue;
+        if (c == NotUtf8)
+            return c;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
             ++i;
-        else if (text[i].isSurrogate())
-            return text[i];
+        else if (c.isSurrogate())
+            return c;
     }
     return std::nullopt;
 }
@@ -243,11 +250,12 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         return std::nullopt;
     }
     for (const QStringView field : record.fields) {
-        if (field.contains(NotUtf8)) {
+        const std::optional<QChar> unreadable = unreadableIn(field);
+        if (unreadable == NotUtf8) {
             problem.reason = tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
             return std::nullopt;
         }
-        if (const std::optional<QChar> half = loneSurrogateIn(field)) {
+        if (const std::optional<QChar> half = unreadable) {
             problem.reason = tr("um caractere pela metade (U+%1, metade de um par UTF-16, como de um emoji) em \"%2\"")
                                  .arg(half->unicode(), 4, 16, QLatin1Char('0'))
                                  .arg(field.toString().remove(*half));
@@ -512,20 +520,20 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
     CsvDecoder decoder(encoding);
     QString pending; // decoded text from the end of the last whole record on
     std::optional<QChar> separator;
-    std::optional<RecordEnds> ends;
     int line = 1;
+    // A record longer than a block (a long text in quotes) is read again only
+    // once the text after it has doubled: each character is read about twice
+    // at most, however long the record.
+    qsizetype readAgainAt = 0;
     const qint64 total = std::max<qint64>(1, file.size());
     while (report.error.isEmpty() && readBlock()) {
         decoder.decodeInto(block, pending);
-        if (!separator && (pending.contains(u'\n') || pending.contains(u'\r') || file.atEnd())) {
+        if (!separator && (pending.contains(u'\n') || pending.contains(u'\r') || file.atEnd()))
             separator = detectSeparator(pending);
-            ends.emplace(*separator);
-        }
-        const qsizetype whole = ends ? ends->in(pending) : 0;
-        if (whole > 0) {
-            line = readCsvRecords(QStringView(pending).first(whole), *separator, visit, line);
+        if (separator && pending.size() >= readAgainAt) {
+            const qsizetype whole = readWholeCsvRecords(pending, *separator, visit, line);
             pending.remove(0, whole);
-            ends->taken(whole);
+            readAgainAt = whole > 0 ? 0 : 2 * pending.size();
         }
         if (progress)
             progress(file.pos(), total);

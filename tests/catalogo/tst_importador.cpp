@@ -796,39 +796,51 @@ void TestImportador::exportReadInBlocks()
 
 // Where the whole records end as the blocks come: a quote inside a field is
 // text (it opens no quoted field), a CR alone ends a line, and a CRLF or a
-// doubled quote cut by a block is told by what follows.
+// doubled quote cut by a block is told by what follows; each record is read
+// once, on the line it starts.
 void TestImportador::recordEndsFoundOnceByTheReadersRules_data()
 {
     QTest::addColumn<QStringList>("blocks");
-    QTest::addColumn<QList<qsizetype>>("ends"); // after each block, in the whole text
+    QTest::addColumn<QList<qsizetype>>("ends");   // after each block, in the whole text
+    QTest::addColumn<QStringList>("records"); // each read: its first field, "@", its line
     QTest::newRow("an inch mark") << QStringList{"1;TV LED 42\";10,00\n2;Ra", "dio;5,00\n"}
-                                  << QList<qsizetype>{19, 32};
-    QTest::newRow("CR alone") << QStringList{"1;TV;10,00\r2;Ra", "dio;5,00\r3"} << QList<qsizetype>{11, 24};
+                                  << QList<qsizetype>{19, 32} << QStringList{"1@1", "2@2"};
+    QTest::newRow("CR alone") << QStringList{"1;TV;10,00\r2;Ra", "dio;5,00\r3"} << QList<qsizetype>{11, 24}
+                              << QStringList{"1@1", "2@2"};
     QTest::newRow("CRLF cut by the block") << QStringList{"1;TV;10,00\r", "\n2;Radio;5,00\r\n"}
-                                           << QList<qsizetype>{0, 26};
+                                           << QList<qsizetype>{0, 26} << QStringList{"1@1", "2@2"};
     QTest::newRow("a line break in quotes") << QStringList{"1;\"TV\n42\";10,00\n2;\"Ra", "dio\";5,00\n"}
-                                            << QList<qsizetype>{16, 31};
+                                            << QList<qsizetype>{16, 31} << QStringList{"1@1", "2@3"};
     QTest::newRow("a doubled quote cut by the block") << QStringList{"1;\"TV 42\"", "\"\n\";10,00\n"}
-                                                      << QList<qsizetype>{0, 19};
+                                                      << QList<qsizetype>{0, 19} << QStringList{"1@1"};
+    QTest::newRow("a separator last") << QStringList{"1;TV;", "10,00\n"} << QList<qsizetype>{0, 11}
+                                      << QStringList{"1@1"};
 }
 
 void TestImportador::recordEndsFoundOnceByTheReadersRules()
 {
     QFETCH(QStringList, blocks);
     QFETCH(QList<qsizetype>, ends);
-    RecordEnds finder(u';');
+    QFETCH(QStringList, records);
     QString pending;
     qsizetype taken = 0;
+    int line = 1;
     QList<qsizetype> found;
+    QStringList read;
     for (const QString &block : blocks) {
         pending += block;
-        const qsizetype end = finder.in(pending);
+        const qsizetype end = readWholeCsvRecords(
+            pending, u';',
+            [&read](const CsvRecord &record) {
+                read << record.fields.value(0).toString() + u'@' + QString::number(record.line);
+            },
+            line);
         found << taken + end;
         pending.remove(0, end);
-        finder.taken(end);
         taken += end;
     }
     QCOMPARE(found, ends);
+    QCOMPARE(read, records);
 }
 
 // Half of a surrogate pair in a UTF-16 export: its line is refused, naming
