@@ -527,8 +527,10 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
     qsizetype readAgainAt = 0;
     const qint64 total = std::max<qint64>(1, file.size());
     while (report.error.isEmpty() && readBlock()) {
+        const qsizetype decoded = pending.size();
         decoder.decodeInto(block, pending);
-        if (!separator && (pending.contains(u'\n') || pending.contains(u'\r') || file.atEnd()))
+        const QStringView added = QStringView(pending).sliced(decoded); // only it may end the first line
+        if (!separator && (added.contains(u'\n') || added.contains(u'\r') || file.atEnd()))
             separator = detectSeparator(pending);
         if (separator && pending.size() >= readAgainAt) {
             const qsizetype whole = readWholeCsvRecords(pending, *separator, visit, line);
