@@ -325,7 +325,7 @@ void TestRelatorioRede::theReporterSendsWhatTheTerminalsLookedUp()
         QVERIFY(sent.wait(5000));
         QCOMPARE(sent.first().first().toString(), QString());
         if (!TestCluster::throughPooler()) // which keeps server sessions of its own
-            QCOMPARE(admin(sessions).value(0).value(0).toInt(), before);
+            QVERIFY(admin(sessions).value(0).value(0).toInt() <= before); // an earlier test's may still be ending
         reporter.serving(false);
         QTest::qWait(100);
         reporter.record(0, QStringLiteral("42"), Lookup{Lookup::Result::Found, QStringLiteral("Café"), 1500, {}});
