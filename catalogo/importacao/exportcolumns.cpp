@@ -135,6 +135,13 @@ int ExportColumns::widest() const
                      content, quantityPrice, quantityMinimum, cardPrice, spokenDescription});
 }
 
+bool ExportColumns::hasPriceDetails() const
+{
+    return std::max({promotionPrice, promotionFirst, promotionLast, unit, content, quantityPrice, quantityMinimum,
+                     cardPrice})
+           >= 0;
+}
+
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
 {
     // A row with a code in it is a product ("1;Produto novo;2,00"), not a header.

@@ -44,6 +44,9 @@ struct ExportColumns
     // every named column with one.
     bool fits(qsizetype fields) const;
     int widest() const;
+    // Whether it has a column of a promotion, a unit of sale, a price by
+    // quantity or the card's.
+    bool hasPriceDetails() const;
 
     // The columns a header row names. Nothing when the row names none of
     // them (a first row that is no header, or a header of other words) or

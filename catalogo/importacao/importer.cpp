@@ -81,12 +81,21 @@ std::optional<qint64> fixedPointFromDigits(QStringView number, QChar decimal, in
 // than once separates thousands.
 QChar decimalSeparatorOf(QStringView number)
 {
-    const qsizetype comma = number.lastIndexOf(u','), dot = number.lastIndexOf(u'.');
+    qsizetype comma = -1, dot = -1, commas = 0, dots = 0; // the last of each, and how many, in one look
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        if (number[i] == u',') {
+            comma = i;
+            ++commas;
+        } else if (number[i] == u'.') {
+            dot = i;
+            ++dots;
+        }
+    }
     if (comma >= 0 && dot >= 0)
         return comma > dot ? u',' : u'.';
     if (comma >= 0)
-        return number.count(u',') == 1 ? u',' : u'.';
-    if (dot >= 0 && number.count(u'.') == 1 && number.size() - dot - 1 != 3)
+        return commas == 1 ? u',' : u'.';
+    if (dot >= 0 && dots == 1 && number.size() - dot - 1 != 3)
         return u'.';
     return u',';
 }
@@ -307,7 +316,8 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         return std::nullopt;
     }
     ProductRow row{code, description, *price, shortDescription, {}, {}, {}, {}, record.line, spokenDescription};
-    warning = readOptionalColumns(record, columns, row);
+    if (columns.hasPriceDetails())
+        warning = readOptionalColumns(record, columns, row);
     return row;
 }
 
