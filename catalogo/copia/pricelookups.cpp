@@ -111,7 +111,6 @@ PriceLookups::PriceLookups(QString source, std::optional<ScaleLabelLayout> label
 
 PriceLookups::~PriceLookups()
 {
-    m_loan->setDoor({}); // nothing more is lent, nor waited for
     dropAll();
     m_leaving = true;
     m_thread.quit();
