@@ -50,18 +50,19 @@ TillComparison compareWithTill(const QString &tillExport, const QString &catalog
     terminals.setDay(at.date());
     terminals.readAsOneSnapshot();
     const QDate day = at.date();
-    QSet<QString> seen;
+    QSet<QByteArray> seen;
     qint64 found = 0;
     result.read = readExport(tillExport, [&](ProductRow &&row, const OptionalColumns &) {
         if (seen.contains(row.code))
             return QString(); // the first of a code counts, as in an import
         seen.insert(row.code);
         ++result.compared;
-        const Lookup shown = terminals.find(row.code);
-        TillComparison::Code code{row.code, row.description, std::nullopt, tillPrice(row, day)};
+        const QString typed = QString::fromLatin1(row.code); // digits
+        const Lookup shown = terminals.find(typed);
+        TillComparison::Code code{typed, QString::fromUtf8(row.description), std::nullopt, tillPrice(row, day)};
         switch (shown.result) {
         case Lookup::Result::Unavailable:
-            return tr("o catálogo não respondeu pelo código %1: %2").arg(row.code, shown.error);
+            return tr("o catálogo não respondeu pelo código %1: %2").arg(typed, shown.error);
         case Lookup::Result::NotFound:
         case Lookup::Result::InvalidCode:
             result.onlyInTill.push_back(code);

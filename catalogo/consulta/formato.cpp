@@ -2,20 +2,46 @@
 
 #include <QStringList>
 
-QString normalizedCode(QStringView text)
+namespace {
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+// How many zeros in front of the code's digits, or -1 when it is no code.
+template <typename View>
+qsizetype zerosInFront(View text)
 {
     if (text.isEmpty())
-        return {};
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return {};
+        return -1;
+    for (const auto c : text) {
+        if (unitOf(c) < u'0' || unitOf(c) > u'9')
+            return -1;
     }
     qsizetype zeros = 0;
-    while (zeros + 1 < text.size() && text[zeros] == u'0')
+    while (zeros + 1 < text.size() && unitOf(text[zeros]) == u'0')
         ++zeros;
-    if (text.size() - zeros > MaxCodeDigits)
-        return {};
-    return text.mid(zeros).toString();
+    return text.size() - zeros > MaxCodeDigits ? -1 : zeros;
+}
+
+} // namespace
+
+QString normalizedCode(QStringView text)
+{
+    const qsizetype zeros = zerosInFront(text);
+    return zeros < 0 ? QString() : text.sliced(zeros).toString();
+}
+
+QByteArray normalizedCode(QByteArrayView text)
+{
+    const qsizetype zeros = zerosInFront(text);
+    return zeros < 0 ? QByteArray() : text.sliced(zeros).toByteArray();
 }
 
 QStringList codeSpellings(const QString &normalized)

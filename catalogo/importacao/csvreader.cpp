@@ -1,6 +1,8 @@
 #include "catalogo/importacao/csvreader.h"
 
 #include "base/windows1252.h"
+#include "catalogo/importacao/bytewords.h"
+#include "catalogo/importacao/utf8text.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -71,37 +73,35 @@ int CsvEncoding::markBytes() const
     return m_start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 }
 
-CsvDecoder::CsvDecoder(const CsvEncoding &encoding)
-    : m_kind(encoding.kind()),
-      m_skip(encoding.markBytes()),
-      m_decoder(QStringConverter::Utf8)
+CsvDecoder::CsvDecoder(const CsvEncoding &encoding) : m_kind(encoding.kind()), m_skip(encoding.markBytes())
 { }
 
-void CsvDecoder::decodeInto(QByteArrayView block, QString &text)
+void CsvDecoder::decodeInto(QByteArrayView block, QByteArray &text)
 {
     const qsizetype skipped = std::min<qsizetype>(m_skip, block.size());
     block = block.sliced(skipped);
     m_skip -= static_cast<int>(skipped);
     if (m_kind == CsvEncoding::Kind::Windows1252) {
-        text += fromWindows1252(block);
-        return;
-    }
-    if (m_kind != CsvEncoding::Kind::Utf8) {
+        fromWindows1252(block, m_scratch);
+        text += m_scratch.toUtf8();
+    } else if (m_kind != CsvEncoding::Kind::Utf8) {
         appendUtf16(block, text);
-        return;
+    } else {
+        text += block; // as it is: a byte that is not UTF-8 is found in its field
     }
-    // Into the text's own room: a block at a time, no text made for it.
-    const qsizetype kept = text.size();
-    text.resize(kept + m_decoder.requiredSpace(block.size()));
-    const QChar *end = m_decoder.appendToBuffer(text.data() + kept, block);
-    text.resize(end - text.constData());
 }
 
-// UTF-16's code units as they are, a byte cut off by the block kept for the
-// next: a lone half of a surrogate pair (half an emoji) stays where it was
-// written, for its own line to be refused, where a decoder would put
-// something in the text after it.
-void CsvDecoder::appendUtf16(QByteArrayView block, QString &text)
+void CsvDecoder::finishInto(QByteArray &text)
+{
+    if (m_highHalf)
+        appendUtf8(text, *std::exchange(m_highHalf, std::nullopt));
+}
+
+// UTF-16's code units, a byte cut off by the block kept for the next, and
+// a pair's first half until its second comes: a lone half of a surrogate pair
+// (half an emoji) stays where it was written, for its own line to be refused,
+// where a decoder would put something in the text after it.
+void CsvDecoder::appendUtf16(QByteArrayView block, QByteArray &text)
 {
     const bool bigEndian = m_kind == CsvEncoding::Kind::Utf16BE;
     for (const char byte : block) {
@@ -110,37 +110,47 @@ void CsvDecoder::appendUtf16(QByteArrayView block, QString &text)
             continue;
         }
         const unsigned first = *std::exchange(m_oddByte, std::nullopt), second = static_cast<unsigned char>(byte);
-        text += QChar(static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first));
+        const auto unit = static_cast<char16_t>(bigEndian ? first << 8 | second : second << 8 | first);
+        if (m_highHalf && QChar::isLowSurrogate(unit)) {
+            appendUtf8(text, QChar::surrogateToUcs4(*std::exchange(m_highHalf, std::nullopt), unit));
+            continue;
+        }
+        finishInto(text);
+        if (QChar::isHighSurrogate(unit))
+            m_highHalf = unit;
+        else
+            appendUtf8(text, unit);
     }
 }
 
-QString decodeCsvText(const QByteArray &bytes)
+QByteArray decodeCsvText(const QByteArray &bytes)
 {
     CsvEncoding encoding;
     encoding.look(bytes);
     CsvDecoder decoder(encoding);
-    QString text;
+    QByteArray text;
     decoder.decodeInto(bytes, text);
+    decoder.finishInto(text);
     return text;
 }
 
-QChar detectSeparator(QStringView text)
+char detectSeparator(QByteArrayView text)
 {
     bool quoted = false;
     bool comma = false, tab = false;
-    for (const QChar c : text) {
-        if (c == u'"')
+    for (const char c : text) {
+        if (c == '"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        else if (!quoted && (c == '\n' || c == '\r'))
             break;
-        else if (!quoted && c == u';')
-            return u';';
-        else if (!quoted && c == u',')
+        else if (!quoted && c == ';')
+            return ';';
+        else if (!quoted && c == ',')
             comma = true;
-        else if (!quoted && c == u'\t')
+        else if (!quoted && c == '\t')
             tab = true;
     }
-    return tab ? u'\t' : comma ? u',' : u';';
+    return tab ? '\t' : comma ? ',' : ';';
 }
 
 namespace {
@@ -149,7 +159,10 @@ namespace {
 class Scanner
 {
 public:
-    Scanner(QStringView text, QChar separator, int firstLine) : m_text(text), m_separator(separator), m_line(firstLine)
+    Scanner(QByteArrayView text, char separator, int firstLine)
+        : m_text(text),
+          m_separator(separator),
+          m_line(firstLine)
     { }
 
     // Visits the records; with `wholeOnly`, stops before one the text cuts
@@ -162,7 +175,8 @@ public:
             record.line = m_line;
             record.fields.clear();
             record.problem.clear();
-            m_unquoted.clear();
+            if (!m_unquoted.empty())
+                m_unquoted.clear();
             bool endOfRecord = false;
             while (!endOfRecord)
                 record.fields.append(field(endOfRecord, record.problem));
@@ -171,7 +185,7 @@ public:
                 m_line = record.line;
                 break;
             }
-            const bool blank = record.fields.size() == 1 && record.fields.first().trimmed().isEmpty();
+            const bool blank = record.fields.size() == 1 && trimmedText(record.fields.first()).isEmpty();
             if (!blank)
                 visit(record);
         }
@@ -182,58 +196,76 @@ public:
 private:
     // One field, and whether the record ends after it; what is wrong with its
     // form goes to `problem`.
-    QStringView field(bool &endOfRecord, QString &problem)
+    QByteArrayView field(bool &endOfRecord, QString &problem)
     {
-        const bool inQuotes = m_at < m_text.size() && m_text[m_at] == u'"';
-        const QStringView value = inQuotes ? quoted() : QStringView();
+        const bool inQuotes = m_at < m_text.size() && m_text[m_at] == '"';
+        const QByteArrayView value = inQuotes ? quoted() : QByteArrayView();
         const qsizetype start = m_at;
-        while (m_at < m_text.size() && m_text[m_at] != m_separator && m_text[m_at] != u'\n' && m_text[m_at] != u'\r')
-            ++m_at;
-        const QStringView rest = m_text.sliced(start, m_at - start);
-        if (inQuotes && !rest.trimmed().isEmpty() && problem.isEmpty())
+        m_at = fieldEnd(start);
+        const QByteArrayView rest = m_text.sliced(start, m_at - start);
+        if (inQuotes && !trimmedText(rest).isEmpty() && problem.isEmpty())
             problem = QCoreApplication::translate("Importer", "texto depois das aspas que fecham o campo %1: \"%2\"")
-                          .arg(value.isEmpty() ? QStringLiteral("vazio") : value.toString(), rest.trimmed());
+                          .arg(value.isEmpty() ? QStringLiteral("vazio") : QString::fromUtf8(value),
+                               QString::fromUtf8(trimmedText(rest)));
         endOfRecord = m_at >= m_text.size() || m_text[m_at] != m_separator;
         // Ended by the text rather than a line break, or by a CR the text's
         // end may have cut from its LF.
-        m_cutShort = endOfRecord && (m_at >= m_text.size() || (m_text[m_at] == u'\r' && m_at + 1 == m_text.size()));
+        m_cutShort = endOfRecord && (m_at >= m_text.size() || (m_text[m_at] == '\r' && m_at + 1 == m_text.size()));
         if (m_at < m_text.size()) {
-            const bool crlf = m_text[m_at] == u'\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'\n';
+            const bool crlf = m_text[m_at] == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n';
             m_at += crlf ? 2 : 1;
             m_line += endOfRecord ? 1 : 0;
         }
         return inQuotes ? value : rest;
     }
 
+    // Where the field that starts at `from` ends: at a separator, a line
+    // break, or the text's end.
+    qsizetype fieldEnd(qsizetype from) const
+    {
+        const char *const text = m_text.data(), separator = m_separator;
+        const qsizetype size = m_text.size();
+        qsizetype at = from;
+        while (size - at >= ByteWords::Size) {
+            const quint64 word = ByteWords::at(text + at);
+            if (ByteWords::byteIn(word, separator) | ByteWords::byteIn(word, '\n') | ByteWords::byteIn(word, '\r'))
+                break;
+            at += ByteWords::Size;
+        }
+        while (at < size && text[at] != separator && text[at] != '\n' && text[at] != '\r')
+            ++at;
+        return at;
+    }
+
     // A field in quotes, from the opening quote to just past the closing one.
-    QStringView quoted()
+    QByteArrayView quoted()
     {
         const qsizetype start = ++m_at;
         bool doubled = false;
         while (m_at < m_text.size()) {
-            const QChar c = m_text[m_at];
-            if (c == u'"' && m_at + 1 < m_text.size() && m_text[m_at + 1] == u'"') {
+            const char c = m_text[m_at];
+            if (c == '"' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '"') {
                 doubled = true;
                 m_at += 2;
                 continue;
             }
-            if (c == u'"')
+            if (c == '"')
                 break;
-            if (c == u'\n')
+            if (c == '\n')
                 ++m_line;
             ++m_at;
         }
-        const QStringView inside = m_text.sliced(start, m_at - start);
+        const QByteArrayView inside = m_text.sliced(start, m_at - start);
         m_at = qMin(m_at + 1, m_text.size());
         if (!doubled)
-            return inside.isNull() ? QStringView(u"") : inside;
-        m_unquoted.push_back(inside.toString().replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+            return inside.isNull() ? QByteArrayView("") : inside;
+        m_unquoted.push_back(inside.toByteArray().replace("\"\"", "\""));
         return m_unquoted.back();
     }
 
-    QStringView m_text;
-    QChar m_separator;
-    std::deque<QString> m_unquoted; // fields of the current record with their quotes undone
+    QByteArrayView m_text;
+    char m_separator;
+    std::deque<QByteArray> m_unquoted; // fields of the current record with their quotes undone
     qsizetype m_at = 0;
     int m_line;
     bool m_cutShort = false; // the last record ended with the text
@@ -241,7 +273,7 @@ private:
 
 } // namespace
 
-int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+int readCsvRecords(QByteArrayView text, char separator, const std::function<void(const CsvRecord &)> &visit,
                    int firstLine)
 {
     Scanner scanner(text, separator, firstLine);
@@ -249,7 +281,7 @@ int readCsvRecords(QStringView text, QChar separator, const std::function<void(c
     return scanner.line();
 }
 
-qsizetype readWholeCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+qsizetype readWholeCsvRecords(QByteArrayView text, char separator, const std::function<void(const CsvRecord &)> &visit,
                               int &line)
 {
     Scanner scanner(text, separator, line);

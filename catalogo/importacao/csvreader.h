@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
 #include <QVarLengthArray>
@@ -12,21 +13,19 @@
 // mark), UTF-16 with its byte order mark, or else Windows-1252; ';', a tab or
 // ',' between fields (the first of them the first line uses outside quotes);
 // CRLF or LF line ends; fields
-// in double quotes may hold separators, line breaks and doubled quotes.
+// in double quotes may hold separators, line breaks and doubled quotes. The
+// text is read as UTF-8 bytes, whatever the export's own encoding was.
 struct CsvRecord
 {
-    int line = 0;                           // where the record starts, counting from 1
-    QVarLengthArray<QStringView, 4> fields; // valid while the record is visited
-    QString problem;                        // what is wrong with its form (text after a closing quote), or empty
+    int line = 0;                              // where the record starts, counting from 1
+    QVarLengthArray<QByteArrayView, 4> fields; // UTF-8, valid while the record is visited
+    QString problem;                           // what is wrong with its form (text after a closing quote), or empty
 };
-
-// Stands in a decoded text for each byte that was not UTF-8.
-constexpr QChar NotUtf8 = QChar::ReplacementCharacter;
 
 // How an export's bytes are text: UTF-16 when it starts with UTF-16's byte
 // order mark; UTF-8 when it has UTF-8's byte order mark or any UTF-8 sequence
-// beyond ASCII (a byte that is not UTF-8 then becomes NotUtf8, for its line to
-// be refused), Windows-1252 when nothing in it is UTF-8. Told from the bytes
+// beyond ASCII (a byte that is not UTF-8 then stays, for its line to be
+// refused), Windows-1252 when nothing in it is UTF-8. Told from the bytes
 // given a block at a time, from the first on.
 class CsvEncoding
 {
@@ -49,33 +48,36 @@ private:
     bool m_sequence = false;
 };
 
-// Decodes an export a block at a time, as its CsvEncoding says.
+// Turns an export into UTF-8 a block at a time, as its CsvEncoding says.
 class CsvDecoder
 {
 public:
     explicit CsvDecoder(const CsvEncoding &encoding);
     // Appends the text of the next block to `text`; the first block's byte
     // order mark is dropped.
-    void decodeInto(QByteArrayView block, QString &text);
+    void decodeInto(QByteArrayView block, QByteArray &text);
+    // Appends what the last block left waiting (half of a surrogate pair).
+    void finishInto(QByteArray &text);
 
 private:
-    void appendUtf16(QByteArrayView block, QString &text);
+    void appendUtf16(QByteArrayView block, QByteArray &text);
 
     CsvEncoding::Kind m_kind;
     int m_skip;
-    QStringDecoder m_decoder;          // UTF-8's
-    std::optional<unsigned> m_oddByte; // UTF-16's first byte of a code unit cut by the block
+    std::optional<unsigned> m_oddByte;  // UTF-16's first byte of a code unit cut by the block
+    std::optional<char16_t> m_highHalf; // UTF-16's first half of a pair, waiting for its second
+    QString m_scratch;                  // Windows-1252's characters, on their way to UTF-8
 };
 
 // The text of a whole file, as above.
-QString decodeCsvText(const QByteArray &bytes);
+QByteArray decodeCsvText(const QByteArray &bytes);
 
-QChar detectSeparator(QStringView text);
+char detectSeparator(QByteArrayView text);
 
 // Visits every non-empty record, in order, without keeping any: an export of
 // a million products is read in one pass over its text. Lines count from
 // `firstLine`; returns the number of the line after the text.
-int readCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+int readCsvRecords(QByteArrayView text, char separator, const std::function<void(const CsvRecord &)> &visit,
                    int firstLine = 1);
 
 // The same over a text read a block at a time: visits the records that end
@@ -84,5 +86,5 @@ int readCsvRecords(QStringView text, QChar separator, const std::function<void(c
 // next block to carry on from; `line` is that record's line, and moves on.
 // A record cut by the block (in quotes, or a CR that may be CRLF's) waits,
 // however the blocks fall.
-qsizetype readWholeCsvRecords(QStringView text, QChar separator, const std::function<void(const CsvRecord &)> &visit,
+qsizetype readWholeCsvRecords(QByteArrayView text, char separator, const std::function<void(const CsvRecord &)> &visit,
                               int &line);

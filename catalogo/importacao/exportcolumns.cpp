@@ -1,6 +1,7 @@
 #include "catalogo/importacao/exportcolumns.h"
 
 #include "catalogo/consulta/formato.h"
+#include "catalogo/importacao/utf8text.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -145,22 +146,23 @@ bool ExportColumns::hasPriceDetails() const
 std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, QString &problem)
 {
     // A row with a code in it is a product ("1;Produto novo;2,00"), not a header.
-    for (const QStringView field : record.fields) {
-        if (!normalizedCode(field.trimmed()).isEmpty())
+    QStringList names;
+    for (const QByteArrayView field : record.fields) {
+        if (!normalizedCode(trimmedText(field)).isEmpty())
             return std::nullopt;
+        names << QString::fromUtf8(trimmedText(field));
     }
     std::array<int, Roles> at;
     at.fill(-1);
     bool anyNamed = false;
-    for (int i = 0; i < record.fields.size(); ++i) {
-        const std::optional<Role> role = roleOf(record.fields[i]);
+    for (int i = 0; i < names.size(); ++i) {
+        const std::optional<Role> role = roleOf(names[i]);
         if (!role)
             continue;
         anyNamed = true;
         if (at[*role] >= 0) {
             problem = tr("o cabeçalho tem duas colunas de %1: \"%2\" e \"%3\"; deixe só uma")
-                          .arg(tr(roleNames[*role].said), record.fields[at[*role]].trimmed(),
-                               record.fields[i].trimmed());
+                          .arg(tr(roleNames[*role].said), names[at[*role]], names[i]);
             return std::nullopt;
         }
         at[*role] = i;

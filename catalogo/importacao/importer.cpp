@@ -4,6 +4,7 @@
 #include "catalogo/consulta/lookup.h"
 #include "catalogo/importacao/catalogwriter.h"
 #include "catalogo/importacao/tablecolumns.h"
+#include "catalogo/importacao/utf8text.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,17 +28,17 @@ constexpr qint64 powerOfTen(int exponent)
 // Digits with at most one decimal separator and thousands separators between
 // groups of three, in units of 10^-`places`. A thousands separator after a
 // lone zero ("0.500": half of something, or five hundred?) is refused.
-std::optional<qint64> fixedPointFromDigits(QStringView number, QChar decimal, int places, QString &why)
+std::optional<qint64> fixedPointFromDigits(QByteArrayView number, char decimal, int places, QString &why)
 {
-    const QChar thousands = decimal == u',' ? u'.' : u',';
+    const char thousands = decimal == ',' ? '.' : ',';
     const qint64 largestUnits = std::numeric_limits<qint64>::max() / powerOfTen(places) - 1;
     qint64 units = 0, fraction = 0;
     int unitDigits = 0, decimals = 0;
     int group = -1; // digits since the last thousands separator; -1 before the first
     bool inFraction = false;
-    for (const QChar c : number) {
-        if (c >= u'0' && c <= u'9') {
-            const int digit = c.unicode() - u'0';
+    for (const char c : number) {
+        if (c >= '0' && c <= '9') {
+            const int digit = c - '0';
             if (inFraction) {
                 if (++decimals > places) {
                     why = places == 2 ? tr("mais de dois decimais") : tr("mais de três decimais");
@@ -79,102 +80,60 @@ std::optional<qint64> fixedPointFromDigits(QStringView number, QChar decimal, in
 // Alone, a single ',' is decimal (Brazilian prices), as is a single '.' unless
 // exactly three digits follow it ("1.234" is a thousand); a mark that comes more
 // than once separates thousands.
-QChar decimalSeparatorOf(QStringView number)
+char decimalSeparatorOf(QByteArrayView number)
 {
     qsizetype comma = -1, dot = -1, commas = 0, dots = 0; // the last of each, and how many, in one look
     for (qsizetype i = 0; i < number.size(); ++i) {
-        if (number[i] == u',') {
+        if (number[i] == ',') {
             comma = i;
             ++commas;
-        } else if (number[i] == u'.') {
+        } else if (number[i] == '.') {
             dot = i;
             ++dots;
         }
     }
     if (comma >= 0 && dot >= 0)
-        return comma > dot ? u',' : u'.';
+        return comma > dot ? ',' : '.';
     if (comma >= 0)
-        return commas == 1 ? u',' : u'.';
+        return commas == 1 ? ',' : '.';
     if (dot >= 0 && dots == 1 && number.size() - dot - 1 != 3)
-        return u'.';
-    return u',';
+        return '.';
+    return ',';
 }
 
-// The first control character in the text (a tab, a line break, an escape, a
-// NUL...), which would reach a terminal as a command rather than as text.
-std::optional<QChar> controlIn(QStringView text)
+QByteArrayView fieldAt(const CsvRecord &record, int column)
 {
-    // Unicode's control characters (category Cc) are these two ranges.
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
-            return c;
-    }
-    return std::nullopt;
+    return column >= 0 ? trimmedText(record.fields[column]) : QByteArrayView();
 }
 
-// Whether the text is longer than `columns` with its blanks at the ends gone
-// and each run of blanks inside made one, as QString::simplified makes it.
-bool simplifiedLongerThan(QStringView text, qsizetype columns)
+// A field's text, for what is said of it.
+QString said(QByteArrayView field)
 {
-    qsizetype length = 0;
-    bool inBlank = true; // at the start: leading blanks do not count
-    for (const QChar c : text) {
-        const bool blank = c.isSpace();
-        if (blank && inBlank)
-            continue;
-        ++length;
-        inBlank = blank;
-        if (length > columns + 1) // a blank at the end would take one off
-            return true;
-    }
-    return (inBlank && length > 0 ? length - 1 : length) > columns;
-}
-
-// The first character that stands for none: NotUtf8, or half of a UTF-16
-// surrogate pair without its other half. One look at each character, most of
-// them below both.
-std::optional<QChar> unreadableIn(QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0xD800)
-            continue;
-        if (c == NotUtf8)
-            return c;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return c;
-    }
-    return std::nullopt;
-}
-
-QStringView fieldAt(const CsvRecord &record, int column)
-{
-    return column >= 0 ? record.fields[column].trimmed() : QStringView();
+    return QString::fromUtf8(field);
 }
 
 // "0,5", "500", "1.000" (a thousand): in thousandths, read as prices are.
 // Empty when it is no such number.
-std::optional<qint64> thousandthsOf(QStringView text)
+std::optional<qint64> thousandthsOf(QByteArrayView text)
 {
     QString ignored;
-    return text.startsWith(u'-') ? std::nullopt : fixedPointFromDigits(text, decimalSeparatorOf(text), 3, ignored);
+    return text.startsWith('-') ? std::nullopt : fixedPointFromDigits(text, decimalSeparatorOf(text), 3, ignored);
 }
 
 // A promotion's price and days, all three or none; a promotional price of
 // zero is no promotion. What cannot be read is left out of the row, and said.
 QString readPromotion(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
 {
-    const QStringView promoPrice = fieldAt(record, columns.promotionPrice);
-    const QStringView first = fieldAt(record, columns.promotionFirst), last = fieldAt(record, columns.promotionLast);
+    const QByteArrayView promoPrice = fieldAt(record, columns.promotionPrice);
+    const QString first = said(fieldAt(record, columns.promotionFirst)),
+                  last = said(fieldAt(record, columns.promotionLast));
     if (promoPrice.isEmpty() && first.isEmpty() && last.isEmpty())
         return {};
     QString priceWhy;
     const std::optional<qint64> cents = parsePriceCents(promoPrice, &priceWhy);
     const Promotion promotion{cents.value_or(0), promotionDay(first), promotionDay(last)};
     if (!cents)
-        return tr("preço promocional \"%1\": %2").arg(promoPrice, priceWhy);
+        return tr("preço promocional \"%1\": %2").arg(said(promoPrice), priceWhy);
     if (*cents == 0)
         return {};
     if (!promotion.firstDay.isValid() || !promotion.lastDay.isValid())
@@ -190,18 +149,19 @@ QString readPromotion(const CsvRecord &record, const ExportColumns &columns, Pro
 // the row, and said.
 QString readMeasure(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
 {
-    const QStringView unit = fieldAt(record, columns.unit), content = fieldAt(record, columns.content);
+    const QString unit = said(fieldAt(record, columns.unit));
+    const QByteArrayView content = fieldAt(record, columns.content);
     static const QStringList packs{QStringLiteral("pc"), QStringLiteral("pct"), QStringLiteral("cx"),
                                    QStringLiteral("fd"), QStringLiteral("dz")};
-    if ((unit.isEmpty() && content.isEmpty()) || packs.contains(unit.toString().toLower()))
+    if ((unit.isEmpty() && content.isEmpty()) || packs.contains(unit.toLower()))
         return {};
     const std::optional<qint64> milli = content.isEmpty() ? std::optional<qint64>(1000) : thousandthsOf(content);
     qint64 converted = milli.value_or(0);
-    const QString sold = unitOfSale(unit.toString(), converted);
+    const QString sold = unitOfSale(unit, converted);
     if (sold.isEmpty())
         return tr("unidade \"%1\": use kg, g, l, ml, m, cm, un, pc, pct, cx, fd ou dz").arg(unit);
     if (!milli || converted <= 0)
-        return tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(content);
+        return tr("conteúdo \"%1\" não é um número maior que zero, como 0,5 ou 500").arg(said(content));
     row.measure = {sold, converted};
     return {};
 }
@@ -211,24 +171,24 @@ QString readMeasure(const CsvRecord &record, const ExportColumns &columns, Produ
 QString readConditionalPrices(const CsvRecord &record, const ExportColumns &columns, ProductRow &row)
 {
     QStringList left;
-    const QStringView quantityPrice = fieldAt(record, columns.quantityPrice);
-    const QStringView minimum = fieldAt(record, columns.quantityMinimum);
+    const QByteArrayView quantityPrice = fieldAt(record, columns.quantityPrice);
+    const QByteArrayView minimum = fieldAt(record, columns.quantityMinimum);
     if (!quantityPrice.isEmpty() || !minimum.isEmpty()) {
         QString why;
         const std::optional<qint64> cents = parsePriceCents(quantityPrice, &why);
         bool counted = false;
         const qint64 units = minimum.toLongLong(&counted);
         if (!cents)
-            left << tr("preço por quantidade \"%1\": %2").arg(quantityPrice, why);
+            left << tr("preço por quantidade \"%1\": %2").arg(said(quantityPrice), why);
         else if (!counted || units < 2)
-            left << tr("preço por quantidade sem a quantidade mínima (2 ou mais unidades): \"%1\"").arg(minimum);
+            left << tr("preço por quantidade sem a quantidade mínima (2 ou mais unidades): \"%1\"").arg(said(minimum));
         else if (*cents > 0)
             row.quantityPrice = QuantityPrice{*cents, units};
     }
-    if (const QStringView card = fieldAt(record, columns.cardPrice); !card.isEmpty()) {
+    if (const QByteArrayView card = fieldAt(record, columns.cardPrice); !card.isEmpty()) {
         QString why;
         if (const std::optional<qint64> cents = parsePriceCents(card, &why); !cents)
-            left << tr("preço no cartão \"%1\": %2").arg(card, why);
+            left << tr("preço no cartão \"%1\": %2").arg(said(card), why);
         else if (*cents > 0)
             row.cardPriceCents = *cents;
     }
@@ -248,30 +208,42 @@ QString readOptionalColumns(const CsvRecord &record, const ExportColumns &column
     return left.join(QStringLiteral("; "));
 }
 
+// What is wrong with a field that holds something unreadable (unreadableIn).
+QString unreadableReason(QByteArrayView field, char32_t unreadable)
+{
+    if (unreadable == NotUtf8)
+        return tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
+    QByteArray half;
+    appendUtf8(half, unreadable);
+    return tr("um caractere pela metade (U+%1, metade de um par UTF-16, como de um emoji) em \"%2\"")
+        .arg(uint(unreadable), 4, 16, QLatin1Char('0'))
+        .arg(said(field.toByteArray().replace(half, "")));
+}
+
 // A good row, or none and the problem; what was left out of a good row is in
-// `warning`.
+// `warning`, and how wide its description is, as the display shows it, in
+// `width`.
 std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem,
-                                      QString &warning)
+                                      QString &warning, qsizetype &width)
 {
     problem.line = record.line;
     if (!record.problem.isEmpty()) {
         problem.reason = record.problem;
         return std::nullopt;
     }
-    for (const QStringView field : record.fields) {
-        const std::optional<QChar> unreadable = unreadableIn(field);
-        if (unreadable == NotUtf8) {
-            problem.reason = tr("bytes que não são UTF-8, num arquivo em UTF-8 (salve o arquivo todo em UTF-8)");
-            return std::nullopt;
-        }
-        if (const std::optional<QChar> half = unreadable) {
-            problem.reason = tr("um caractere pela metade (U+%1, metade de um par UTF-16, como de um emoji) em \"%2\"")
-                                 .arg(half->unicode(), 4, 16, QLatin1Char('0'))
-                                 .arg(field.toString().remove(*half));
+    const bool fits = columns.fits(record.fields.size());
+    TextScan look; // the description's, all it needs in one look
+    for (qsizetype i = 0; i < record.fields.size(); ++i) {
+        const bool isDescription = fits && i == columns.description;
+        if (isDescription)
+            look = scanText(trimmedText(record.fields[i]));
+        if (const std::optional<char32_t> unreadable = isDescription ? look.unreadable
+                                                                     : unreadableIn(record.fields[i])) {
+            problem.reason = unreadableReason(record.fields[i], *unreadable);
             return std::nullopt;
         }
     }
-    if (!columns.fits(record.fields.size())) {
+    if (!fits) {
         problem.reason = columns.named
                              ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2")
                                    .arg(record.fields.size())
@@ -279,32 +251,28 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
                              : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
     }
-    const QStringView typed = record.fields[columns.code].trimmed();
-    const QString code = normalizedCode(typed);
+    const QByteArrayView typed = fieldAt(record, columns.code);
+    const QByteArray code = normalizedCode(typed);
     if (code.isEmpty()) {
         problem.reason =
-            tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(typed).arg(MaxCodeDigits);
+            tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(said(typed)).arg(MaxCodeDigits);
         return std::nullopt;
     }
-    const QString description = record.fields[columns.description].trimmed().toString();
+    const QByteArrayView description = fieldAt(record, columns.description);
     if (description.isEmpty()) {
         problem.reason = tr("descrição vazia");
         return std::nullopt;
     }
-    const QString shortDescription = columns.shortDescription >= 0
-                                         ? record.fields[columns.shortDescription].trimmed().toString()
-                                         : QString();
-    const QString spokenDescription = columns.spokenDescription >= 0
-                                          ? record.fields[columns.spokenDescription].trimmed().toString()
-                                          : QString();
-    std::optional<QChar> control = controlIn(description);
+    const QByteArrayView shortDescription = fieldAt(record, columns.shortDescription);
+    const QByteArrayView spokenDescription = fieldAt(record, columns.spokenDescription);
+    std::optional<char32_t> control = look.control;
     if (!control)
         control = controlIn(shortDescription);
     if (!control)
         control = controlIn(spokenDescription);
     if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
-                             .arg(control->unicode(), 4, 16, QLatin1Char('0'));
+                             .arg(uint(*control), 4, 16, QLatin1Char('0'));
         return std::nullopt;
     }
     QString why;
@@ -312,12 +280,14 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     if (price == 0)
         why = tr("zero não é preço (um produto sem preço mostraria R$ 0,00)");
     if (!price || price == 0) {
-        problem.reason = tr("preço \"%1\": %2").arg(record.fields[columns.price].trimmed(), why);
+        problem.reason = tr("preço \"%1\": %2").arg(said(fieldAt(record, columns.price)), why);
         return std::nullopt;
     }
-    ProductRow row{code, description, *price, shortDescription, {}, {}, {}, {}, record.line, spokenDescription};
+    ProductRow row{code,        description.toByteArray(),      *price, shortDescription.toByteArray(), {}, {}, {}, {},
+                   record.line, spokenDescription.toByteArray()};
     if (columns.hasPriceDetails())
         warning = readOptionalColumns(record, columns, row);
+    width = look.simplifiedLength;
     return row;
 }
 
@@ -325,11 +295,11 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
 // header's words have no digits; "12,9x" is a price gone wrong).
 bool looksLikeHeader(const CsvRecord &record)
 {
-    const auto hasDigit = [](QStringView text) {
+    const auto hasDigit = [](const QString &text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
     };
-    return !record.fields.isEmpty() && normalizedCode(record.fields[0].trimmed()).isEmpty()
-           && (record.fields.size() < 3 || (!parsePriceCents(record.fields[2]) && !hasDigit(record.fields[2])));
+    return !record.fields.isEmpty() && normalizedCode(trimmedText(record.fields[0])).isEmpty()
+           && (record.fields.size() < 3 || (!parsePriceCents(record.fields[2]) && !hasDigit(said(record.fields[2]))));
 }
 
 void sortByLine(std::vector<RowProblem> &problems)
@@ -340,19 +310,19 @@ void sortByLine(std::vector<RowProblem> &problems)
 
 } // namespace
 
-std::optional<qint64> parsePriceCents(QStringView text, QString *why)
+std::optional<qint64> parsePriceCents(QByteArrayView text, QString *why)
 {
     QString ignored;
     QString &reason = why ? *why : ignored;
-    QStringView number = text.trimmed();
-    if (number.startsWith(u"R$"))
-        number = number.sliced(2).trimmed();
-    QString withoutBlanks;
-    if (number.contains(u' ')) {
-        withoutBlanks = number.toString().remove(u' ');
+    QByteArrayView number = trimmedText(text);
+    if (number.startsWith("R$"))
+        number = trimmedText(number.sliced(2));
+    QByteArray withoutBlanks;
+    if (number.contains(' ')) {
+        withoutBlanks = number.toByteArray().removeIf([](char c) { return c == ' '; });
         number = withoutBlanks;
     }
-    if (number.startsWith(u'-')) {
+    if (number.startsWith('-')) {
         reason = tr("negativo");
         return std::nullopt;
     }
@@ -384,9 +354,9 @@ bool sameProductData(const ProductRow &a, const ProductRow &b)
            && a.cardPriceCents == b.cardPriceCents && a.spokenDescription == b.spokenDescription;
 }
 
-RowProblem repeatedCode(const QString &code, int line, int firstLine)
+RowProblem repeatedCode(QByteArrayView code, int line, int firstLine)
 {
-    return {line, tr("código %1 já está na linha %2, com outros dados").arg(code).arg(firstLine)};
+    return {line, tr("código %1 já está na linha %2, com outros dados").arg(said(code)).arg(firstLine)};
 }
 
 void RowNotes::add(RowProblem note)
@@ -395,15 +365,20 @@ void RowNotes::add(RowProblem note)
         first.push_back(std::move(note));
 }
 
+void RowNotes::add(int line, QByteArrayView text)
+{
+    if (++count <= listed)
+        first.push_back({line, said(text)});
+}
+
 namespace {
 
-// Wider than the display with its words joined by one blank, as the display
-// shows them (a description holds no control characters by now), and no
-// short description to show instead.
-bool shownInParts(const ProductRow &row)
+// Wider (`width`) than the display with its words joined by one blank, as
+// the display shows them (a description holds no control characters by now),
+// and no short description to show instead.
+bool shownInParts(qsizetype width, const ProductRow &row)
 {
-    return row.description.size() > MaxDisplayColumns && row.shortDescription.isEmpty()
-           && simplifiedLongerThan(row.description, MaxDisplayColumns);
+    return width > MaxDisplayColumns && row.shortDescription.isEmpty();
 }
 
 } // namespace
@@ -430,9 +405,10 @@ void RecordChecker::take(const CsvRecord &record)
         return;
     RowProblem problem;
     QString warning;
-    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem, warning)) {
-        if (shownInParts(*row))
-            longDescriptions.add({row->line, row->description});
+    qsizetype width = 0;
+    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem, warning, width)) {
+        if (shownInParts(width, *row))
+            longDescriptions.add(row->line, row->description);
         if (!warning.isEmpty())
             warnings.add({row->line, warning});
         m_row(std::move(*row));
@@ -446,7 +422,7 @@ OptionalColumns RecordChecker::optionalColumns() const
             m_columns.quantityPrice >= 0,    m_columns.cardPrice >= 0,      m_columns.spokenDescription >= 0};
 }
 
-CheckedProducts checkProducts(QStringView csvText)
+CheckedProducts checkProducts(QByteArrayView csvText)
 {
     CheckedProducts checked;
     RecordChecker checker([&checked](ProductRow &&row) { checked.rows.push_back(std::move(row)); });
@@ -528,8 +504,8 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
     });
     const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
     CsvDecoder decoder(encoding);
-    QString pending; // decoded text from the end of the last whole record on
-    std::optional<QChar> separator;
+    QByteArray pending; // the text from the end of the last whole record on
+    std::optional<char> separator;
     int line = 1;
     // A record longer than a block (a long text in quotes) is read again only
     // once the text after it has doubled: each character is read about twice
@@ -539,8 +515,8 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
     while (report.error.isEmpty() && readBlock()) {
         const qsizetype decoded = pending.size();
         decoder.decodeInto(block, pending);
-        const QStringView added = QStringView(pending).sliced(decoded); // only it may end the first line
-        if (!separator && (added.contains(u'\n') || added.contains(u'\r') || file.atEnd()))
+        const QByteArrayView added = QByteArrayView(pending).sliced(decoded); // only it may end the first line
+        if (!separator && (added.contains('\n') || added.contains('\r') || file.atEnd()))
             separator = detectSeparator(pending);
         if (separator && pending.size() >= readAgainAt) {
             const qsizetype whole = readWholeCsvRecords(pending, *separator, visit, line);
@@ -550,8 +526,9 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
         if (progress)
             progress(file.pos(), total);
     }
+    decoder.finishInto(pending);
     if (report.error.isEmpty() && !pending.isEmpty())
-        readCsvRecords(pending, separator.value_or(u';'), visit, line);
+        readCsvRecords(pending, separator.value_or(';'), visit, line);
 
     report.problems = std::move(checker.problems);
     report.longDescriptions = std::move(checker.longDescriptions);

@@ -12,18 +12,19 @@
 
 // The checks and the writing of a catalogue import.
 
+// Its texts are UTF-8, as the export's bytes and the catalogue keep them.
 struct ProductRow
 {
-    QString code; // normalized: digits without leading zeros
-    QString description;
+    QByteArray code; // normalized: digits without leading zeros
+    QByteArray description;
     qint64 priceCents = 0;
-    QString shortDescription; // what the display shows instead, when given
+    QByteArray shortDescription; // what the display shows instead, when given
     std::optional<Promotion> promotion;
     Measure measure; // no unit: not sold by measure
     std::optional<QuantityPrice> quantityPrice;
     std::optional<qint64> cardPriceCents;
     int line = 0;
-    QString spokenDescription = {}; // how the terminal's voice says it, when given
+    QByteArray spokenDescription = {}; // how the terminal's voice says it, when given
 };
 
 struct RowProblem
@@ -40,6 +41,8 @@ struct RowNotes
     std::vector<RowProblem> first = {};
 
     void add(RowProblem note);
+    // The same of a text in UTF-8, read only when kept.
+    void add(int line, QByteArrayView text);
 };
 
 struct CheckedProducts
@@ -55,8 +58,8 @@ struct CheckedProducts
 };
 
 // A price as store systems write it: "12,90", "12.90", "1.234,56", "1,234.56",
-// "R$ 12,90". Empty, with the reason in `why`, when it is not a price.
-std::optional<qint64> parsePriceCents(QStringView text, QString *why = nullptr);
+// "R$ 12,90", in UTF-8. Empty, with the reason in `why`, when it is not a price.
+std::optional<qint64> parsePriceCents(QByteArrayView text, QString *why = nullptr);
 
 struct OptionalColumns;
 
@@ -88,14 +91,14 @@ private:
     bool m_headerRefused = false;
 };
 
-// Reads a whole export's text and checks every record as RecordChecker does.
+// Reads a whole export's text (UTF-8) and checks every record as RecordChecker does.
 // A code that comes again with the same data is taken once; with other data,
 // the later row is refused.
-CheckedProducts checkProducts(QStringView csvText);
+CheckedProducts checkProducts(QByteArrayView csvText);
 
 // Whether two rows of a code say the same, and the problem of a later one that does not.
 bool sameProductData(const ProductRow &a, const ProductRow &b);
-RowProblem repeatedCode(const QString &code, int line, int firstLine);
+RowProblem repeatedCode(QByteArrayView code, int line, int firstLine);
 
 // Progress of the writing: rows written so far, of how many.
 using Progress = std::function<void(qint64 done, qint64 total)>;

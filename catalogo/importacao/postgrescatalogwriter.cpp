@@ -35,13 +35,17 @@ constexpr qsizetype chunkBytes = 32 * 1024;
 
 // A value as COPY's text format writes it: \N for none, and the backslash
 // escaped (the checks leave no tab or line break in a row's text).
-void appendCopyValue(QByteArray &out, const QVariant &value)
+void appendCopyValue(QByteArray &out, const ColumnValue &value)
 {
-    if (value.isNull()) {
+    if (std::holds_alternative<std::monostate>(value)) {
         out += "\\N";
         return;
     }
-    const QByteArray text = value.toString().toUtf8();
+    if (const auto *number = std::get_if<qint64>(&value)) {
+        out += QByteArray::number(*number);
+        return;
+    }
+    const QByteArray &text = std::get<QByteArray>(value);
     if (!text.contains('\\')) {
         out += text;
         return;

@@ -148,23 +148,17 @@ bool SqliteCatalogWriter::open()
 bool SqliteCatalogWriter::write(const ProductRow &row, int line)
 {
     sqlite3_bind_int64(m_insert, 1, line);
-    // Each text in its column's own room, kept until the row is written: no
-    // allocation a row, and SQLite reads the text where it is.
-    m_texts.resize(m_columns.size());
+    // Each text kept until the row is written: SQLite reads it where it is.
+    m_values.resize(m_columns.size());
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
         const int at = static_cast<int>(c) + 2;
-        const QVariant value = m_columns[c].value(row);
-        if (value.isNull()) {
+        m_values[c] = m_columns[c].value(row);
+        if (const auto *number = std::get_if<qint64>(&m_values[c]))
+            sqlite3_bind_int64(m_insert, at, *number);
+        else if (const auto *text = std::get_if<QByteArray>(&m_values[c]))
+            sqlite3_bind_text(m_insert, at, text->constData(), static_cast<int>(text->size()), SQLITE_STATIC);
+        else
             sqlite3_bind_null(m_insert, at);
-        } else if (value.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(m_insert, at, value.toLongLong());
-        } else {
-            const QString text = value.toString();
-            QByteArray &utf8 = m_texts[c];
-            utf8.resize(m_encoder.requiredSpace(text.size()));
-            const char *end = m_encoder.appendToBuffer(utf8.data(), text);
-            sqlite3_bind_text(m_insert, at, utf8.constData(), static_cast<int>(end - utf8.constData()), SQLITE_STATIC);
-        }
     }
     const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
     sqlite3_reset(m_insert);

@@ -3,8 +3,6 @@
 #include "base/lockedfile.h"
 #include "catalogo/importacao/catalogwriter.h"
 
-#include <QStringEncoder>
-
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -34,7 +32,6 @@ private:
     LockedFile m_held; // not a leftover while this import runs
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
-    QStringEncoder m_encoder{QStringEncoder::Utf8};
-    std::vector<QByteArray> m_texts; // a row's texts, a column each
+    std::vector<ColumnValue> m_values; // a row's, a column each
     bool m_placed = false;
 };

@@ -8,15 +8,15 @@
 
 namespace {
 
-QVariant nullIfEmpty(const QString &text)
+ColumnValue nullIfEmpty(const QByteArray &text)
 {
-    return text.isEmpty() ? QVariant() : QVariant(text);
+    return text.isEmpty() ? ColumnValue() : ColumnValue(text);
 }
 
-std::function<QVariant(const ProductRow &)> promotionDay(QDate Promotion::*which)
+std::function<ColumnValue(const ProductRow &)> promotionDay(QDate Promotion::*which)
 {
     return [which](const ProductRow &row) {
-        return row.promotion ? QVariant((*row.promotion.*which).toString(Qt::ISODate)) : QVariant();
+        return row.promotion ? ColumnValue((*row.promotion.*which).toString(Qt::ISODate).toLatin1()) : ColumnValue();
     };
 }
 
@@ -64,19 +64,19 @@ OptionalColumns OptionalColumns::of(const QSet<QString> &has)
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
 {
     std::vector<TableColumn> columns{{QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"),
-                                      [](const ProductRow &row) { return QVariant(row.code); }},
+                                      [](const ProductRow &row) { return ColumnValue(row.code); }},
                                      {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
-                                      [](const ProductRow &row) { return QVariant(row.description); }},
+                                      [](const ProductRow &row) { return ColumnValue(row.description); }},
                                      {QStringLiteral("preco_centavos"),
                                       QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
-                                      [](const ProductRow &row) { return QVariant(row.priceCents); }}};
+                                      [](const ProductRow &row) { return ColumnValue(row.priceCents); }}};
     if (optional.shortDescription)
         columns.push_back({QStringLiteral("descricao_reduzida"), QStringLiteral("TEXT"),
                            [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
     if (optional.promotion) {
         columns.push_back({QStringLiteral("preco_promocional_centavos"),
                            QStringLiteral("BIGINT CHECK (preco_promocional_centavos >= 0)"), [](const ProductRow &row) {
-                               return row.promotion ? QVariant(row.promotion->priceCents) : QVariant();
+                               return row.promotion ? ColumnValue(row.promotion->priceCents) : ColumnValue();
                            }});
         columns.push_back(
             {QStringLiteral("promocao_inicio"), QStringLiteral("TEXT"), promotionDay(&Promotion::firstDay)});
@@ -84,25 +84,27 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
     }
     if (optional.measure) {
         columns.push_back({QStringLiteral("unidade"), QStringLiteral("TEXT"),
-                           [](const ProductRow &row) { return nullIfEmpty(row.measure.unit); }});
+                           [](const ProductRow &row) { return nullIfEmpty(row.measure.unit.toUtf8()); }});
         columns.push_back({QStringLiteral("conteudo_milesimos"), QStringLiteral("BIGINT"), [](const ProductRow &row) {
-                               return row.measure.unit.isEmpty() ? QVariant() : QVariant(row.measure.contentMilli);
+                               return row.measure.unit.isEmpty() ? ColumnValue()
+                                                                 : ColumnValue(row.measure.contentMilli);
                            }});
     }
     if (optional.quantity) {
         columns.push_back({QStringLiteral("preco_quantidade_centavos"),
                            QStringLiteral("BIGINT CHECK (preco_quantidade_centavos >= 0)"), [](const ProductRow &row) {
-                               return row.quantityPrice ? QVariant(row.quantityPrice->priceCents) : QVariant();
+                               return row.quantityPrice ? ColumnValue(row.quantityPrice->priceCents) : ColumnValue();
                            }});
         columns.push_back({QStringLiteral("quantidade_minima"), QStringLiteral("BIGINT CHECK (quantidade_minima >= 2)"),
                            [](const ProductRow &row) {
-                               return row.quantityPrice ? QVariant(row.quantityPrice->minimum) : QVariant();
+                               return row.quantityPrice ? ColumnValue(row.quantityPrice->minimum) : ColumnValue();
                            }});
     }
     if (optional.card)
-        columns.push_back(
-            {QStringLiteral("preco_cartao_centavos"), QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"),
-             [](const ProductRow &row) { return row.cardPriceCents ? QVariant(*row.cardPriceCents) : QVariant(); }});
+        columns.push_back({QStringLiteral("preco_cartao_centavos"),
+                           QStringLiteral("BIGINT CHECK (preco_cartao_centavos >= 0)"), [](const ProductRow &row) {
+                               return row.cardPriceCents ? ColumnValue(*row.cardPriceCents) : ColumnValue();
+                           }});
     if (optional.spokenDescription)
         columns.push_back({QStringLiteral("descricao_falada"), QStringLiteral("TEXT"),
                            [](const ProductRow &row) { return nullIfEmpty(row.spokenDescription); }});
@@ -114,17 +116,17 @@ std::vector<TableColumn> storePriceColumns(const QString &store)
     std::vector<TableColumn> columns = tableColumns({false, true, false, false, false, false});
     columns.erase(columns.begin() + 1); // the description stays the chain's
     columns.insert(columns.begin(), {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
-                                     [store](const ProductRow &) { return QVariant(store); }});
+                                     [store = store.toUtf8()](const ProductRow &) { return ColumnValue(store); }});
     return columns;
 }
 
 ProductRow productFromCatalogRow(const QVariantList &row)
 {
     ProductRow product;
-    product.code = row.value(0).toString();
-    product.description = row.value(1).toString();
+    product.code = row.value(0).toString().toUtf8();
+    product.description = row.value(1).toString().toUtf8();
     product.priceCents = row.value(2).toLongLong();
-    product.shortDescription = row.value(3).toString();
+    product.shortDescription = row.value(3).toString().toUtf8();
     if (!row.value(4).isNull())
         product.promotion = Promotion{row.value(4).toLongLong(), row.value(5).toDate(), row.value(6).toDate()};
     if (!row.value(7).isNull())
@@ -133,7 +135,7 @@ ProductRow productFromCatalogRow(const QVariantList &row)
         product.quantityPrice = QuantityPrice{row.value(9).toLongLong(), row.value(10).toLongLong()};
     if (!row.value(11).isNull())
         product.cardPriceCents = row.value(11).toLongLong();
-    product.spokenDescription = row.value(12).toString();
+    product.spokenDescription = row.value(12).toString().toUtf8();
     return product;
 }
 

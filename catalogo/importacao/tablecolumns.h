@@ -7,16 +7,20 @@
 #include <QVariant>
 
 #include <functional>
+#include <variant>
 #include <vector>
 
 // The columns of a new catalogue table: the three every catalogue has, and
 // the optional ones (short descriptions, promotions, measures, prices by
 // quantity and with the store's card, spoken descriptions) its rows use.
+// A value of a new catalogue's row: none (NULL), a number, or a text in UTF-8.
+using ColumnValue = std::variant<std::monostate, qint64, QByteArray>;
+
 struct TableColumn
 {
     QString name;
     QString type; // as declared, with its checks
-    std::function<QVariant(const ProductRow &)> value;
+    std::function<ColumnValue(const ProductRow &)> value;
 };
 
 struct OptionalColumns

@@ -142,7 +142,7 @@ void TestImportador::pricesAsStoresWriteThem()
 {
     QFETCH(QString, text);
     QFETCH(qint64, cents);
-    const std::optional<qint64> read = parsePriceCents(text);
+    const std::optional<qint64> read = parsePriceCents(text.toUtf8());
     QCOMPARE(read.value_or(-1), cents);
 }
 
@@ -190,7 +190,7 @@ void TestImportador::headersThatNameTooLittle()
 {
     QFETCH(QString, text);
     QFETCH(QString, problem);
-    const CheckedProducts checked = checkProducts(text);
+    const CheckedProducts checked = checkProducts(text.toUtf8());
     QCOMPARE(checked.problems.size(), std::size_t(1));
     QCOMPARE(QStringLiteral("%1: %2").arg(checked.problems[0].line).arg(checked.problems[0].reason), problem);
 }
@@ -335,7 +335,7 @@ void TestImportador::optionalColumnsNeverCostTheRow()
     QFETCH(QDate, lastDay);
     QFETCH(QString, unit);
     const CheckedProducts checked = checkProducts(
-        QStringLiteral("codigo;descricao;preco;preco promocional;inicio promocao;fim promocao;unidade;conteudo\n") + row);
+        (QStringLiteral("codigo;descricao;preco;preco promocional;inicio promocao;fim promocao;unidade;conteudo\n") + row).toUtf8());
     QCOMPARE(checked.problems.size(), std::size_t(0));
     QCOMPARE(checked.rows.size(), std::size_t(1));
     const ProductRow &product = checked.rows[0];
@@ -370,7 +370,7 @@ void TestImportador::aFirstLineIsAHeaderOnlyWithoutAPrice()
     QFETCH(QString, csv);
     QFETCH(int, rows);
     QFETCH(int, refusedLine);
-    const CheckedProducts checked = checkProducts(csv);
+    const CheckedProducts checked = checkProducts(csv.toUtf8());
     QCOMPARE(int(checked.rows.size()), rows);
     QCOMPARE(checked.problems.empty() ? 0 : checked.problems.front().line, refusedLine);
 }
@@ -424,7 +424,7 @@ void TestImportador::contentsAsStoreSystemsWriteThem()
     QFETCH(QString, content);
     QFETCH(qint64, milli);
     const CheckedProducts checked = checkProducts(
-        QStringLiteral("codigo;descricao;preco;unidade;conteudo\n1;Cafe em po;10,00;%1;%2").arg(unit, content));
+        QStringLiteral("codigo;descricao;preco;unidade;conteudo\n1;Cafe em po;10,00;%1;%2").arg(unit, content).toUtf8());
     QCOMPARE(checked.rows.size(), std::size_t(1));
     QCOMPARE(checked.rows[0].measure.unit.isEmpty() ? qint64(-1) : checked.rows[0].measure.contentMilli, milli);
     QCOMPARE(checked.warnings.count, std::size_t(milli < 0 ? 1 : 0));
@@ -708,7 +708,7 @@ void TestImportador::rowsAsTextForTheTerminalOnly()
 {
     QFETCH(QString, row);
     QFETCH(QString, problem);
-    const CheckedProducts checked = checkProducts(row + QStringLiteral("\n2;Leite;4,50\n"));
+    const CheckedProducts checked = checkProducts((row + QStringLiteral("\n2;Leite;4,50\n")).toUtf8());
     QCOMPARE(checked.rows.size(), std::size_t(problem.isEmpty() ? 2 : 1));
     QCOMPARE(checked.problems.size(), std::size_t(problem.isEmpty() ? 0 : 1));
     if (!problem.isEmpty()) {
@@ -822,17 +822,17 @@ void TestImportador::recordEndsFoundOnceByTheReadersRules()
     QFETCH(QStringList, blocks);
     QFETCH(QList<qsizetype>, ends);
     QFETCH(QStringList, records);
-    QString pending;
+    QByteArray pending;
     qsizetype taken = 0;
     int line = 1;
     QList<qsizetype> found;
     QStringList read;
     for (const QString &block : blocks) {
-        pending += block;
+        pending += block.toUtf8();
         const qsizetype end = readWholeCsvRecords(
-            pending, u';',
+            pending, ';',
             [&read](const CsvRecord &record) {
-                read << record.fields.value(0).toString() + u'@' + QString::number(record.line);
+                read << QString::fromUtf8(record.fields.value(0)) + u'@' + QString::number(record.line);
             },
             line);
         found << taken + end;

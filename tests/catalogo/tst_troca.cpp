@@ -42,7 +42,7 @@ void TestTroca::importReplacesTheCatalogInUse()
     });
     QTRY_VERIFY(found > 20);
 
-    const CheckedProducts products = checkProducts(u"10;Cafe 500g;17,99\n11;Cha 10 saches;4,50\n");
+    const CheckedProducts products = checkProducts("10;Cafe 500g;17,99\n11;Cha 10 saches;4,50\n");
     const QString error = writeCatalog(products.rows, path);
     const int foundBefore = found;
     QTRY_VERIFY(found > foundBefore + 20); // the looker goes on with the new file
