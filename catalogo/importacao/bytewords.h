@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QtEndian>
 #include <QtGlobal>
-
-#include <cstring>
 
 // Looks at text eight bytes at a time, for the few bytes that matter in it
 // (a separator, a byte beyond ASCII, a control character): a word where none
@@ -14,11 +13,10 @@ constexpr qsizetype Size = 8;
 constexpr quint64 Ones = 0x0101010101010101;
 constexpr quint64 Highs = 0x8080808080808080;
 
+// The first byte in the lowest bits, as a little-endian processor has it.
 inline quint64 at(const char *bytes)
 {
-    quint64 word;
-    std::memcpy(&word, bytes, Size);
-    return word;
+    return qFromLittleEndian<quint64>(bytes);
 }
 
 inline quint64 repeated(unsigned char byte)
@@ -36,6 +34,20 @@ inline quint64 zeroIn(quint64 word)
 inline quint64 byteIn(quint64 word, unsigned char byte)
 {
     return zeroIn(word ^ repeated(byte));
+}
+
+// The highest bit of each byte of the word that is `byte`, and no other.
+inline quint64 bytesEqual(quint64 word, unsigned char byte)
+{
+    constexpr quint64 lows = ~Highs;
+    const quint64 zeros = word ^ repeated(byte);
+    return ~(((zeros & lows) + lows) | zeros | lows);
+}
+
+// How many bytes a mask of highest bits (as bytesEqual gives) marks.
+inline int countOf(quint64 highBits)
+{
+    return static_cast<int>(((highBits >> 7) * Ones) >> 56);
 }
 
 // Not zero when some byte of the word is below `limit` (at most 128).

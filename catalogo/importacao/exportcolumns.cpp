@@ -127,13 +127,7 @@ std::optional<Role> roleOf(QStringView name)
 
 bool ExportColumns::fits(qsizetype fields) const
 {
-    return named ? fields > widest() : fields == 3;
-}
-
-int ExportColumns::widest() const
-{
-    return std::max({code, description, price, shortDescription, promotionPrice, promotionFirst, promotionLast, unit,
-                     content, quantityPrice, quantityMinimum, cardPrice, spokenDescription});
+    return named ? fields >= fieldsNeeded : fields == 3;
 }
 
 bool ExportColumns::hasPriceDetails() const
@@ -191,5 +185,6 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
                          at[QuantityMinimum],
                          at[CardPrice],
                          at[SpokenDescription],
-                         true};
+                         true,
+                         *std::max_element(at.cbegin(), at.cend()) + 1};
 }

@@ -39,11 +39,11 @@ struct ExportColumns
     int cardPrice = -1;
     int spokenDescription = -1; // how the terminal's voice says the description
     bool named = false;         // read from a header row
+    int fieldsNeeded = 3;       // enough to reach every column
 
     // The fields a row must have: three without a header, enough to reach
     // every named column with one.
     bool fits(qsizetype fields) const;
-    int widest() const;
     // Whether it has a column of a promotion, a unit of sale, a price by
     // quantity or the card's.
     bool hasPriceDetails() const;

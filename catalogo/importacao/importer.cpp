@@ -32,6 +32,7 @@ std::optional<qint64> fixedPointFromDigits(QByteArrayView number, char decimal, 
 {
     const char thousands = decimal == ',' ? '.' : ',';
     const qint64 largestUnits = std::numeric_limits<qint64>::max() / powerOfTen(places) - 1;
+    const qint64 safeUnits = largestUnits / 10 - 1; // below it, any digit more fits: no division a digit
     qint64 units = 0, fraction = 0;
     int unitDigits = 0, decimals = 0;
     int group = -1; // digits since the last thousands separator; -1 before the first
@@ -45,7 +46,7 @@ std::optional<qint64> fixedPointFromDigits(QByteArrayView number, char decimal, 
                     return std::nullopt;
                 }
                 fraction = fraction * 10 + digit;
-            } else if (units > (largestUnits - digit) / 10) {
+            } else if (units >= safeUnits && units > (largestUnits - digit) / 10) {
                 why = tr("não é um número");
                 return std::nullopt;
             } else {
@@ -247,7 +248,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         problem.reason = columns.named
                              ? tr("a linha tem %1 colunas, e o cabeçalho pede ao menos %2")
                                    .arg(record.fields.size())
-                                   .arg(columns.widest() + 1)
+                                   .arg(columns.fieldsNeeded)
                              : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
         return std::nullopt;
     }
@@ -498,9 +499,12 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
         encoding.look(block);
     file.seek(0);
 
+    std::optional<OptionalColumns> optional; // the header's, known by the first row
     RecordChecker checker([&](ProductRow &&product) {
+        if (!optional)
+            optional = checker.optionalColumns();
         if (report.error.isEmpty())
-            report.error = row(std::move(product), checker.optionalColumns());
+            report.error = row(std::move(product), *optional);
     });
     const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
     CsvDecoder decoder(encoding);

@@ -24,7 +24,17 @@ struct Decoded
 // The character of two bytes or more whose sequence starts at `at`, before
 // `end`: a well-formed one, shortest and within Unicode's range (the halves
 // of surrogate pairs among them).
-Decoded decodeSequence(const Byte *at, const Byte *end)
+Decoded decodeLongerSequence(const Byte *at, const Byte *end);
+
+// Most are of two bytes, as accented letters are: read here, the rest there.
+inline Decoded decodeSequence(const Byte *at, const Byte *end)
+{
+    if (at[0] >= 0xC2 && at[0] <= 0xDF && end - at >= 2 && (at[1] & 0xC0) == 0x80)
+        return {char32_t(at[0] & 0x1F) << 6 | (at[1] & 0x3F), 2};
+    return decodeLongerSequence(at, end);
+}
+
+Decoded decodeLongerSequence(const Byte *at, const Byte *end)
 {
     const unsigned lead = *at;
     const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
@@ -54,6 +64,13 @@ inline Decoded decodeAt(const Byte *at, const Byte *end)
 bool isBlank(char32_t character)
 {
     return QChar::isSpace(character);
+}
+
+// Below U+1680 only these are blanks beyond ASCII: accented letters are
+// told from them without asking Qt.
+bool mayBeBlank(char32_t character)
+{
+    return character == 0x85 || character == 0xA0 || character >= 0x1680;
 }
 
 bool isSurrogate(char32_t character)
@@ -174,15 +191,66 @@ constexpr std::array<Byte, 0x80> asciiKinds = [] {
     return kinds;
 }();
 
+// What a text's width on the display is made of, so far.
+struct Width
+{
+    qsizetype units = 0;     // UTF-16's, of what is not blank
+    qsizetype blankRuns = 0; // each a blank once simplified
+    bool afterBlank = true;  // at the start: leading blanks do not count
+
+    void add(int kind, int size)
+    {
+        if (kind & Blank) {
+            blankRuns += afterBlank ? 0 : 1;
+            afterBlank = true;
+        } else {
+            units += size;
+            afterBlank = false;
+        }
+    }
+    // A blank at the end is gone.
+    qsizetype simplified() const { return units + blankRuns - (afterBlank && blankRuns > 0 ? 1 : 0); }
+};
+
+// Eight bytes of the plainest text at once, without a branch a character:
+// ASCII letters and blanks ' ', and letters of two bytes (as accented ones
+// are) with both bytes in the word. False, and nothing counted, for any
+// other word (a control character, a blank beyond ASCII, a character of three
+// bytes or more, one cut by the word's ends, a byte that is not UTF-8).
+bool addPlainWord(quint64 word, Width &width)
+{
+    using namespace ByteWords;
+    if (belowIn(word, 0x20) | byteIn(word, 0x7F))
+        return false;
+    quint64 continuations = 0;
+    if (word & Highs) {
+        const quint64 leadBits = word & repeated(0xE0);
+        if (bytesEqual(leadBits, 0xE0) | bytesEqual(word, 0xC0) | bytesEqual(word, 0xC1) | bytesEqual(word, 0xC2))
+            return false;
+        const quint64 leads = bytesEqual(leadBits, 0xC0);
+        continuations = bytesEqual(word & repeated(0xC0), 0x80);
+        if (continuations != leads << 8 || leads >> 56) // each lead's second byte right after it, in the word
+            return false;
+    }
+    const quint64 blanks = bytesEqual(word, ' ');
+    const quint64 before = blanks << 8 | (width.afterBlank ? 0x80 : 0); // whether the byte before each is blank
+    width.units += Size - countOf(continuations) - countOf(blanks);
+    width.blankRuns += countOf(blanks & ~before);
+    width.afterBlank = blanks >> 63;
+    return true;
+}
+
 } // namespace
 
 TextScan scanText(QByteArrayView text)
 {
     TextScan scan;
-    qsizetype units = 0;     // UTF-16's, of what is not blank
-    qsizetype blankRuns = 0; // each a blank once simplified
-    bool afterBlank = true;  // at the start: leading blanks do not count
+    Width width;
     for (const Byte *at = firstByte(text), *end = at + text.size(); at < end;) {
+        if (end - at >= ByteWords::Size && addPlainWord(ByteWords::at(reinterpret_cast<const char *>(at)), width)) {
+            at += ByteWords::Size;
+            continue;
+        }
         char32_t character = *at;
         int kind = Plain, size = 1;
         if (character < 0x80) {
@@ -196,25 +264,14 @@ TextScan scanText(QByteArrayView text)
             }
             at += sequence.size;
             character = sequence.value;
-            kind = (isBlank(character) ? Blank : Plain) | (character <= 0x9F ? Control : Plain);
+            kind = (mayBeBlank(character) && isBlank(character) ? Blank : Plain)
+                   | (character <= 0x9F ? Control : Plain);
             size = character < 0x10000 ? 1 : 2;
-        }
-        if (kind == Plain) { // most characters
-            units += size;
-            afterBlank = false;
-            continue;
         }
         if ((kind & Control) && !scan.control)
             scan.control = character;
-        if (kind & Blank) {
-            blankRuns += afterBlank ? 0 : 1;
-            afterBlank = true;
-        } else {
-            units += size;
-            afterBlank = false;
-        }
+        width.add(kind, size);
     }
-    // A blank at the end is gone.
-    scan.simplifiedLength = units + blankRuns - (afterBlank && blankRuns > 0 ? 1 : 0);
+    scan.simplifiedLength = width.simplified();
     return scan;
 }

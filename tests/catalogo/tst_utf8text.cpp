@@ -22,11 +22,20 @@ std::optional<char32_t> firstControl(const QString &text)
     return std::nullopt;
 }
 
-// Characters of every kind the looks tell apart: plain, accented, blanks
-// (some beyond ASCII), controls (some of them blanks too), and beyond 16 bits.
-const char32_t alphabet[] = {'a',    'Z',    '7',    ';',    ' ',    '\t',   '\n',   '\r',    0x1B,   0x7F,
-                             u'é',   u'Ç',   u'ã',   0x0080, 0x0085, 0x009F, 0x00A0, 0x00A9,  0x1680, 0x2003,
-                             0x200B, 0x2028, 0x3000, 0x20AC, 0xFFFD, 0xFEFF, 0x1F600, 0x10FFFF};
+// Characters of every kind the looks tell apart: the plain ones most texts
+// are made of (letters, accented or not, and blanks), and then blanks beyond
+// ASCII, controls (some of them blanks too), and characters of three and
+// four bytes.
+const char32_t plain[] = {'a', 'Z', '7', ';', ' ', ' ', u'é', u'Ç', u'ã', u'ß', 0x00C0, 0x07FF};
+const char32_t others[] = {'\t',   '\n',   '\r',   0x1B,   0x7F,   0x0080, 0x0085, 0x009F, 0x00A0, 0x00A9,  0x1680,
+                           0x2003, 0x200B, 0x2028, 0x3000, 0x20AC, 0xFFFD, 0xFEFF, 0x0800, 0x1F600, 0x10FFFF};
+
+char32_t anyCharacter(QRandomGenerator &random)
+{
+    if (random.bounded(8) > 0)
+        return plain[random.bounded(int(std::size(plain)))];
+    return others[random.bounded(int(std::size(others)))];
+}
 
 } // namespace
 
@@ -40,17 +49,17 @@ private slots:
     void unreadableBytesAreNamed();
 };
 
-// Random texts of those characters, of every length around a word of bytes,
-// each looked at as bytes and as Qt's text.
+// Random texts of those characters, of every length up to five words of
+// bytes, each looked at as bytes and as Qt's text.
 void TestUtf8Text::readableTextIsSeenAsQtSeesIt()
 {
     QRandomGenerator random(20270104);
     for (int round = 0; round < 20000; ++round) {
         QString text;
         QByteArray bytes;
-        const int length = random.bounded(24);
+        const int length = random.bounded(40);
         for (int i = 0; i < length; ++i) {
-            const char32_t character = alphabet[random.bounded(int(std::size(alphabet)))];
+            const char32_t character = anyCharacter(random);
             text += QStringView(QChar::fromUcs4(character));
             appendUtf8(bytes, character);
         }
