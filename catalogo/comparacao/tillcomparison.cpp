@@ -52,7 +52,7 @@ TillComparison compareWithTill(const QString &tillExport, const QString &catalog
     const QDate day = at.date();
     QSet<QByteArray> seen;
     qint64 found = 0;
-    result.read = readExport(tillExport, [&](ProductRow &&row, const OptionalColumns &) {
+    result.read = readExport(tillExport, [&](const ProductRow &row, const OptionalColumns &) {
         if (seen.contains(row.code))
             return QString(); // the first of a code counts, as in an import
         seen.insert(row.code);

@@ -38,10 +38,10 @@ QString normalizedCode(QStringView text)
     return zeros < 0 ? QString() : text.sliced(zeros).toString();
 }
 
-QByteArray normalizedCode(QByteArrayView text)
+QByteArrayView normalizedCode(QByteArrayView text)
 {
     const qsizetype zeros = zerosInFront(text);
-    return zeros < 0 ? QByteArray() : text.sliced(zeros).toByteArray();
+    return zeros < 0 ? QByteArrayView() : text.sliced(zeros);
 }
 
 QStringList codeSpellings(const QString &normalized)

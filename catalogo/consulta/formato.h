@@ -14,8 +14,9 @@ constexpr int MaxCodeDigits = 14;
 // for zero). Empty when the text is not decimal digits, or more than 14 of
 // them after the zeros in front (an export may pad a code to 18 digits).
 QString normalizedCode(QStringView text);
-// The same of a code's bytes (as an export's UTF-8 has them).
-QByteArray normalizedCode(QByteArrayView text);
+// The same of a code's bytes (as an export's UTF-8 has them): a view of
+// the digits in them.
+QByteArrayView normalizedCode(QByteArrayView text);
 
 // The same code with every number of leading zeros up to 14 digits, so that a
 // code stored with zeros in front is found too ("123", "0123", ...).

@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -221,16 +222,24 @@ QString unreadableReason(QByteArrayView field, char32_t unreadable)
         .arg(said(field.toByteArray().replace(half, "")));
 }
 
-// A good row, or none and the problem; what was left out of a good row is in
-// `warning`, and how wide its description is, as the display shows it, in
-// `width`.
-std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColumns &columns, RowProblem &problem,
-                                      QString &warning, qsizetype &width)
+// The bytes as the text, in the room it has when nothing else shares it.
+void setText(QByteArray &text, QByteArrayView bytes)
+{
+    text.resize(bytes.size());
+    if (!bytes.isEmpty())
+        std::memcpy(text.data(), bytes.data(), bytes.size());
+}
+
+// A good row into `row` (all of it written again), or false and the problem;
+// what was left out of a good row is in `warning`, and how wide its
+// description is, as the display shows it, in `width`.
+bool checkRecord(const CsvRecord &record, const ExportColumns &columns, ProductRow &row, RowProblem &problem,
+                 QString &warning, qsizetype &width)
 {
     problem.line = record.line;
     if (!record.problem.isEmpty()) {
         problem.reason = record.problem;
-        return std::nullopt;
+        return false;
     }
     const bool fits = columns.fits(record.fields.size());
     TextScan look; // the description's, all it needs in one look
@@ -241,7 +250,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         if (const std::optional<char32_t> unreadable = isDescription ? look.unreadable
                                                                      : unreadableIn(record.fields[i])) {
             problem.reason = unreadableReason(record.fields[i], *unreadable);
-            return std::nullopt;
+            return false;
         }
     }
     if (!fits) {
@@ -250,19 +259,19 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
                                    .arg(record.fields.size())
                                    .arg(columns.fieldsNeeded)
                              : tr("esperadas 3 colunas (código, descrição, preço), há %1").arg(record.fields.size());
-        return std::nullopt;
+        return false;
     }
     const QByteArrayView typed = fieldAt(record, columns.code);
-    const QByteArray code = normalizedCode(typed);
+    const QByteArrayView code = normalizedCode(typed);
     if (code.isEmpty()) {
         problem.reason =
             tr("código \"%1\" não tem de 1 a %2 dígitos (fora zeros à esquerda)").arg(said(typed)).arg(MaxCodeDigits);
-        return std::nullopt;
+        return false;
     }
     const QByteArrayView description = fieldAt(record, columns.description);
     if (description.isEmpty()) {
         problem.reason = tr("descrição vazia");
-        return std::nullopt;
+        return false;
     }
     const QByteArrayView shortDescription = fieldAt(record, columns.shortDescription);
     const QByteArrayView spokenDescription = fieldAt(record, columns.spokenDescription);
@@ -274,7 +283,7 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
     if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
                              .arg(uint(*control), 4, 16, QLatin1Char('0'));
-        return std::nullopt;
+        return false;
     }
     QString why;
     const std::optional<qint64> price = parsePriceCents(record.fields[columns.price], &why);
@@ -282,14 +291,22 @@ std::optional<ProductRow> checkRecord(const CsvRecord &record, const ExportColum
         why = tr("zero não é preço (um produto sem preço mostraria R$ 0,00)");
     if (!price || price == 0) {
         problem.reason = tr("preço \"%1\": %2").arg(said(fieldAt(record, columns.price)), why);
-        return std::nullopt;
+        return false;
     }
-    ProductRow row{code,        description.toByteArray(),      *price, shortDescription.toByteArray(), {}, {}, {}, {},
-                   record.line, spokenDescription.toByteArray()};
+    setText(row.code, code);
+    setText(row.description, description);
+    row.priceCents = *price;
+    setText(row.shortDescription, shortDescription);
+    row.promotion.reset();
+    row.measure = {};
+    row.quantityPrice.reset();
+    row.cardPriceCents.reset();
+    row.line = record.line;
+    setText(row.spokenDescription, spokenDescription);
     if (columns.hasPriceDetails())
         warning = readOptionalColumns(record, columns, row);
     width = look.simplifiedLength;
-    return row;
+    return true;
 }
 
 // Names, not a product: no code, and no price nor anything like one (a
@@ -384,7 +401,7 @@ bool shownInParts(qsizetype width, const ProductRow &row)
 
 } // namespace
 
-RecordChecker::RecordChecker(std::function<void(ProductRow &&)> row) : m_row(std::move(row))
+RecordChecker::RecordChecker(std::function<void(const ProductRow &)> row) : m_row(std::move(row))
 { }
 
 void RecordChecker::take(const CsvRecord &record)
@@ -407,12 +424,12 @@ void RecordChecker::take(const CsvRecord &record)
     RowProblem problem;
     QString warning;
     qsizetype width = 0;
-    if (std::optional<ProductRow> row = checkRecord(record, m_columns, problem, warning, width)) {
-        if (shownInParts(width, *row))
-            longDescriptions.add(row->line, row->description);
+    if (checkRecord(record, m_columns, m_product, problem, warning, width)) {
+        if (shownInParts(width, m_product))
+            longDescriptions.add(m_product.line, m_product.description);
         if (!warning.isEmpty())
-            warnings.add({row->line, warning});
-        m_row(std::move(*row));
+            warnings.add({m_product.line, warning});
+        m_row(m_product);
     } else
         problems.push_back(problem);
 }
@@ -426,7 +443,7 @@ OptionalColumns RecordChecker::optionalColumns() const
 CheckedProducts checkProducts(QByteArrayView csvText)
 {
     CheckedProducts checked;
-    RecordChecker checker([&checked](ProductRow &&row) { checked.rows.push_back(std::move(row)); });
+    RecordChecker checker([&checked](const ProductRow &row) { checked.rows.push_back(row); });
     readCsvRecords(csvText, detectSeparator(csvText), [&checker](const CsvRecord &record) { checker.take(record); });
     if (checker.headerRefused())
         return {{}, std::move(checker.problems)};
@@ -500,11 +517,11 @@ ImportReport readExport(const QString &csvPath, const ExportRow &row, const Prog
     file.seek(0);
 
     std::optional<OptionalColumns> optional; // the header's, known by the first row
-    RecordChecker checker([&](ProductRow &&product) {
+    RecordChecker checker([&](const ProductRow &product) {
         if (!optional)
             optional = checker.optionalColumns();
         if (report.error.isEmpty())
-            report.error = row(std::move(product), *optional);
+            report.error = row(product, *optional);
     });
     const auto visit = [&checker](const CsvRecord &record) { checker.take(record); };
     CsvDecoder decoder(encoding);
@@ -548,7 +565,7 @@ ImportReport importCatalog(const QString &csvPath, const QString &target, bool k
     QString error;
     ImportReport report = readExport(
         csvPath,
-        [&](ProductRow &&row, const OptionalColumns &optional) {
+        [&](const ProductRow &row, const OptionalColumns &optional) {
             if (!writer) {
                 writer = CatalogWriter::to(target, store.isEmpty() ? tableColumns(optional) : storePriceColumns(store),
                                            error, store);

@@ -66,12 +66,13 @@ struct OptionalColumns;
 // Checks an export's records one at a time, in order: three columns (or those
 // a header names), a code of 1 to 14 digits, a description, a price above
 // zero; a first row that is no product is a header. Good rows go to `row` as
-// they come; bad ones to `problems`. Only those make a row bad: an optional
+// they come (each in the room of the one before: one kept is copied); bad
+// ones to `problems`. Only those make a row bad: an optional
 // column that cannot be read is left out of its row, with a warning.
 class RecordChecker
 {
 public:
-    explicit RecordChecker(std::function<void(ProductRow &&)> row);
+    explicit RecordChecker(std::function<void(const ProductRow &)> row);
 
     void take(const CsvRecord &record);
 
@@ -85,8 +86,9 @@ public:
     RowNotes warnings = {20};
 
 private:
-    std::function<void(ProductRow &&)> m_row;
+    std::function<void(const ProductRow &)> m_row;
     ExportColumns m_columns;
+    ProductRow m_product; // each good row in turn, in the same room
     bool m_first = true;
     bool m_headerRefused = false;
 };
@@ -141,7 +143,7 @@ constexpr qint64 ImportBlockBytes = 1 << 16;
 // handing each good row to `row` with the optional columns its header names;
 // `row` returns an error that stops the reading, or empty. The report has the
 // bad rows and the notes; nothing is written.
-using ExportRow = std::function<QString(ProductRow &&, const OptionalColumns &)>;
+using ExportRow = std::function<QString(const ProductRow &, const OptionalColumns &)>;
 ImportReport readExport(const QString &csvPath, const ExportRow &row, const Progress &progress = {});
 
 // `waiting`, when given, is told at once what the writing waits for, while it waits.

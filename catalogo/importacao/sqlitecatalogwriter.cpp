@@ -162,6 +162,7 @@ bool SqliteCatalogWriter::write(const ProductRow &row, int line)
     }
     const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
     sqlite3_reset(m_insert);
+    std::fill(m_values.begin(), m_values.end(), ColumnValue()); // the row's texts are its own again
     return ok || failSqlite(tr("gravar a linha %1").arg(line));
 }
 
