@@ -198,18 +198,22 @@ int main(int argc, char *argv[])
                     "under 100 ms, under 100 MB | %s |\n",
                     what, cost.worstPingMs, cost.peakMb, floods.idle.worstPingMs, floods.idle.peakMb, verdict(met));
     };
+    // Flat: the largest import's peak within a tenth of the smallest's.
+    const bool flat = !catalogue.imports.empty()
+                      && catalogue.imports.back().import.peakMb <= 1.1 * catalogue.imports.front().import.peakMb;
     for (const ImportSize &size : catalogue.imports) {
         const double ratio = size.import.cpuSeconds / size.floor.cpuSeconds;
+        const double memoryRatio = size.import.peakMb / size.floor.peakMb;
         const double perRowUs = size.import.cpuSeconds * 1e6 / static_cast<double>(size.products);
         std::printf("| import of %lld products (CSV to SQLite; EAN-13 codes in no order, 30 to 50 accented "
                     "characters, thousands dots, 1 %% inch marks, 2 %% scale items): CPU, per row, peak memory | "
                     "%.2f s (%.2f s elapsed), %.2f us, %.1f MB | the same work in C on the bytes (split, checks, "
                     "centavos, one prepared insert, the index): %.2f s, %.2f us, %.1f MB | "
-                    "CPU within 1.5 x (%.2f x), under 100 MB | %s |\n",
+                    "CPU within 1.2 x (%.2f x), memory flat and within 2 x (%.2f x) | %s |\n",
                     static_cast<long long>(size.products), size.import.cpuSeconds, size.import.seconds, perRowUs,
                     size.import.peakMb, size.floor.cpuSeconds,
                     size.floor.cpuSeconds * 1e6 / static_cast<double>(size.products), size.floor.peakMb, ratio,
-                    verdict(ratio <= 1.5 && size.import.peakMb < 100));
+                    memoryRatio, verdict(ratio <= 1.2 && memoryRatio <= 2 && flat));
     }
     for (const ShapedImport &shaped : catalogue.shapes) {
         const double cpuRatio = shaped.import.cpuSeconds / shaped.plain.cpuSeconds;
@@ -241,10 +245,16 @@ int main(int argc, char *argv[])
                 catalogue.comparison.cpuSeconds, catalogue.comparison.seconds, catalogue.comparison.peakMb,
                 catalogue.comparisonFloor.cpuSeconds, catalogue.comparisonFloor.seconds,
                 catalogue.comparisonFloor.peakMb, compareRatio, verdict(catalogue.comparison.seconds < 20));
-    const double pgImportRatio = postgres.importSeconds / postgres.copySeconds;
-    std::printf("| import of the same into PostgreSQL (COPY) | %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s | "
-                "within 1.5 x (%.2f x) | %s |\n",
-                postgres.importSeconds, postgres.copySeconds, pgImportRatio, verdict(pgImportRatio <= 1.5));
+    for (const PostgresImport &imported : postgres.imports) {
+        const double elapsedRatio = imported.import.seconds / imported.floor.seconds;
+        const double cpuRatio = imported.import.cpuSeconds / imported.floor.cpuSeconds;
+        std::printf("| import of %lld products into PostgreSQL (COPY): elapsed, CPU of the program and the server | "
+                    "%.2f s, %.2f s | psql \\copy and CREATE UNIQUE INDEX: %.2f s, %.2f s | "
+                    "within 1.2 x (%.2f x, %.2f x) | %s |\n",
+                    static_cast<long long>(imported.products), imported.import.seconds, imported.import.cpuSeconds,
+                    imported.floor.seconds, imported.floor.cpuSeconds, elapsedRatio, cpuRatio,
+                    verdict(elapsedRatio <= 1.2 && cpuRatio <= 1.2));
+    }
     const auto pgLookupRow = [](const char *what, double p50, double p99, double floorP50, double floorP99) {
         const double ratio = p50 / floorP50;
         std::printf("| lookup on PostgreSQL, Unix socket%s (median, 99th pct.) | %.1f us, %.1f us | the same query "

@@ -1,5 +1,6 @@
 #include "catalog.h"
 
+#include "bench/servercpu.h"
 #include "bench/stores.h"
 #include "catalogo/consulta/productcatalog.h"
 
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
@@ -398,6 +400,46 @@ void measurePostgresLookups(PostgresFigures &figures, const QString &overSocket,
     figures.rawAbsentP99Us = absent[1].p99Us;
 }
 
+// The run with what it cost the server added to its CPU time; a failed run
+// when that cannot be read. A backend that ended is counted once the
+// postmaster has waited for it, soon after its client is gone.
+ProgramRun withServerCpu(const QString &dataFolder, const std::function<ProgramRun()> &run)
+{
+    const double before = serverCpuSeconds(dataFolder);
+    ProgramRun measuredRun = run();
+    QThread::msleep(300);
+    const double after = serverCpuSeconds(dataFolder);
+    if (before < 0 || after < 0)
+        return {};
+    measuredRun.cpuSeconds += after - before;
+    return measuredRun;
+}
+
+// An import into PostgreSQL beside psql's \copy of the same export into a
+// bare table, and its unique index, in turns; the median runs by elapsed
+// time, most of which is the server's.
+PostgresImport postgresImport(const QString &importer, const QString &csv, const QString &server,
+                              const QStringList &psql, const QString &dataFolder, qint64 products)
+{
+    const QString copy = QStringLiteral(
+                             "DROP TABLE IF EXISTS bare;\n"
+                             "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
+                             "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER, QUOTE E'\\x01')\n"
+                             "CREATE UNIQUE INDEX ON bare (codigo);\n")
+                             .arg(csv);
+    const auto [import, floor] = inTurns(
+        [&] {
+            return withServerCpu(dataFolder, [&] {
+                return measured(importer, {QStringLiteral("importar"), csv, server});
+            });
+        },
+        [&] {
+            return withServerCpu(dataFolder, [&] { return measured(QStringLiteral("psql"), psql, copy.toUtf8()); });
+        },
+        &ProgramRun::seconds);
+    return {products, import, floor};
+}
+
 // The head office's report over 30 days of 50 stores, as they send it: each
 // store's day is 720 batches (twelve hours, one a minute), each with a
 // heartbeat and two terminals' three figures, and a thousand codes not found
@@ -569,7 +611,7 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
                         + QString::fromLocal8Bit(start.readAllStandardError());
         return figures;
     }
-    QString socketFolder, poolerFolder;
+    QString socketFolder, poolerFolder, dataFolder;
     QFile stateFile(state);
     if (stateFile.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : stateFile.readAll().split('\n')) {
@@ -579,33 +621,34 @@ PostgresFigures measurePostgres(const CatalogFigures &sqlite, const QString &imp
                 poolerFolder = QString::fromLocal8Bit(line.mid(15));
             else if (line.startsWith("PGPASSFILE="))
                 qputenv("PGPASSFILE", line.mid(11));
+            else if (line.startsWith("PGDATA_DIR="))
+                dataFolder = QString::fromLocal8Bit(line.mid(11));
         }
     }
     const QString overSocket = QStringLiteral("postgresql:///lumicador?host=%1&port=54329&user=").arg(socketFolder);
-    const QString copy = QStringLiteral(
-                             "DROP TABLE IF EXISTS bare;\n"
-                             "CREATE TABLE bare (codigo TEXT NOT NULL, descricao TEXT NOT NULL, preco TEXT NOT NULL);\n"
-                             "\\copy bare FROM '%1' WITH (FORMAT csv, DELIMITER ';', HEADER, QUOTE E'\\x01')\n"
-                             "CREATE UNIQUE INDEX ON bare (codigo);\n")
-                             .arg(sqlite.csvPath);
     const QStringList psql{QStringLiteral("-h"), socketFolder,
                            QStringLiteral("-p"), QStringLiteral("54329"),
                            QStringLiteral("-U"), QStringLiteral("postgres"),
                            QStringLiteral("-d"), QStringLiteral("lumicador"),
                            QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
                            QStringLiteral("-q")};
-    // Elapsed time: most of the work is the server's.
-    const auto [import, floor] = inTurns(
-        [&] {
-            return measured(importer,
-                            {QStringLiteral("importar"), sqlite.csvPath, overSocket + QStringLiteral("postgres")});
-        },
-        [&] { return measured(QStringLiteral("psql"), psql, copy.toUtf8()); }, &ProgramRun::seconds);
-    figures.importSeconds = import.seconds;
-    figures.copySeconds = floor.seconds;
-    if (figures.importSeconds < 0 || figures.copySeconds < 0) {
-        figures.error = QStringLiteral("an import into PostgreSQL failed");
-    } else {
+    const QString otherCsv = QFileInfo(sqlite.csvPath).absolutePath() + QStringLiteral("/outros.csv");
+    for (const qint64 products : {productCount, productCount * 5}) {
+        const QString csv = products == productCount ? sqlite.csvPath : otherCsv;
+        if (products != productCount && !writeExport(csv, products)) {
+            figures.error = QStringLiteral("could not write %1").arg(csv);
+            break;
+        }
+        const PostgresImport imported = postgresImport(importer, csv, overSocket + QStringLiteral("postgres"), psql,
+                                                       dataFolder, products);
+        if (imported.import.seconds < 0 || imported.floor.seconds < 0) {
+            figures.error = QStringLiteral("an import of %1 products into PostgreSQL failed").arg(products);
+            break;
+        }
+        figures.imports.push_back(imported);
+    }
+    QFile::remove(otherCsv);
+    if (figures.error.isEmpty()) {
         measurePostgresLookups(figures, overSocket + QStringLiteral("postgres"), socketFolder);
         measureChainReport(figures, importer, overSocket + QStringLiteral("postgres"), psql);
         const QString overPooler =

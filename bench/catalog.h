@@ -64,14 +64,23 @@ struct CatalogFigures
 
 CatalogFigures measureCatalog(const QString &folder, const QString &importer);
 
-// The same export on a throwaway PostgreSQL cluster: import time against
-// psql's \copy into a bare table and its unique index, lookups over the Unix
+// An import into PostgreSQL beside psql's \copy of the same export into a
+// bare table and its unique index; each run's CPU time is the program's and
+// the server's together.
+struct PostgresImport
+{
+    qint64 products = 0;
+    ProgramRun import;
+    ProgramRun floor;
+};
+
+// The same export on a throwaway PostgreSQL cluster: imports of a million and
+// five million products against psql's \copy, lookups over the Unix
 // socket (beside the same query straight through libpq) and over TCP; a
 // chain's stores through the cluster's PgBouncer and straight to the server.
 struct PostgresFigures
 {
-    double importSeconds = 0;
-    double copySeconds = 0; // the floor: psql \copy of the same CSV, then CREATE UNIQUE INDEX
+    std::vector<PostgresImport> imports;
     double socketP50Us = 0, socketP99Us = 0;
     double rawP50Us = 0, rawP99Us = 0;       // the floor: the lookup's query through libpq's PQexecParams
     double absentP50Us = 0, absentP99Us = 0; // over the socket, of codes the catalogue has not
