@@ -3,6 +3,8 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <bit>
+
 // Looks at text eight bytes at a time, for the few bytes that matter in it
 // (a separator, a byte beyond ASCII, a control character): a word where none
 // is skips at once, and only a word that may hold one is looked at byte by
@@ -42,6 +44,13 @@ inline quint64 bytesEqual(quint64 word, unsigned char byte)
     constexpr quint64 lows = ~Highs;
     const quint64 zeros = word ^ repeated(byte);
     return ~(((zeros & lows) + lows) | zeros | lows);
+}
+
+// Which byte of the word is the first that a mask of highest bits (as
+// bytesEqual gives, not zero) marks.
+inline int firstMarked(quint64 highBits)
+{
+    return std::countr_zero(highBits) / 8;
 }
 
 // How many bytes a mask of highest bits (as bytesEqual gives) marks.

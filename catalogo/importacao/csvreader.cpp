@@ -228,8 +228,10 @@ private:
         qsizetype at = from;
         while (size - at >= ByteWords::Size) {
             const quint64 word = ByteWords::at(text + at);
-            if (ByteWords::byteIn(word, separator) | ByteWords::byteIn(word, '\n') | ByteWords::byteIn(word, '\r'))
-                break;
+            const quint64 ends = ByteWords::bytesEqual(word, separator) | ByteWords::bytesEqual(word, '\n')
+                                 | ByteWords::bytesEqual(word, '\r');
+            if (ends)
+                return at + ByteWords::firstMarked(ends);
             at += ByteWords::Size;
         }
         while (at < size && text[at] != separator && text[at] != '\n' && text[at] != '\r')

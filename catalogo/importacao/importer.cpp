@@ -222,9 +222,12 @@ QString unreadableReason(QByteArrayView field, char32_t unreadable)
         .arg(said(field.toByteArray().replace(half, "")));
 }
 
-// The bytes as the text, in the room it has when nothing else shares it.
+// The bytes as the text, in the room it has when nothing else shares it (a
+// text without room, as an empty one is, gets none).
 void setText(QByteArray &text, QByteArrayView bytes)
 {
+    if (bytes.isEmpty() && text.isEmpty())
+        return;
     text.resize(bytes.size());
     if (!bytes.isEmpty())
         std::memcpy(text.data(), bytes.data(), bytes.size());
