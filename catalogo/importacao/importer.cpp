@@ -279,9 +279,9 @@ bool checkRecord(const CsvRecord &record, const ExportColumns &columns, ProductR
     const QByteArrayView shortDescription = fieldAt(record, columns.shortDescription);
     const QByteArrayView spokenDescription = fieldAt(record, columns.spokenDescription);
     std::optional<char32_t> control = look.control;
-    if (!control)
+    if (!control && !shortDescription.isEmpty())
         control = controlIn(shortDescription);
-    if (!control)
+    if (!control && !spokenDescription.isEmpty())
         control = controlIn(spokenDescription);
     if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")

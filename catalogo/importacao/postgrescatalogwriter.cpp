@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -33,24 +35,32 @@ constexpr qint64 swapGiveUpMs = 10 * 60 * 1000;
 // a million products took 2.3 to 2.8 s, against 1.9 to 2.0 s now.)
 constexpr qsizetype chunkBytes = 32 * 1024;
 
+// A number's digits, written where the chunk ends (no text made for it).
+void appendNumber(QByteArray &out, qint64 number)
+{
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out.append(digits, written.ptr - digits);
+}
+
 // A value as COPY's text format writes it: \N for none, and the backslash
 // escaped (the checks leave no tab or line break in a row's text).
 void appendCopyValue(QByteArray &out, const ColumnValue &value)
 {
-    if (std::holds_alternative<std::monostate>(value)) {
+    if (const auto *number = std::get_if<qint64>(&value)) {
+        appendNumber(out, *number);
+        return;
+    }
+    const std::optional<QByteArrayView> text = textIn(value);
+    if (!text) {
         out += "\\N";
         return;
     }
-    if (const auto *number = std::get_if<qint64>(&value)) {
-        out += QByteArray::number(*number);
+    if (!text->contains('\\')) {
+        out += *text;
         return;
     }
-    const QByteArray &text = std::get<QByteArray>(value);
-    if (!text.contains('\\')) {
-        out += text;
-        return;
-    }
-    for (const char c : text) {
+    for (const char c : *text) {
         if (c == '\\')
             out += '\\';
         out += c;
@@ -145,7 +155,7 @@ bool PostgresCatalogWriter::failHere()
 
 bool PostgresCatalogWriter::write(const ProductRow &row, int line)
 {
-    m_chunk += QByteArray::number(line);
+    appendNumber(m_chunk, line);
     for (const TableColumn &column : m_columns) {
         m_chunk += '\t';
         appendCopyValue(m_chunk, column.value(row));

@@ -155,14 +155,14 @@ bool SqliteCatalogWriter::write(const ProductRow &row, int line)
         m_values[c] = m_columns[c].value(row);
         if (const auto *number = std::get_if<qint64>(&m_values[c]))
             sqlite3_bind_int64(m_insert, at, *number);
-        else if (const auto *text = std::get_if<QByteArray>(&m_values[c]))
-            sqlite3_bind_text(m_insert, at, text->constData(), static_cast<int>(text->size()), SQLITE_STATIC);
+        else if (const std::optional<QByteArrayView> text = textIn(m_values[c]))
+            sqlite3_bind_text(m_insert, at, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
         else
             sqlite3_bind_null(m_insert, at);
     }
     const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
     sqlite3_reset(m_insert);
-    std::fill(m_values.begin(), m_values.end(), ColumnValue()); // the row's texts are its own again
+    std::fill(m_values.begin(), m_values.end(), ColumnValue()); // what was made for the row is let go
     return ok || failSqlite(tr("gravar a linha %1").arg(line));
 }
 

@@ -8,9 +8,10 @@
 
 namespace {
 
+// A text of the row's own, or NULL for an empty one.
 ColumnValue nullIfEmpty(const QByteArray &text)
 {
-    return text.isEmpty() ? ColumnValue() : ColumnValue(text);
+    return text.isEmpty() ? ColumnValue() : ColumnValue(QByteArrayView(text));
 }
 
 std::function<ColumnValue(const ProductRow &)> promotionDay(QDate Promotion::*which)
@@ -63,13 +64,13 @@ OptionalColumns OptionalColumns::of(const QSet<QString> &has)
 
 std::vector<TableColumn> tableColumns(OptionalColumns optional)
 {
-    std::vector<TableColumn> columns{{QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"),
-                                      [](const ProductRow &row) { return ColumnValue(row.code); }},
-                                     {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
-                                      [](const ProductRow &row) { return ColumnValue(row.description); }},
-                                     {QStringLiteral("preco_centavos"),
-                                      QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
-                                      [](const ProductRow &row) { return ColumnValue(row.priceCents); }}};
+    std::vector<TableColumn> columns{
+        {QStringLiteral("codigo"), QStringLiteral("TEXT NOT NULL"),
+         [](const ProductRow &row) { return ColumnValue(QByteArrayView(row.code)); }},
+        {QStringLiteral("descricao"), QStringLiteral("TEXT NOT NULL"),
+         [](const ProductRow &row) { return ColumnValue(QByteArrayView(row.description)); }},
+        {QStringLiteral("preco_centavos"), QStringLiteral("BIGINT NOT NULL CHECK (preco_centavos >= 0)"),
+         [](const ProductRow &row) { return ColumnValue(row.priceCents); }}};
     if (optional.shortDescription)
         columns.push_back({QStringLiteral("descricao_reduzida"), QStringLiteral("TEXT"),
                            [](const ProductRow &row) { return nullIfEmpty(row.shortDescription); }});
@@ -83,8 +84,10 @@ std::vector<TableColumn> tableColumns(OptionalColumns optional)
         columns.push_back({QStringLiteral("promocao_fim"), QStringLiteral("TEXT"), promotionDay(&Promotion::lastDay)});
     }
     if (optional.measure) {
-        columns.push_back({QStringLiteral("unidade"), QStringLiteral("TEXT"),
-                           [](const ProductRow &row) { return nullIfEmpty(row.measure.unit.toUtf8()); }});
+        columns.push_back({QStringLiteral("unidade"), QStringLiteral("TEXT"), [](const ProductRow &row) {
+                               return row.measure.unit.isEmpty() ? ColumnValue()
+                                                                 : ColumnValue(row.measure.unit.toUtf8());
+                           }});
         columns.push_back({QStringLiteral("conteudo_milesimos"), QStringLiteral("BIGINT"), [](const ProductRow &row) {
                                return row.measure.unit.isEmpty() ? ColumnValue()
                                                                  : ColumnValue(row.measure.contentMilli);
@@ -115,8 +118,9 @@ std::vector<TableColumn> storePriceColumns(const QString &store)
 {
     std::vector<TableColumn> columns = tableColumns({false, true, false, false, false, false});
     columns.erase(columns.begin() + 1); // the description stays the chain's
-    columns.insert(columns.begin(), {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
-                                     [store = store.toUtf8()](const ProductRow &) { return ColumnValue(store); }});
+    columns.insert(columns.begin(),
+                   {QStringLiteral("loja"), QStringLiteral("TEXT NOT NULL"),
+                    [store = store.toUtf8()](const ProductRow &) { return ColumnValue(QByteArrayView(store)); }});
     return columns;
 }
 

@@ -7,14 +7,26 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <variant>
 #include <vector>
 
 // The columns of a new catalogue table: the three every catalogue has, and
 // the optional ones (short descriptions, promotions, measures, prices by
 // quantity and with the store's card, spoken descriptions) its rows use.
-// A value of a new catalogue's row: none (NULL), a number, or a text in UTF-8.
-using ColumnValue = std::variant<std::monostate, qint64, QByteArray>;
+// A value of a new catalogue's row: none (NULL), a number, or a text in
+// UTF-8, either the row's own (a view, valid while the row is) or made for it.
+using ColumnValue = std::variant<std::monostate, qint64, QByteArrayView, QByteArray>;
+
+// The text of a value that is one.
+inline std::optional<QByteArrayView> textIn(const ColumnValue &value)
+{
+    if (const auto *view = std::get_if<QByteArrayView>(&value))
+        return *view;
+    if (const auto *text = std::get_if<QByteArray>(&value))
+        return QByteArrayView(*text);
+    return std::nullopt;
+}
 
 struct TableColumn
 {
