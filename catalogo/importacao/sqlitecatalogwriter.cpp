@@ -147,27 +147,51 @@ bool SqliteCatalogWriter::open()
 
 bool SqliteCatalogWriter::write(const ProductRow &row, int line)
 {
-    sqlite3_bind_int64(m_insert, 1, line);
-    // Each text kept until the row is written: SQLite reads it where it is.
-    m_values.resize(m_columns.size());
-    for (std::size_t c = 0; c < m_columns.size(); ++c) {
-        const int at = static_cast<int>(c) + 2;
-        m_values[c] = m_columns[c].value(row);
-        if (const auto *number = std::get_if<qint64>(&m_values[c]))
-            sqlite3_bind_int64(m_insert, at, *number);
-        else if (const std::optional<QByteArrayView> text = textIn(m_values[c]))
-            sqlite3_bind_text(m_insert, at, text->data(), static_cast<int>(text->size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_null(m_insert, at);
+    m_batch.push_back({BatchValue::Kind::Number, line});
+    for (const TableColumn &column : m_columns) {
+        const ColumnValue value = column.value(row);
+        if (const auto *number = std::get_if<qint64>(&value)) {
+            m_batch.push_back({BatchValue::Kind::Number, *number});
+        } else if (const std::optional<QByteArrayView> text = textIn(value)) {
+            m_batch.push_back({BatchValue::Kind::Text, m_batchTexts.size(), text->size()});
+            m_batchTexts += *text;
+        } else {
+            m_batch.push_back({});
+        }
     }
-    const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
-    sqlite3_reset(m_insert);
-    std::fill(m_values.begin(), m_values.end(), ColumnValue()); // what was made for the row is let go
-    return ok || failSqlite(tr("gravar a linha %1").arg(line));
+    constexpr std::size_t batchRows = 512;
+    return m_batch.size() < batchRows * (m_columns.size() + 1) || insertBatch();
+}
+
+bool SqliteCatalogWriter::insertBatch()
+{
+    const std::size_t values = m_columns.size() + 1;
+    for (std::size_t row = 0; row < m_batch.size(); row += values) {
+        for (std::size_t c = 0; c < values; ++c) {
+            const BatchValue &value = m_batch[row + c];
+            const int at = static_cast<int>(c) + 1;
+            if (value.kind == BatchValue::Kind::Number)
+                sqlite3_bind_int64(m_insert, at, value.value);
+            else if (value.kind == BatchValue::Kind::Text)
+                sqlite3_bind_text(m_insert, at, m_batchTexts.constData() + value.value, static_cast<int>(value.size),
+                                  SQLITE_STATIC);
+            else
+                sqlite3_bind_null(m_insert, at);
+        }
+        const bool ok = sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        if (!ok)
+            return failSqlite(tr("gravar a linha %1").arg(m_batch[row].value));
+    }
+    m_batch.clear(); // both keep their room for the next batch
+    m_batchTexts.resize(0);
+    return true;
 }
 
 bool SqliteCatalogWriter::finish(std::vector<RowProblem> &problems)
 {
+    if (!insertBatch())
+        return false;
     sqlite3_finalize(m_insert);
     m_insert = nullptr;
     // Most exports have each code once: the index is built in one sort.

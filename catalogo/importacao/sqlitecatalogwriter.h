@@ -9,7 +9,8 @@ struct sqlite3_stmt;
 // A new SQLite file beside the catalogue (a hidden .NAME.XXXXXX.novo, which a
 // later import removes when a killed one left it), renamed over it when
 // committed, keeping its owner, group and mode. The rows go into a plain
-// table, each at its line's rowid; the key's index is built once at the end.
+// table, each at its line's rowid, a batch at a time; the key's index is built
+// once at the end.
 class SqliteCatalogWriter final : public CatalogWriter
 {
 public:
@@ -22,6 +23,7 @@ public:
 
 private:
     bool open();
+    bool insertBatch();
     bool exec(const char *sql);
     bool failSqlite(const QString &what);
     bool removeRepeats(std::vector<RowProblem> &problems);
@@ -32,6 +34,18 @@ private:
     LockedFile m_held; // not a leftover while this import runs
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
-    std::vector<ColumnValue> m_values; // a row's, a column each
+    // Rows wait here to be inserted a batch at a time: SQLite's insert then
+    // runs many times over, its code and data kept in the processor's caches,
+    // rather than once between two rows' checks (which made it a fifth
+    // slower). Each row is its line, then its columns' values; texts are
+    // copied into m_batchTexts, where `value` is their place.
+    struct BatchValue
+    {
+        enum class Kind { Null, Number, Text } kind = Kind::Null;
+        qint64 value = 0;
+        qsizetype size = 0;
+    };
+    std::vector<BatchValue> m_batch;
+    QByteArray m_batchTexts;
     bool m_placed = false;
 };
