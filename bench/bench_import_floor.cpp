@@ -4,9 +4,10 @@
 // only where a field starts, as the importer reads them); each record's code
 // is checked (1 to 14 digits, zeros in front dropped), its description
 // trimmed, checked for UTF-8 and control characters, its price read into
-// centavos ("1.234,56"); each good row goes through one prepared insert,
-// under its line, the text where it lies; then the key's index, in one
-// transaction, with the importer's pragmas.
+// centavos ("1.234,56"); the good rows go through one prepared insert, each
+// under its line, 512 at a time as the importer inserts them (their texts
+// copied into one buffer); then the key's index, in one transaction, with the
+// importer's pragmas.
 //   bench_import_floor EXPORT.csv CATALOG.db
 #include <sqlite3.h>
 
@@ -153,6 +154,22 @@ public:
 
     long long rows() const { return m_rows; }
 
+    void insertBatch()
+    {
+        for (const Row &row : m_batch) {
+            sqlite3_bind_int64(m_insert, 1, row.line);
+            sqlite3_bind_text(m_insert, 2, m_texts.data() + row.code, static_cast<int>(row.codeSize), SQLITE_STATIC);
+            sqlite3_bind_text(m_insert, 3, m_texts.data() + row.description, static_cast<int>(row.descriptionSize),
+                              SQLITE_STATIC);
+            sqlite3_bind_int64(m_insert, 4, row.cents);
+            if (sqlite3_step(m_insert) == SQLITE_DONE)
+                ++m_rows;
+            sqlite3_reset(m_insert);
+        }
+        m_batch.clear();
+        m_texts.clear();
+    }
+
 private:
     void row()
     {
@@ -162,19 +179,26 @@ private:
         if (m_line > 1 && m_fields.size() >= 3 && code(m_fields[0], digits) && description(trimmed(m_fields[1]))
             && price(m_fields[2], cents)) {
             const std::string_view text = trimmed(m_fields[1]);
-            sqlite3_bind_int64(m_insert, 1, m_line);
-            sqlite3_bind_text(m_insert, 2, digits.data(), static_cast<int>(digits.size()), SQLITE_STATIC);
-            sqlite3_bind_text(m_insert, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(m_insert, 4, cents);
-            if (sqlite3_step(m_insert) == SQLITE_DONE)
-                ++m_rows;
-            sqlite3_reset(m_insert);
+            m_batch.push_back(
+                {m_line, m_texts.size(), digits.size(), m_texts.size() + digits.size(), text.size(), cents});
+            m_texts.append(digits).append(text);
+            if (m_batch.size() == 512)
+                insertBatch();
         }
         m_fields.clear();
     }
 
+    struct Row
+    {
+        long long line;
+        std::size_t code, codeSize, description, descriptionSize; // places in m_texts
+        long long cents;
+    };
+
     sqlite3 *m_db;
     sqlite3_stmt *m_insert = nullptr;
+    std::vector<Row> m_batch;
+    std::string m_texts;
     std::vector<std::string_view> m_fields;
     long long m_line = 0;
     long long m_rows = 0;
@@ -216,6 +240,7 @@ int main(int argc, char *argv[])
             std::memmove(buffer.data(), buffer.data() + taken, size - taken);
             kept = size - taken;
         }
+        floor.insertBatch();
         rows = floor.rows();
     }
     std::fclose(csv);
