@@ -215,6 +215,13 @@ int main(int argc, char *argv[])
                     size.floor.cpuSeconds * 1e6 / static_cast<double>(size.products), size.floor.peakMb, ratio,
                     memoryRatio, verdict(ratio <= 1.2 && memoryRatio <= 2 && flat));
     }
+    if (catalogue.imports.size() > 1) { // the million is the second
+        const ImportSize &one = catalogue.oneProduct, &million = catalogue.imports[1];
+        std::printf("| peak memory of an import of one product (what the program is before any import), and the rest "
+                    "of the million's | %.1f MB, then %.1f MB | the C floor: %.1f MB, then %.1f MB | | |\n",
+                    one.import.peakMb, million.import.peakMb - one.import.peakMb, one.floor.peakMb,
+                    million.floor.peakMb - one.floor.peakMb);
+    }
     for (const ShapedImport &shaped : catalogue.shapes) {
         const double cpuRatio = shaped.import.cpuSeconds / shaped.plain.cpuSeconds;
         const double memoryRatio = shaped.import.peakMb / shaped.plain.peakMb;

@@ -524,6 +524,14 @@ CatalogFigures measureCatalog(const QString &folder, const QString &importer)
     }
     std::sort(figures.imports.begin(), figures.imports.end(),
               [](const ImportSize &a, const ImportSize &b) { return a.products < b.products; });
+    const QString one = folder + QStringLiteral("/um.csv"), oneCatalog = folder + QStringLiteral("/um.db");
+    if (!writeExport(one, 1)) {
+        figures.error = QStringLiteral("could not write %1").arg(one);
+        return figures;
+    }
+    figures.oneProduct = importBesideFloor(folder, importer, one, oneCatalog, 1);
+    QFile::remove(one);
+    QFile::remove(oneCatalog);
     // The million again in other shapes, in turns with the plain one.
     const QString shaped = folder + QStringLiteral("/outros.csv"),
                   shapedCatalog = folder + QStringLiteral("/outros.db");

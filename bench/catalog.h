@@ -36,11 +36,12 @@ struct ShapedImport
 };
 
 // The catalogue on generated exports of 100,000, a million and five million
-// products: imports against sqlite3's own; lookups in the million.
+// products: imports against the C floor's; lookups in the million.
 struct CatalogFigures
 {
     qint64 products = 0; // of the catalogue the lookups use
     std::vector<ImportSize> imports;
+    ImportSize oneProduct; // what each side's peak memory is before any import
     std::vector<ShapedImport> shapes;
     double lookupP50Us = 0;
     double lookupP99Us = 0;
