@@ -234,10 +234,11 @@ int main(int argc, char *argv[])
     }
     const auto lookupRow = [](const char *what, double p50, double p99, const char *floorName, double floorP50,
                               double floorP99) {
-        const double ratio = p50 / floorP50;
+        const double ratio = p50 / floorP50, p99Ratio = p99 / floorP99;
         std::printf("| lookup in that catalogue%s (median, 99th pct.) | %.1f us, %.1f us | %s: %.1f us, %.1f us | "
-                    "p50 within 1.2 x (%.2f x), p99 under 1 ms | %s |\n",
-                    what, p50, p99, floorName, floorP50, floorP99, ratio, verdict(ratio <= 1.2 && p99 < 1000));
+                    "p50 and p99 within 1.2 x (%.2f x, %.2f x), p99 under 1 ms | %s |\n",
+                    what, p50, p99, floorName, floorP50, floorP99, ratio, p99Ratio,
+                    verdict(ratio <= 1.2 && p99Ratio <= 1.2 && p99 < 1000));
     };
     lookupRow("", catalogue.lookupP50Us, catalogue.lookupP99Us, "a prepared sqlite3 lookup", catalogue.rawLookupP50Us,
               catalogue.rawLookupP99Us);
@@ -263,10 +264,12 @@ int main(int argc, char *argv[])
                     verdict(elapsedRatio <= 1.2 && cpuRatio <= 1.2));
     }
     const auto pgLookupRow = [](const char *what, double p50, double p99, double floorP50, double floorP99) {
-        const double ratio = p50 / floorP50;
+        const double ratio = p50 / floorP50, p99Ratio = p99 / floorP99;
         std::printf("| lookup on PostgreSQL, Unix socket%s (median, 99th pct.) | %.1f us, %.1f us | the same query "
-                    "through libpq, prepared: %.1f us, %.1f us | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
-                    what, p50, p99, floorP50, floorP99, ratio, verdict(ratio <= 1.2 && p99 < 2000));
+                    "through libpq, prepared: %.1f us, %.1f us | p50 and p99 within 1.2 x (%.2f x, %.2f x), p99 "
+                    "under 2 ms | %s |\n",
+                    what, p50, p99, floorP50, floorP99, ratio, p99Ratio,
+                    verdict(ratio <= 1.2 && p99Ratio <= 1.2 && p99 < 2000));
     };
     pgLookupRow("", postgres.socketP50Us, postgres.socketP99Us, postgres.rawP50Us, postgres.rawP99Us);
     pgLookupRow(", codes it has not", postgres.absentP50Us, postgres.absentP99Us, postgres.rawAbsentP50Us,
@@ -322,12 +325,13 @@ int main(int argc, char *argv[])
         postgres.tcpP50Us, postgres.tcpP99Us, catalogue.lookupP50Us, catalogue.lookupP99Us,
         verdict(postgres.tcpP99Us < 2000));
     const double storeRatio = postgres.storeP50Us / postgres.rawStoreP50Us;
+    const double storeP99Ratio = postgres.storeP99Us / postgres.rawStoreP99Us;
     std::printf(
         "| lookup with a store's own prices, one statement joining them (20 stores, one price in ten their own; "
         "median, 99th pct.) | %.1f us, %.1f us | the same query through libpq, prepared: %.1f us, %.1f us (the chain's "
-        "alone: %.1f us) | p50 within 1.2 x (%.2f x), p99 under 2 ms | %s |\n",
+        "alone: %.1f us) | p50 and p99 within 1.2 x (%.2f x, %.2f x), p99 under 2 ms | %s |\n",
         postgres.storeP50Us, postgres.storeP99Us, postgres.rawStoreP50Us, postgres.rawStoreP99Us, postgres.rawP50Us,
-        storeRatio, verdict(storeRatio <= 1.2 && postgres.storeP99Us < 2000));
+        storeRatio, storeP99Ratio, verdict(storeRatio <= 1.2 && storeP99Ratio <= 1.2 && postgres.storeP99Us < 2000));
     const double queryPasses = catalogQueries.figures.value(QStringLiteral("passes-per-second"));
     std::printf("| passes a second, a query finishing every 100 ms | %.1f | same, without a catalogue: %.1f | "
                 "at least 95 | %s |\n",
