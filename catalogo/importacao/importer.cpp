@@ -280,9 +280,9 @@ bool checkRecord(const CsvRecord &record, const ExportColumns &columns, ProductR
     const QByteArrayView spokenDescription = fieldAt(record, columns.spokenDescription);
     std::optional<char32_t> control = look.control;
     if (!control && !shortDescription.isEmpty())
-        control = controlIn(shortDescription);
+        control = scanText(shortDescription).control;
     if (!control && !spokenDescription.isEmpty())
-        control = controlIn(spokenDescription);
+        control = scanText(spokenDescription).control;
     if (control) {
         problem.reason = tr("descrição com um caractere de controle (U+%1), que o terminal tomaria por um comando")
                              .arg(uint(*control), 4, 16, QLatin1Char('0'));

@@ -131,46 +131,15 @@ QByteArrayView trimmedText(QByteArrayView text)
 
 std::optional<char32_t> unreadableIn(QByteArrayView text)
 {
-    const char *const bytes = text.data();
-    for (qsizetype at = 0; at < text.size();) {
-        if (text.size() - at >= ByteWords::Size && !(ByteWords::at(bytes + at) & ByteWords::Highs)) {
-            at += ByteWords::Size; // ASCII
-            continue;
-        }
-        if (static_cast<Byte>(bytes[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const Byte *first = firstByte(text);
-        const Decoded character = decodeSequence(first + at, first + text.size());
+    if (text.isValidUtf8()) // Qt's look, which most fields pass
+        return std::nullopt;
+    for (const Byte *at = firstByte(text), *end = at + text.size(); at < end;) {
+        const Decoded character = decodeAt(at, end);
         if (character.size == 0)
             return NotUtf8;
         if (isSurrogate(character.value))
             return character.value;
         at += character.size;
-    }
-    return std::nullopt;
-}
-
-std::optional<char32_t> controlIn(QByteArrayView text)
-{
-    // Unicode's control characters (category Cc): below 0x20, 0x7F, and
-    // 0x80 to 0x9F, which UTF-8 writes as 0xC2 and a byte of the same value.
-    const char *const bytes = text.data();
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text.size() - at >= ByteWords::Size) {
-            const quint64 word = ByteWords::at(bytes + at);
-            if (!(ByteWords::belowIn(word, 0x20) | ByteWords::byteIn(word, 0x7F) | ByteWords::byteIn(word, 0xC2))) {
-                at += ByteWords::Size - 1;
-                continue;
-            }
-        }
-        const auto byte = static_cast<Byte>(bytes[at]);
-        if (byte < 0x20 || byte == 0x7F)
-            return byte;
-        const auto next = at + 1 < text.size() ? static_cast<Byte>(bytes[at + 1]) : 0;
-        if (byte == 0xC2 && next >= 0x80 && next <= 0x9F)
-            return next;
     }
     return std::nullopt;
 }

@@ -22,14 +22,12 @@ QByteArrayView trimmedText(QByteArrayView text);
 // not UTF-8, or half of a surrogate pair.
 std::optional<char32_t> unreadableIn(QByteArrayView text);
 
-// The first control character (a tab, a line break, an escape, a NUL...),
-// which would reach a terminal as a command rather than as text.
-std::optional<char32_t> controlIn(QByteArrayView text);
-
 // What one look at a text finds: the first thing unreadable in it, as
 // unreadableIn (and then nothing more), and else the first control character
-// and how long it is, read as UTF-16, with its blanks at the ends gone and each
-// run of blanks inside made one, as QString::simplified makes it.
+// (a tab, a line break, an escape, a NUL..., which would reach a terminal as a
+// command rather than as text) and how long it is, read as UTF-16, with its
+// blanks at the ends gone and each run of blanks inside made one, as
+// QString::simplified makes it.
 struct TextScan
 {
     std::optional<char32_t> unreadable;

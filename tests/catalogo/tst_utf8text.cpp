@@ -70,7 +70,6 @@ void TestUtf8Text::readableTextIsSeenAsQtSeesIt()
         QCOMPARE(scan.simplifiedLength, text.simplified().size());
         QCOMPARE(trimmedText(bytes).toByteArray(), text.trimmed().toUtf8());
         QCOMPARE(unreadableIn(bytes), std::optional<char32_t>());
-        QCOMPARE(controlIn(bytes), firstControl(text));
     }
 }
 
