@@ -7,8 +7,7 @@
 
 // Looks at text eight bytes at a time, for the few bytes that matter in it
 // (a separator, a byte beyond ASCII, a control character): a word where none
-// is skips at once, and only a word that may hold one is looked at byte by
-// byte.
+// is goes at once.
 namespace ByteWords {
 
 constexpr qsizetype Size = 8;
@@ -24,18 +23,6 @@ inline quint64 at(const char *bytes)
 inline quint64 repeated(unsigned char byte)
 {
     return Ones * byte;
-}
-
-// Not zero when some byte of the word is zero.
-inline quint64 zeroIn(quint64 word)
-{
-    return (word - Ones) & ~word & Highs;
-}
-
-// Not zero when some byte of the word is `byte`.
-inline quint64 byteIn(quint64 word, unsigned char byte)
-{
-    return zeroIn(word ^ repeated(byte));
 }
 
 // The highest bit of each byte of the word that is `byte`, and no other.

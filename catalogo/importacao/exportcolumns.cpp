@@ -142,9 +142,10 @@ std::optional<ExportColumns> ExportColumns::fromHeader(const CsvRecord &record, 
     // A row with a code in it is a product ("1;Produto novo;2,00"), not a header.
     QStringList names;
     for (const QByteArrayView field : record.fields) {
-        if (!normalizedCode(trimmedText(field)).isEmpty())
+        const QByteArrayView name = trimmedText(field);
+        if (!normalizedCode(name).isEmpty())
             return std::nullopt;
-        names << QString::fromUtf8(trimmedText(field));
+        names << QString::fromUtf8(name);
     }
     std::array<int, Roles> at;
     at.fill(-1);

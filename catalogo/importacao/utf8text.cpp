@@ -189,7 +189,7 @@ struct Width
 bool addPlainWord(quint64 word, Width &width)
 {
     using namespace ByteWords;
-    if (belowIn(word, 0x20) | byteIn(word, 0x7F))
+    if (belowIn(word, 0x20) | bytesEqual(word, 0x7F))
         return false;
     quint64 continuations = 0;
     if (word & Highs) {
